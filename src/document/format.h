@@ -1,0 +1,92 @@
+// The stored format of a document: the trailer that ends the file, the page
+// index entries and the limits that follow from the field widths. Shared by
+// the viewer and the host builder, so both read and write the same bytes.
+#pragma once
+
+#include <stdint.h>
+
+namespace format {
+
+constexpr uint16_t kSignature = 0xFFEE;
+constexpr uint16_t kTrailerSize = 112;
+constexpr uint16_t kIndexEntrySize = 8;
+constexpr uint16_t kTitleSize = 35;
+constexpr uint16_t kFileNameSize = 12;
+constexpr uint16_t kMaxPages = 8191;
+constexpr uint16_t kMaxLineChars = 154;
+constexpr uint16_t kMaxEncodedLine = 255;
+constexpr uint16_t kFlagTrue = 0xFFFF;
+
+// Byte offsets of the trailer fields. The trailer is handled as its raw
+// 112 bytes and read through these offsets, so no compiler layout is relied
+// on.
+namespace trailer {
+constexpr uint16_t Signature = 0;
+constexpr uint16_t FileName = 2;
+constexpr uint16_t Title1 = 14;
+constexpr uint16_t Title2 = 49;
+constexpr uint16_t IndexPosition = 84;
+constexpr uint16_t PageCount = 88;
+constexpr uint16_t LinesPerPage = 90;
+constexpr uint16_t Reserved1 = 92;
+constexpr uint16_t PrintMargin = 94;
+constexpr uint16_t MonoAttr = 96;
+constexpr uint16_t ColorAttr = 98;
+constexpr uint16_t Reserved2 = 100;
+constexpr uint16_t BackgroundAttr = 102;
+constexpr uint16_t StartInViewer = 104;
+constexpr uint16_t PrintAllowed = 106;
+constexpr uint16_t ResidentAllowed = 108;
+constexpr uint16_t SeparatorRule = 110;
+}  // namespace trailer
+
+namespace index_entry {
+constexpr uint16_t BlockPosition = 0;
+constexpr uint16_t BlockLength = 4;
+constexpr uint16_t LineCount = 6;
+}  // namespace index_entry
+
+// Line codes.
+constexpr uint8_t kBlankPairFirst = 0x80;  // 80..FB: blank + (lead - 80h)
+constexpr uint8_t kBlankPairLast = 0xFB;
+constexpr uint8_t kLiteral = 0xFC;  // FC c: c unchanged
+constexpr uint8_t kRunA = 0xFD;     // FD n c: n copies of c
+constexpr uint8_t kRunB = 0xFE;     // FE n c: as FD
+constexpr uint8_t kBlanks = 0xFF;   // FF n: n blanks
+
+}  // namespace format
+
+// The decoded trailer, as the viewer and the builder use it.
+struct DocumentTrailer {
+  uint16_t Signature = 0;
+  char FileName[format::kFileNameSize] = {};
+  char Title1[format::kTitleSize] = {};
+  char Title2[format::kTitleSize] = {};
+  uint32_t IndexPosition = 0;
+  uint16_t PageCount = 0;
+  uint16_t LinesPerPage = 0;
+  uint16_t Reserved1 = 0xFFFF;
+  uint16_t PrintMargin = 0;
+  uint16_t MonoAttr = 0;
+  uint16_t ColorAttr = 0;
+  uint16_t Reserved2 = 0;
+  uint16_t BackgroundAttr = 0;
+  uint16_t StartInViewer = 0;
+  uint16_t PrintAllowed = 0;
+  uint16_t ResidentAllowed = 0;
+  uint16_t SeparatorRule = 0;
+};
+
+struct PageIndexEntry {
+  uint32_t BlockPosition = 0;
+  uint16_t BlockLength = 0;
+  uint16_t LineCount = 0;
+};
+static_assert(sizeof(PageIndexEntry) == 8, "index entries are 8 bytes in DOS memory");
+
+// Raw <-> decoded trailer. Both sides use these, so the byte layout is
+// written down once.
+void DecodeTrailer(const uint8_t (&raw)[format::kTrailerSize], DocumentTrailer& t);
+void EncodeTrailer(const DocumentTrailer& t, uint8_t (&raw)[format::kTrailerSize]);
+void DecodeIndexEntry(const uint8_t* raw8, PageIndexEntry& e);
+void EncodeIndexEntry(const PageIndexEntry& e, uint8_t* raw8);

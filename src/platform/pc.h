@@ -1,0 +1,109 @@
+// The machine as the viewer core sees it: real-mode memory, ports, the
+// interrupt flag, the BIOS video and keyboard services and the DOS services
+// the viewer uses.
+//
+// Two implementations exist: src/platform/dos (the real thing, 16-bit code
+// under DOS) and src/platform/sim (a simulated PC for host tests and the
+// terminal preview). The core includes this header and nothing else of the
+// platform; it never tests which platform it runs on.
+//
+// Conventions:
+// - Far memory is named by segment:offset, both 16-bit.
+// - Near buffers (void*, const char*) live in the program's own data. On DOS
+//   they are offsets in DS (= SS); on the host they are ordinary pointers.
+// - DOS calls return the DOS error code (AX when carry is set), 0 on success.
+#pragma once
+
+#include <stdint.h>
+
+namespace pc {
+
+// ---- Real-mode memory ---------------------------------------------------
+
+uint8_t PeekByte(uint16_t seg, uint16_t off);
+uint16_t PeekWord(uint16_t seg, uint16_t off);
+void PokeByte(uint16_t seg, uint16_t off, uint8_t value);
+void PokeWord(uint16_t seg, uint16_t off, uint16_t value);
+// Copies n bytes between the program's data and far memory. Offsets wrap
+// within the segment as real-mode addressing does.
+void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n);
+void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n);
+// Fills n bytes of far memory with one byte value.
+void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
+
+// ---- Ports and the interrupt flag -----------------------------------------
+
+uint8_t InPort(uint16_t port);
+void OutPort(uint16_t port, uint8_t value);
+void DisableInterrupts();  // CLI
+void EnableInterrupts();   // STI
+
+// ---- BIOS services ------------------------------------------------------
+
+// Registers for the BIOS calls, which pass no pointers. `zero` and `carry`
+// are the flags after the call (in: ignored).
+struct BiosRegs {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+  bool zero = false;
+  bool carry = false;
+};
+
+void VideoBios(BiosRegs& regs);     // INT 10h
+void KeyboardBios(BiosRegs& regs);  // INT 16h
+
+// ---- DOS services (INT 21h) -----------------------------------------------
+
+// Function 30h: major version in the low byte, minor in the high byte (AX).
+uint16_t DosVersion();
+// Function 62h: segment of the running program's PSP.
+uint16_t DosOwnPsp();
+// Function 19h: current drive, 0 = A.
+uint8_t DosCurrentDrive();
+// Function 47h: current directory of drive (0 = default, 1 = A) into out
+// (64 bytes, ASCIIZ, no leading backslash).
+uint16_t DosCurrentDirectory(uint8_t drive, char* out64);
+
+// Function 3Dh: open an ASCIIZ path; mode 0 = read only, 1 = write only.
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle);
+// Function 3Ch: create (or truncate) an ASCIIZ path with the attribute.
+uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
+// Function 3Eh.
+uint16_t DosClose(uint16_t handle);
+// Function 3Fh into near memory, and into far memory.
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
+uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
+                    uint16_t count, uint16_t& got);
+// Function 40h from near memory.
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count,
+                  uint16_t& written);
+// Function 42h: whence 0 = start, 1 = current, 2 = end. pos receives the new
+// position (0-based).
+uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
+                 uint32_t& pos);
+// Function 60h: canonical form of an ASCIIZ name into out (128 bytes).
+uint16_t DosTrueName(const char* path, char* out128);
+
+// Functions 48h, 49h, 4Ah. On failure `largest` receives BX (the largest
+// block available) where DOS gives it.
+uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
+uint16_t DosFree(uint16_t seg);
+uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
+
+// Function 4Ch. Never returns.
+[[noreturn]] void DosExit(uint8_t code);
+
+// ---- Critical-error interrupt (INT 24h) ------------------------------------
+
+// Makes the platform's handler DOS's critical-error handler. While installed,
+// every critical error stores 71 into *lastErrorCell and answers "ignore".
+// Installing remembers the previous vector the first time only; calling it
+// again while installed changes nothing.
+void HookCriticalError(volatile uint16_t* lastErrorCell);
+// Gives the vector remembered by HookCriticalError back; nothing when the
+// handler is not installed.
+void UnhookCriticalError();
+
+}  // namespace pc
