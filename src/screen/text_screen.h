@@ -1,0 +1,51 @@
+// Text-mode screen services: adapter detection, direct video output, boxes,
+// fills, rectangle save and restore, and the hardware cursor.
+//
+// Rows and columns are 1-based. Nothing is checked: callers keep within the
+// 25 x 80 screen.
+#pragma once
+
+#include <stdint.h>
+
+// Attribute value that makes DrawBox and FillRect write characters only.
+constexpr uint16_t KeepAttr = 255;
+
+// 1..11, see DetectAdapter. 1 and 2 are monochrome displays.
+using AdapterCode = uint16_t;
+
+// Low word: cursor shape (start line * 256 + end line). High word: position
+// (row * 256 + column), both 0-based.
+using CursorState = uint32_t;
+
+AdapterCode DetectAdapter();
+
+// The video segment found by the quick probe that WriteText runs on first
+// use (B000h or B800h); the field editor chooses its cursor shapes by it.
+uint16_t ProbeVideo();
+
+void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
+               uint16_t column, uint16_t attr);
+// Convenience for NUL-terminated literals.
+void WriteText(const char* text, uint16_t row, uint16_t column, uint16_t attr);
+
+void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+             uint16_t style, uint16_t attr);
+void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+              uint16_t attr);
+
+// Buffers are far: segment:offset of the first cell. page -1 is the active
+// page.
+void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+              uint16_t bufferSeg, uint16_t bufferOff, int16_t page);
+void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                 uint16_t bufferSeg, uint16_t bufferOff, int16_t page);
+
+CursorState ReadCursor();
+void RestoreCursor(CursorState state);
+void CursorOn();
+void CursorOff();
+void SetCursorShape(uint16_t startLine, uint16_t endLine);
+void Locate(uint16_t row, uint16_t column);
+
+// Detection state of this module, for ResetProgramState.
+void ResetScreenState();
