@@ -1,0 +1,43 @@
+// Reading the document that ends the program's own file: the trailer, the
+// page index and the page blocks. File errors go to the last-error code.
+#pragma once
+
+#include <stdint.h>
+
+#include "document/format.h"
+
+// Reads the last 112 bytes of the open file; true only when all of them came
+// and the signature is right. The trailer is decoded either way.
+bool ReadTrailer(uint16_t file, DocumentTrailer& trailer);
+
+// The in-memory page index: PageCount entries of 8 bytes in a DOS memory
+// block of its own, allocated once for the page count read at program start.
+struct PageIndex {
+  uint16_t segment = 0;  // 0 = not allocated
+  uint16_t capacity = 0;
+};
+extern PageIndex pageIndex;
+
+// Allocates the index for count entries (zero-filled). False when DOS has no
+// room.
+bool AllocatePageIndex(uint16_t count);
+// Reads N entries (N = the trailer's PageCount, at most the capacity) in one
+// read at IndexPosition. Entries not filled keep what they held.
+void ReadPageIndex(uint16_t file, const DocumentTrailer& trailer);
+// Entry of page 1..capacity; an empty entry outside that range.
+PageIndexEntry IndexEntry(uint16_t page);
+
+// The page block buffer: one DOS memory block, sized at start for the
+// largest block of the index (at most 64 KB).
+struct BlockBuffer {
+  uint16_t segment = 0;
+  uint16_t length = 0;  // bytes of the block held
+};
+extern BlockBuffer blockBuffer;
+
+// Makes blockBuffer hold entry's block: BlockLength blanks, then one read
+// at BlockPosition over them. Never fails; bytes the file cannot supply stay
+// blank.
+void ReadPageBlock(uint16_t file, const PageIndexEntry& entry);
+
+void ResetDocumentState();

@@ -1,0 +1,39 @@
+// The page window: the expanded lines of two consecutive pages, with a
+// separator line above, between and below them.
+//
+// Element e (0 .. 2L + 2) holds document line windowFirst + e - 1. The texts
+// live in a DOS memory block, one 160-byte slot per element (length byte,
+// then up to 154 characters).
+#pragma once
+
+#include <stdint.h>
+
+#include "document/format.h"
+
+struct PageWindow {
+  uint16_t linesPerPage = 0;  // L
+  uint16_t segment = 0;       // the slots; 0 before CreateWindow
+  uint16_t firstPage = 0;
+  uint16_t secondPage = 0;
+  int32_t windowFirst = -999;
+  uint16_t separatorRule = 0;  // the trailer's flag, taken by LoadPages
+};
+extern PageWindow pageWindow;
+
+constexpr uint16_t kWindowSlotBytes = 160;
+
+enum class WindowHalf : uint8_t { First, Second };
+
+// Allocates 2L + 3 empty elements. False when DOS has no room.
+bool CreateWindow(uint16_t linesPerPage);
+// Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
+void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);
+// Reads one page into a half; the record of held pages stays.
+void LoadPage(uint16_t file, uint16_t page, WindowHalf half);
+void EmptyWindow();
+
+// Element count 2L + 3.
+uint16_t WindowElements();
+// Copies element e's text into out (room for 154 bytes); returns its length.
+// An element outside 0 .. 2L + 2 reads as the empty text.
+uint8_t WindowText(uint16_t element, uint8_t* out);
