@@ -8,7 +8,7 @@
 
 // The program-wide values set up at start.
 struct ProgramValues {
-  char documentPath[128] = {};  // ASCIIZ
+  char documentPath[128] = {};  // ASCIIZ; DOS full paths are shorter
   uint16_t residentRequest = 0;  // 0..4
   bool isResident = false;
   uint16_t documentFile = 0xFFFF;  // open during an activation

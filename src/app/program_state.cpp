@@ -1,7 +1,13 @@
 #include "app/program_state.h"
 
+#include "app/program_start.h"
+#include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/page_window.h"
 
 void ResetProgramState() {
   lastError = 0;
+  ResetProgramValues();
+  ResetDocumentState();
+  pageWindow = PageWindow{};
 }

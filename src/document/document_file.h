@@ -30,14 +30,20 @@ PageIndexEntry IndexEntry(uint16_t page);
 // The page block buffer: one DOS memory block, sized at start for the
 // largest block of the index (at most 64 KB).
 struct BlockBuffer {
-  uint16_t segment = 0;
-  uint16_t length = 0;  // bytes of the block held
+  uint16_t segment = 0;   // 0 = not allocated
+  uint16_t capacity = 0;  // bytes
+  uint16_t length = 0;    // bytes of the block held
 };
 extern BlockBuffer blockBuffer;
 
 // Makes blockBuffer hold entry's block: BlockLength blanks, then one read
 // at BlockPosition over them. Never fails; bytes the file cannot supply stay
-// blank.
+// blank, and a block longer than the buffer is cut at the buffer's end.
 void ReadPageBlock(uint16_t file, const PageIndexEntry& entry);
+
+// The largest BlockLength among pages 1..pageCount of the index in memory.
+uint16_t LargestBlockLength(uint16_t pageCount);
+// Allocates the block buffer once, for blocks of up to bytes.
+bool AllocateBlockBuffer(uint16_t bytes);
 
 void ResetDocumentState();

@@ -24,7 +24,8 @@ constexpr uint16_t kWindowSlotBytes = 160;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// Allocates 2L + 3 empty elements. False when DOS has no room.
+// Allocates 2L + 3 empty elements, and the page block buffer for the largest
+// block of the page index in memory. False when DOS has no room.
 bool CreateWindow(uint16_t linesPerPage);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);

@@ -1,0 +1,162 @@
+#include "app/program_start.h"
+
+#include "base/bytes.h"
+#include "document/document_file.h"
+#include "document/file_io.h"
+#include "platform/pc.h"
+#include "screen/keyboard.h"
+
+ProgramValues program;
+
+// Written to standard output at every start; a resident copy is recognised
+// by its first 16 characters.
+const char ResidentId[77] =
+    "SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026";
+static_assert(sizeof(ResidentId) == 77, "the identification text is 76 characters");
+
+const uint8_t BlankLine[80] = {
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+};
+
+namespace {
+
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kPspTailLength = 0x80;
+constexpr uint16_t kPspTail = 0x81;
+constexpr uint16_t kPathRoom = sizeof(program.documentPath);
+
+const char kCrLf[] = "\r\n";
+
+void WriteBytes(const char* text, uint16_t length) {
+  uint16_t written = 0;
+  pc::DosWrite(1, text, length, written);
+}
+
+uint16_t TextLength(const char* text) {
+  uint16_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+// What the command line asks for: whether "TSR:" appears in the tail, in any
+// letter case, and the hot key 1..4 behind its colon (0 for anything else).
+struct TsrSwitch {
+  bool found = false;
+  uint16_t hotKey = 0;
+};
+
+TsrSwitch ReadCommandTail() {
+  TsrSwitch result;
+  uint16_t psp = pc::DosOwnPsp();
+  uint8_t length = pc::PeekByte(psp, kPspTailLength);
+  if (length > 127) length = 127;
+  char tail[128];
+  uint16_t n = 0;
+  uint16_t i = 0;
+  while (i < length) {
+    char c = static_cast<char>(pc::PeekByte(psp, static_cast<uint16_t>(kPspTail + i)));
+    if (c != ' ' && c != '\t') break;
+    ++i;
+  }
+  for (; i < length; ++i) {
+    char c = static_cast<char>(pc::PeekByte(psp, static_cast<uint16_t>(kPspTail + i)));
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    tail[n++] = c;
+  }
+  for (uint16_t at = 0; at + 4 <= n; ++at) {
+    if (memcmp(tail + at, "TSR:", 4) != 0) continue;
+    result.found = true;
+    if (at + 4 < n) {
+      char digit = tail[at + 4];
+      if (digit >= '1' && digit <= '4') result.hotKey = static_cast<uint16_t>(digit - '0');
+    }
+    break;
+  }
+  return result;
+}
+
+[[noreturn]] void EndProgram() { pc::DosExit(0); }
+
+}  // namespace
+
+void WriteStdout(const char* text) { WriteBytes(text, TextLength(text)); }
+
+bool FindOwnPath(char* out) {
+  out[0] = 0;
+  uint8_t major = static_cast<uint8_t>(pc::DosVersion());
+  if (major < 3) return false;
+  uint16_t env = pc::PeekWord(pc::DosOwnPsp(), kPspEnvironment);
+  // The NAME=value strings end with an empty string: two NULs in a row. A
+  // damaged block without them is not scanned past its 32 KB limit.
+  uint16_t off = 0;
+  for (;;) {
+    if (off >= 0x7FFE) return false;
+    if (pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0) break;
+    ++off;
+  }
+  off = static_cast<uint16_t>(off + 4);  // the two NULs and the string count
+  uint16_t n = 0;
+  for (;;) {
+    char c = static_cast<char>(pc::PeekByte(env, static_cast<uint16_t>(off + n)));
+    if (c == 0) break;
+    if (n + 1 >= kPathRoom) {  // longer than DOS allows: no usable path
+      out[0] = 0;
+      return false;
+    }
+    out[n++] = c;
+  }
+  out[n] = 0;
+  return n != 0;
+}
+
+bool OpenDocument() {
+  program.documentFile = FileOpenRead(program.documentPath);
+  bool ok = false;
+  if (lastError == 0) ok = ReadTrailer(program.documentFile, program.trailer);
+  if (ok) return true;
+  Beep();
+  Beep();
+  if (!program.isResident) {
+    WriteStdout("Unable to open document.  File may have been modified.");
+    WriteStdout(kCrLf);
+    WriteStdout("Press Return ");
+    WaitKey();
+  }
+  return false;
+}
+
+void ProgramStart() {
+  FindOwnPath(program.documentPath);
+  WriteBytes(ResidentId, 76);
+  WriteStdout(kCrLf);
+
+  TsrSwitch tsr = ReadCommandTail();
+  program.residentRequest = tsr.hotKey;
+
+  if (!OpenDocument()) EndProgram();
+
+  if (tsr.found && program.trailer.ResidentAllowed == 0) {
+    FileClose(program.documentFile);
+    WriteStdout(kCrLf);
+    WriteStdout("TSR option has been disabled.");
+    WriteStdout(kCrLf);
+    EndProgram();
+  }
+
+  FileClose(program.documentFile);
+
+  if (!AllocatePageIndex(program.trailer.PageCount)) {
+    WriteStdout("Not enough memory to show the document.");
+    WriteStdout(kCrLf);
+    EndProgram();
+  }
+
+  // The activation (screen, menu and viewer) follows here.
+  EndProgram();
+}
+
+void ResetProgramValues() { program = ProgramValues{}; }

@@ -1,0 +1,103 @@
+#include "document/document_file.h"
+
+#include "base/bytes.h"
+#include "document/file_io.h"
+#include "platform/pc.h"
+
+PageIndex pageIndex;
+BlockBuffer blockBuffer;
+
+bool ReadTrailer(uint16_t file, DocumentTrailer& trailer) {
+  uint8_t raw[format::kTrailerSize] = {};
+  uint32_t size = FileSeek(file, 2, 0);
+  if (lastError != 0) return false;
+  if (size < format::kTrailerSize) {
+    DecodeTrailer(raw, trailer);
+    return false;
+  }
+  FileSeek(file, 0, size - format::kTrailerSize);
+  if (lastError != 0) return false;
+  uint16_t got = FileRead(file, raw, format::kTrailerSize);
+  DecodeTrailer(raw, trailer);
+  return lastError == 0 && got == format::kTrailerSize &&
+         trailer.Signature == format::kSignature;
+}
+
+bool AllocatePageIndex(uint16_t count) {
+  if (count > format::kMaxPages) count = format::kMaxPages;
+  uint16_t bytes = static_cast<uint16_t>(count * format::kIndexEntrySize);
+  uint16_t paragraphs = static_cast<uint16_t>((bytes + 15u) / 16u);
+  if (paragraphs == 0) paragraphs = 1;
+  uint16_t seg = 0;
+  uint16_t largest = 0;
+  if (pc::DosAllocate(paragraphs, seg, largest) != 0) return false;
+  pc::FillFar(seg, 0, 0, bytes);
+  pageIndex.segment = seg;
+  pageIndex.capacity = count;
+  return true;
+}
+
+void ReadPageIndex(uint16_t file, const DocumentTrailer& trailer) {
+  if (pageIndex.segment == 0) return;
+  uint16_t count = trailer.PageCount;
+  if (count > pageIndex.capacity) count = pageIndex.capacity;
+  if (count == 0) return;
+  // Positions are 1-based; position 0 lies before the file and reads nothing.
+  if (trailer.IndexPosition == 0) return;
+  FileSeek(file, 0, trailer.IndexPosition - 1);
+  if (lastError != 0) return;
+  FileReadFar(file, pageIndex.segment, 0,
+              static_cast<uint16_t>(count * format::kIndexEntrySize));
+}
+
+PageIndexEntry IndexEntry(uint16_t page) {
+  PageIndexEntry entry;
+  if (pageIndex.segment == 0 || page == 0 || page > pageIndex.capacity) return entry;
+  uint8_t raw[format::kIndexEntrySize];
+  pc::CopyFromFar(raw, pageIndex.segment,
+                  static_cast<uint16_t>((page - 1u) * format::kIndexEntrySize),
+                  format::kIndexEntrySize);
+  DecodeIndexEntry(raw, entry);
+  return entry;
+}
+
+void ReadPageBlock(uint16_t file, const PageIndexEntry& entry) {
+  blockBuffer.length = 0;
+  if (blockBuffer.segment == 0) return;
+  uint16_t length = entry.BlockLength;
+  if (length > blockBuffer.capacity) length = blockBuffer.capacity;
+  blockBuffer.length = length;
+  if (length == 0) return;
+  pc::FillFar(blockBuffer.segment, 0, ' ', length);
+  if (entry.BlockPosition == 0) return;
+  FileSeek(file, 0, entry.BlockPosition - 1);
+  if (lastError != 0) return;
+  FileReadFar(file, blockBuffer.segment, 0, length);
+}
+
+uint16_t LargestBlockLength(uint16_t pageCount) {
+  if (pageCount > pageIndex.capacity) pageCount = pageIndex.capacity;
+  uint16_t largest = 0;
+  for (uint16_t page = 1; page <= pageCount; ++page) {
+    PageIndexEntry entry = IndexEntry(page);
+    if (entry.BlockLength > largest) largest = entry.BlockLength;
+  }
+  return largest;
+}
+
+bool AllocateBlockBuffer(uint16_t bytes) {
+  uint16_t paragraphs = static_cast<uint16_t>((static_cast<uint32_t>(bytes) + 15u) / 16u);
+  if (paragraphs == 0) paragraphs = 1;
+  uint16_t seg = 0;
+  uint16_t largest = 0;
+  if (pc::DosAllocate(paragraphs, seg, largest) != 0) return false;
+  blockBuffer.segment = seg;
+  blockBuffer.capacity = bytes;
+  blockBuffer.length = 0;
+  return true;
+}
+
+void ResetDocumentState() {
+  pageIndex = PageIndex{};
+  blockBuffer = BlockBuffer{};
+}
