@@ -4,10 +4,12 @@
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/page_window.h"
+#include "screen/text_screen.h"
 
 void ResetProgramState() {
   lastError = 0;
   ResetProgramValues();
   ResetDocumentState();
   pageWindow = PageWindow{};
+  ResetScreenState();
 }

@@ -1,0 +1,430 @@
+// Text-mode screen services on the BIOS data area, the video status ports,
+// INT 10h and direct video memory.
+//
+// All drawing goes straight into video memory. INT 10h is used only to learn
+// the column count and the active page, to handle the cursor and to detect
+// the adapter; never once per character.
+#include "screen/text_screen.h"
+
+#include "platform/pc.h"
+
+namespace {
+
+// ---- Constants ------------------------------------------------------------
+
+constexpr uint16_t kBiosDataSeg = 0x0040;
+constexpr uint16_t kCrtPortLowOff = 0x0063;   // low byte of the CRTC port
+constexpr uint16_t kPageLengthOff = 0x004C;   // bytes in one display page
+constexpr uint8_t kMonoCrtPortLow = 0xB4;     // CRTC at 3B4h
+
+constexpr uint16_t kMonoSeg = 0xB000;
+constexpr uint16_t kColourSeg = 0xB800;
+
+constexpr uint16_t kMonoStatusPort = 0x3BA;   // bit 7: vertical retrace
+constexpr uint16_t kColourStatusPort = 0x3DA;  // bit 0: horizontal retrace
+constexpr uint16_t kRetraceReads = 32768;
+
+constexpr uint16_t kFixedStrideBytes = 160;   // WriteText's 80 columns
+constexpr uint8_t kBlank = 32;
+
+// ---- State ----------------------------------------------------------------
+
+// Both detections run once on first use; their results stay for the run.
+struct ScreenState {
+  // The adapter detection (DetectAdapter and the rectangle operations).
+  AdapterCode adapter = 0;  // 0: not yet detected
+  uint16_t adapterSeg = kColourSeg;
+  bool adapterSnow = false;
+  // The quick probe (WriteText and the field editor's cursor shapes).
+  bool probed = false;
+  uint16_t probeSeg = kMonoSeg;
+  bool probeSnow = false;
+};
+
+ScreenState screen;
+
+// ---- Helpers --------------------------------------------------------------
+
+bool CrtIsMono() {
+  return pc::PeekByte(kBiosDataSeg, kCrtPortLowOff) == kMonoCrtPortLow;
+}
+
+// True when bit 7 of the monochrome status port changes within the sample:
+// a Hercules card drives it, an MDA leaves it still.
+__attribute__((noinline)) bool MonoRetraceBitMoves() {
+  uint8_t first = static_cast<uint8_t>(pc::InPort(kMonoStatusPort) & 0x80);
+  for (uint16_t i = 0; i < kRetraceReads; ++i) {
+    if ((pc::InPort(kMonoStatusPort) & 0x80) != first) return true;
+  }
+  return false;
+}
+
+// INT 10h AX=1A00h (read display combination).
+pc::BiosRegs ReadDisplayCombination() {
+  pc::BiosRegs r;
+  r.ax = 0x1A00;
+  pc::VideoBios(r);
+  return r;
+}
+
+// INT 10h AH=12h BL=10h (EGA information).
+pc::BiosRegs ReadEgaInformation() {
+  pc::BiosRegs r;
+  r.ax = 0x1200;
+  r.bx = 0x0010;
+  pc::VideoBios(r);
+  return r;
+}
+
+uint8_t LowByte(uint16_t v) { return static_cast<uint8_t>(v); }
+uint8_t HighByte(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
+
+__attribute__((noinline)) AdapterCode RunDetection() {
+  screen.adapterSeg = kColourSeg;
+  screen.adapterSnow = false;
+  bool mono = CrtIsMono();
+  if (mono) {
+    screen.adapterSeg = kMonoSeg;
+    if (MonoRetraceBitMoves()) return 2;
+  }
+  pc::BiosRegs dcc = ReadDisplayCombination();
+  if (LowByte(dcc.ax) == 0x1A) {
+    uint8_t display = LowByte(dcc.bx);
+    if (display == 7) return mono ? 6 : 11;
+    if (display == 8) return mono ? 6 : 7;
+  }
+  pc::BiosRegs ega = ReadEgaInformation();
+  if (LowByte(ega.bx) != 0x10) {
+    bool colourMode = HighByte(ega.bx) == 0;
+    if ((LowByte(ega.cx) & 6) != 6) return colourMode ? 5 : 4;
+    if (colourMode) return 10;
+  }
+  if (mono) return 1;
+  dcc = ReadDisplayCombination();
+  if (LowByte(dcc.ax) == 0) {
+    screen.adapterSnow = true;
+    return 3;
+  }
+  return LowByte(dcc.bx) == 0x0B ? 8 : 9;
+}
+
+void EnsureDetected() {
+  if (screen.adapter == 0) screen.adapter = RunDetection();
+}
+
+__attribute__((noinline)) void RunProbe() {
+  screen.probeSeg = kMonoSeg;
+  screen.probeSnow = false;
+  screen.probed = true;
+  if (CrtIsMono()) return;
+  screen.probeSeg = kColourSeg;
+  if (LowByte(ReadEgaInformation().bx) == 0x10) screen.probeSnow = true;
+}
+
+// Waits for the end of a retrace in progress, disables interrupts and waits
+// for the next horizontal retrace to begin. The caller writes one cell and
+// enables interrupts again: writing outside the retrace shows as snow on a
+// CGA.
+__attribute__((noinline)) void WaitForRetrace() {
+  while ((pc::InPort(kColourStatusPort) & 1) != 0) {
+  }
+  pc::DisableInterrupts();
+  while ((pc::InPort(kColourStatusPort) & 1) == 0) {
+  }
+}
+
+// Stores one cell, or its character byte alone when keepAttr. Under the
+// snow wait the store happens inside one retrace with interrupts disabled,
+// and interrupts are enabled again right after it.
+__attribute__((noinline)) void StoreCell(uint16_t seg, uint16_t off,
+                                         uint16_t cell, bool keepAttr,
+                                         bool snow) {
+  if (snow) WaitForRetrace();
+  if (keepAttr) {
+    pc::PokeByte(seg, off, LowByte(cell));
+  } else {
+    pc::PokeWord(seg, off, cell);
+  }
+  if (snow) pc::EnableInterrupts();
+}
+
+__attribute__((noinline)) uint16_t LoadCell(uint16_t seg, uint16_t off,
+                                            bool snow) {
+  if (snow) WaitForRetrace();
+  uint16_t cell = pc::PeekWord(seg, off);
+  if (snow) pc::EnableInterrupts();
+  return cell;
+}
+
+uint16_t MakeCell(uint8_t ch, uint16_t attr) {
+  return static_cast<uint16_t>(ch | (LowByte(attr) << 8));
+}
+
+bool IsKeepAttr(uint16_t attr) { return LowByte(attr) == KeepAttr; }
+
+// INT 10h function 0Fh: AH columns, BH active page.
+pc::BiosRegs ReadVideoMode() {
+  pc::BiosRegs r;
+  r.ax = 0x0F00;
+  pc::VideoBios(r);
+  return r;
+}
+
+// Two bytes a column of the mode the BIOS reports. Computed in 16 bits so
+// that a mode of 128 columns or more still gets its true stride.
+uint16_t StrideOf(const pc::BiosRegs& mode) {
+  return static_cast<uint16_t>(HighByte(mode.ax) * 2u);
+}
+
+uint16_t CellOffset(uint16_t row, uint16_t column, uint16_t stride) {
+  return static_cast<uint16_t>((row - 1u) * stride + (column - 1u) * 2u);
+}
+
+// Where the rectangle operations draw: page 0 of the detected segment, or a
+// given page for the save and restore.
+struct Surface {
+  uint16_t seg = 0;
+  uint16_t stride = 0;
+  uint16_t activePage = 0;
+};
+
+__attribute__((noinline)) Surface PrepareSurface() {
+  EnsureDetected();
+  pc::BiosRegs mode = ReadVideoMode();
+  Surface s;
+  s.seg = screen.adapterSeg;
+  s.stride = StrideOf(mode);
+  s.activePage = HighByte(mode.bx);
+  return s;
+}
+
+// Segment of a display page: the BIOS's page length in paragraphs per page.
+uint16_t PageSegment(uint16_t page) {
+  uint16_t paragraphs =
+      static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageLengthOff) / 16u);
+  return static_cast<uint16_t>(screen.adapterSeg + page * paragraphs);
+}
+
+// Copies the rectangle cell by cell between the screen page and the far
+// buffer; interrupts are enabled after every cell.
+__attribute__((noinline)) void CopyRect(uint16_t top, uint16_t left,
+                                        uint16_t bottom, uint16_t right,
+                                        uint16_t bufferSeg, uint16_t bufferOff,
+                                        uint16_t page, bool toScreen,
+                                        const Surface& s) {
+  uint16_t seg = PageSegment(page);
+  uint16_t rowOff = CellOffset(top, left, s.stride);
+  uint16_t buf = bufferOff;
+  for (uint16_t row = top; row <= bottom; ++row) {
+    uint16_t off = rowOff;
+    for (uint16_t col = left; col <= right; ++col) {
+      if (toScreen) {
+        StoreCell(seg, off, pc::PeekWord(bufferSeg, buf), false,
+                  screen.adapterSnow);
+      } else {
+        pc::PokeWord(bufferSeg, buf, LoadCell(seg, off, screen.adapterSnow));
+      }
+      pc::EnableInterrupts();
+      off = static_cast<uint16_t>(off + 2u);
+      buf = static_cast<uint16_t>(buf + 2u);
+    }
+    rowOff = static_cast<uint16_t>(rowOff + s.stride);
+  }
+}
+
+// The six frame characters of a box style.
+struct FrameChars {
+  uint8_t horizontal = 0;
+  uint8_t vertical = 0;
+  uint8_t topLeft = 0;
+  uint8_t topRight = 0;
+  uint8_t bottomLeft = 0;
+  uint8_t bottomRight = 0;
+};
+
+constexpr FrameChars kFrames[4] = {
+    {196, 179, 218, 191, 192, 217},  // 1: single line
+    {205, 186, 201, 187, 200, 188},  // 2: double line
+    {205, 179, 213, 184, 212, 190},  // 3: double horizontal, single vertical
+    {196, 186, 214, 183, 211, 189},  // 4: single horizontal, double vertical
+};
+
+FrameChars FrameOf(uint16_t style) {
+  uint8_t pick = LowByte(style);
+  if (pick >= 1 && pick <= 4) return kFrames[pick - 1];
+  return FrameChars{pick, pick, pick, pick, pick, pick};
+}
+
+// One row of the frame: a corner, the horizontals, the other corner.
+__attribute__((noinline)) void DrawFrameRow(uint16_t seg, uint16_t off,
+                                            uint16_t inner, uint8_t first,
+                                            uint8_t middle, uint8_t last,
+                                            uint16_t attr) {
+  bool keep = IsKeepAttr(attr);
+  bool snow = screen.adapterSnow;
+  StoreCell(seg, off, MakeCell(first, attr), keep, snow);
+  for (uint16_t i = 0; i < inner; ++i) {
+    off = static_cast<uint16_t>(off + 2u);
+    StoreCell(seg, off, MakeCell(middle, attr), keep, snow);
+  }
+  off = static_cast<uint16_t>(off + 2u);
+  StoreCell(seg, off, MakeCell(last, attr), keep, snow);
+}
+
+}  // namespace
+
+// ---- Detection --------------------------------------------------------------
+
+AdapterCode DetectAdapter() {
+  EnsureDetected();
+  return screen.adapter;
+}
+
+uint16_t ProbeVideo() {
+  if (!screen.probed) RunProbe();
+  return screen.probeSeg;
+}
+
+void ResetScreenState() { screen = ScreenState{}; }
+
+// ---- Drawing ----------------------------------------------------------------
+
+void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
+               uint16_t column, uint16_t attr) {
+  uint16_t seg = ProbeVideo();
+  uint16_t off = CellOffset(row, column, kFixedStrideBytes);
+  bool snow = screen.probeSnow;
+  for (uint16_t i = 0; i < length; ++i) {
+    StoreCell(seg, off, MakeCell(text[i], attr), false, snow);
+    off = static_cast<uint16_t>(off + 2u);
+  }
+}
+
+void WriteText(const char* text, uint16_t row, uint16_t column,
+               uint16_t attr) {
+  uint16_t length = 0;
+  while (text[length] != 0) ++length;
+  WriteText(reinterpret_cast<const uint8_t*>(text), length, row, column, attr);
+}
+
+void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+             uint16_t style, uint16_t attr) {
+  Surface s = PrepareSurface();
+  FrameChars f = FrameOf(style);
+  uint16_t innerWidth = static_cast<uint16_t>(right - left - 1u);
+  uint16_t innerHeight = static_cast<uint16_t>(bottom - top - 1u);
+  uint16_t rightGap = static_cast<uint16_t>((right - left) * 2u);
+  bool keep = IsKeepAttr(attr);
+
+  uint16_t off = CellOffset(top, left, s.stride);
+  DrawFrameRow(s.seg, off, innerWidth, f.topLeft, f.horizontal, f.topRight,
+               attr);
+  for (uint16_t i = 0; i < innerHeight; ++i) {
+    off = static_cast<uint16_t>(off + s.stride);
+    StoreCell(s.seg, off, MakeCell(f.vertical, attr), keep,
+              screen.adapterSnow);
+    StoreCell(s.seg, static_cast<uint16_t>(off + rightGap),
+              MakeCell(f.vertical, attr), keep, screen.adapterSnow);
+  }
+  off = CellOffset(bottom, left, s.stride);
+  DrawFrameRow(s.seg, off, innerWidth, f.bottomLeft, f.horizontal,
+               f.bottomRight, attr);
+}
+
+void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+              uint16_t attr) {
+  Surface s = PrepareSurface();
+  bool keep = IsKeepAttr(attr);
+  uint16_t cell = MakeCell(kBlank, attr);
+  uint16_t rowOff = CellOffset(top, left, s.stride);
+  for (uint16_t row = top; row <= bottom; ++row) {
+    uint16_t off = rowOff;
+    for (uint16_t col = left; col <= right; ++col) {
+      StoreCell(s.seg, off, cell, keep, screen.adapterSnow);
+      pc::EnableInterrupts();
+      off = static_cast<uint16_t>(off + 2u);
+    }
+    rowOff = static_cast<uint16_t>(rowOff + s.stride);
+  }
+}
+
+void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+              uint16_t bufferSeg, uint16_t bufferOff, int16_t page) {
+  Surface s = PrepareSurface();
+  uint16_t raw = static_cast<uint16_t>(page);
+  uint16_t chosen = LowByte(raw) == 0xFF ? s.activePage : LowByte(raw);
+  CopyRect(top, left, bottom, right, bufferSeg, bufferOff, chosen, false, s);
+}
+
+void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                 uint16_t bufferSeg, uint16_t bufferOff, int16_t page) {
+  Surface s = PrepareSurface();
+  uint16_t chosen = page == -1 ? s.activePage
+                               : LowByte(static_cast<uint16_t>(page));
+  CopyRect(top, left, bottom, right, bufferSeg, bufferOff, chosen, true, s);
+}
+
+// ---- Cursor -----------------------------------------------------------------
+
+namespace {
+
+uint16_t ActivePageBx() {
+  return static_cast<uint16_t>(ReadVideoMode().bx & 0xFF00);
+}
+
+// INT 10h function 03h on the active page: CX shape, DX position.
+pc::BiosRegs ReadCursorRegs() {
+  pc::BiosRegs r;
+  r.bx = ActivePageBx();
+  r.ax = 0x0300;
+  pc::VideoBios(r);
+  return r;
+}
+
+void SetShapeWord(uint16_t shape) {
+  pc::BiosRegs r;
+  r.ax = 0x0100;
+  r.cx = shape;
+  pc::VideoBios(r);
+}
+
+void SetPositionWord(uint16_t position) {
+  pc::BiosRegs r;
+  r.bx = ActivePageBx();
+  r.ax = 0x0200;
+  r.dx = position;
+  pc::VideoBios(r);
+}
+
+}  // namespace
+
+CursorState ReadCursor() {
+  pc::BiosRegs r = ReadCursorRegs();
+  return (static_cast<CursorState>(r.dx) << 16) | r.cx;
+}
+
+void RestoreCursor(CursorState state) {
+  SetPositionWord(static_cast<uint16_t>(state >> 16));
+  SetShapeWord(static_cast<uint16_t>(state));
+}
+
+void CursorOn() {
+  uint16_t shape = ReadCursorRegs().cx;
+  SetShapeWord(static_cast<uint16_t>(shape & 0x1FFF));
+}
+
+void CursorOff() {
+  uint16_t shape = ReadCursorRegs().cx;
+  SetShapeWord(static_cast<uint16_t>(shape | 0x2000));
+}
+
+void SetCursorShape(uint16_t startLine, uint16_t endLine) {
+  SetShapeWord(static_cast<uint16_t>((LowByte(startLine) << 8) |
+                                     LowByte(endLine)));
+}
+
+void Locate(uint16_t row, uint16_t column) {
+  uint8_t dh = LowByte(static_cast<uint16_t>(row - 1u));
+  uint8_t dl = LowByte(static_cast<uint16_t>(column - 1u));
+  SetPositionWord(static_cast<uint16_t>((dh << 8) | dl));
+}
