@@ -4,6 +4,7 @@
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/page_window.h"
+#include "print/print.h"
 #include "screen/text_screen.h"
 
 void ResetProgramState() {
@@ -12,4 +13,5 @@ void ResetProgramState() {
   ResetDocumentState();
   pageWindow = PageWindow{};
   ResetScreenState();
+  ResetPrintState();
 }

@@ -17,6 +17,16 @@ extern PrintSettings printSettings;
 void PrintDialog();
 // The viewer's F2: page pageShown to PRN.
 void PrintCurrentPage();
+// Prints pages first..last to the output name; nothing at all for a range
+// outside 1..PageCount or with last before first.
 void PrintRange(int16_t first, int16_t last);
+// Prints page p from the page window's first half, where the caller has
+// just loaded it.
+void PrintPage(int16_t page);
+// Writes one text (a line with its CR LF, or a form feed) to the print
+// output; returns once it is written or the user has abandoned the job.
+void WriteOutput(const uint8_t* text, uint16_t length);
+// Replaces codes 128..255 in place by plain ASCII look-alikes.
+void ToAscii(uint8_t* text, uint16_t length);
 
 void ResetPrintState();

@@ -1,0 +1,301 @@
+#include "print/print.h"
+
+#include "app/program_start.h"
+#include "base/bytes.h"
+#include "document/document_file.h"
+#include "document/file_io.h"
+#include "document/page_window.h"
+#include "platform/pc.h"
+#include "screen/text_screen.h"
+#include "viewer/prompt.h"
+#include "viewer/viewer.h"
+
+PrintSettings printSettings;
+
+namespace {
+
+// ---- Constants -------------------------------------------------------------
+
+constexpr uint16_t kBoxAttr = 0x70;
+constexpr uint16_t kFieldAttr = 0x7F;
+constexpr uint16_t kBoxTop = 6;
+constexpr uint16_t kBoxLeft = 16;
+constexpr uint16_t kBoxRight = 64;
+constexpr uint16_t kBoxBottom = 20;
+constexpr uint16_t kTitleBandBottom = 8;
+constexpr uint16_t kBoxStyle = 1;
+constexpr uint16_t kLabelColumn = 20;
+
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kFormFeed = 12;
+
+// DOS names hold at most 79 characters; the rest of a longer name is cut.
+constexpr uint16_t kMaxOutputName = 79;
+
+// One printed line: margin blanks, the line (at most 154 characters), CR LF.
+// Margins from the dialog (two digits) always fit; a larger margin, which
+// only a document's own default can give, is cut so the line still fits.
+constexpr uint16_t kLineRoom = 256;
+constexpr uint16_t kMaxMarginBlanks = kLineRoom - 2 - format::kMaxLineChars;
+
+const char kPrintingMessage[] = "Printing...   Esc to Quit.";
+const char kWriteErrorMessage[] =
+    "ERROR writing to output device.    Return to Retry.  Esc to Quit.";
+const char kConfirmMessage[] = "Press a key to continue,  Esc to Quit";
+
+// DOS "access denied": the code a refused output reports on every write.
+constexpr uint16_t kDosAccessDenied = 5;
+
+// ---- State -----------------------------------------------------------------
+
+// The print job's output, open only while PrintRange runs.
+struct PrintJob {
+  uint16_t output = kNoHandle;
+  // The last-error code of the create when it failed (or the output was
+  // refused); every write reports it again so the error prompt repeats.
+  uint16_t createError = 0;
+  uint8_t line[kLineRoom] = {};
+};
+PrintJob job;
+
+// ---- Helpers ---------------------------------------------------------------
+
+uint8_t UpperCase(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+// Writes value in decimal (a minus sign first when negative) into a field of
+// width characters, left-aligned, blank-padded or cut.
+void NumberField(int16_t value, uint8_t* field, uint16_t width) {
+  uint8_t text[8];
+  uint16_t n = 0;
+  uint16_t magnitude = value < 0 ? static_cast<uint16_t>(-static_cast<int32_t>(value))
+                                 : static_cast<uint16_t>(value);
+  if (value < 0) text[n++] = '-';
+  uint8_t digits[5];
+  uint16_t d = 0;
+  do {
+    digits[d++] = static_cast<uint8_t>('0' + magnitude % 10u);
+    magnitude = static_cast<uint16_t>(magnitude / 10u);
+  } while (magnitude != 0);
+  while (d != 0) text[n++] = digits[--d];
+  memset(field, ' ', width);
+  memcpy(field, text, n < width ? n : width);
+}
+
+// True when both names canonicalise (DOS function 60h) to the same file.
+// A name DOS cannot canonicalise names no file we could destroy.
+bool SameFile(const char* a, const char* b) {
+  static char canonA[128];
+  static char canonB[128];
+  if (a[0] == 0 || b[0] == 0) return false;
+  if (pc::DosTrueName(a, canonA) != 0) return false;
+  if (pc::DosTrueName(b, canonB) != 0) return false;
+  for (uint16_t i = 0; i < 128; ++i) {
+    if (UpperCase(static_cast<uint8_t>(canonA[i])) !=
+        UpperCase(static_cast<uint8_t>(canonB[i]))) {
+      return false;
+    }
+    if (canonA[i] == 0) return true;
+  }
+  return true;
+}
+
+// Opens the output for the job. A failure is not shown here: it shows as
+// failed writes. Printing onto the document's own file would empty it, so
+// that name is refused like a name that cannot be created.
+void OpenOutput() {
+  static char name[kMaxOutputName + 1];
+  uint16_t n = 0;
+  while (n < kMaxOutputName && printSettings.outputName[n] != 0) {
+    name[n] = printSettings.outputName[n];
+    ++n;
+  }
+  name[n] = 0;
+
+  job.output = kNoHandle;
+  job.createError = 0;
+  if (SameFile(name, program.documentPath)) {
+    lastError = 0;
+    SetDosError(kDosAccessDenied);
+    job.createError = lastError;
+    return;
+  }
+  job.output = FileCreate(name);
+  if (job.output == kNoHandle) {
+    job.createError = lastError != 0 ? lastError : static_cast<uint16_t>(kDosAccessDenied);
+  }
+}
+
+// One DOS write of count bytes; the last-error code tells the result.
+uint16_t WriteOnce(const uint8_t* text, uint16_t count) {
+  if (job.output == kNoHandle) {
+    lastError = job.createError;
+    return 0;
+  }
+  return FileWrite(job.output, text, count);
+}
+
+}  // namespace
+
+// ---- The print job ----------------------------------------------------------
+
+void ToAscii(uint8_t* text, uint16_t length) {
+  for (uint16_t i = 0; i < length; ++i) {
+    uint8_t c = text[i];
+    if (c < 128) continue;
+    if ((c >= 176 && c <= 179) || c == 186 || (c >= 219 && c <= 222)) {
+      text[i] = '|';
+    } else if (c == 196) {
+      text[i] = '-';
+    } else if (c == 205 || c == 240) {
+      text[i] = '=';
+    } else {
+      text[i] = '+';
+    }
+  }
+}
+
+void WriteOutput(const uint8_t* text, uint16_t length) {
+  // Bytes that already went out stay written: a retry after a short write
+  // sends only the rest, so nothing is printed twice.
+  uint16_t sent = 0;
+  for (;;) {
+    uint16_t remaining = static_cast<uint16_t>(length - sent);
+    uint16_t written = WriteOnce(text + sent, remaining);
+    if (lastError == 0) return;
+    // After a critical error DOS was told to ignore it and may count bytes
+    // that never reached the device; those are sent again.
+    if (lastError != last_error::kCriticalError) {
+      sent = static_cast<uint16_t>(sent + (written < remaining ? written : remaining));
+    }
+    Beep();
+    ShowMessage(kWriteErrorMessage);
+    if (WaitKey() == key::Esc) {
+      printSettings.abandon = true;
+      return;
+    }
+    ShowMessage(kPrintingMessage);
+  }
+}
+
+void PrintPage(int16_t page) {
+  if (printSettings.leftMargin < 1) printSettings.leftMargin = 1;
+  uint16_t blanks = static_cast<uint16_t>(printSettings.leftMargin - 1);
+  if (blanks > kMaxMarginBlanks) blanks = kMaxMarginBlanks;
+
+  // Lines past the page's length are not part of it: the first half holds
+  // L lines, so a larger count (a damaged index) is cut there.
+  uint16_t lines = IndexEntry(static_cast<uint16_t>(page)).LineCount;
+  if (lines > pageWindow.linesPerPage) lines = pageWindow.linesPerPage;
+
+  uint16_t i = 1;
+  for (;;) {
+    KeyCode k = PollKey();
+    if (k == key::Esc) {
+      printSettings.abandon = true;
+      return;
+    }
+    uint8_t* text = job.line;
+    memset(text, ' ', blanks);
+    uint16_t length = static_cast<uint16_t>(blanks + WindowText(i, text + blanks));
+    if (printSettings.translateToAscii) ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == 0)) --length;
+    text[length++] = kCr;
+    text[length++] = kLf;
+    WriteOutput(text, length);
+    if (printSettings.abandon) return;
+    if (i >= lines) break;
+    ++i;
+  }
+  static const uint8_t kFormFeedText[1] = {kFormFeed};
+  WriteOutput(kFormFeedText, 1);
+}
+
+void PrintRange(int16_t first, int16_t last) {
+  if (last < first || first < 1 || last > static_cast<int32_t>(program.trailer.PageCount)) {
+    return;
+  }
+  ShowMessage(kPrintingMessage);
+  printSettings.abandon = false;
+  OpenOutput();
+  for (int16_t p = first; p <= last && !printSettings.abandon; ++p) {
+    LoadPage(program.documentFile, static_cast<uint16_t>(p), WindowHalf::First);
+    PrintPage(p);
+    if (p == last) break;  // last may be 32767
+  }
+  FileClose(job.output);
+  EmptyWindow();
+}
+
+// ---- The two ways in ----------------------------------------------------------
+
+void PrintCurrentPage() {
+  memcpy(printSettings.outputName, "PRN", 4);
+  printSettings.firstPage = viewer.pageShown;
+  printSettings.lastPage = viewer.pageShown;
+  PrintRange(printSettings.firstPage, printSettings.lastPage);
+  viewer.shownTop = kRedraw;
+  ShowKeyHelp();
+}
+
+void PrintDialog() {
+  DrawFilledBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kBoxStyle, kBoxAttr);
+  DrawBox(kBoxTop, kBoxLeft, kTitleBandBottom, kBoxRight, kBoxStyle, kBoxAttr);
+  DrawBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kBoxStyle, kBoxAttr);
+  WriteText("Print Document", 7, 33, kBoxAttr);
+  WriteText("Device or File Name:", 10, kLabelColumn, kBoxAttr);
+  WriteText("ASCII or IBM Char Set? (A/I)", 12, kLabelColumn, kBoxAttr);
+  WriteText("Left Margin:", 14, kLabelColumn, kBoxAttr);
+  WriteText("First Page:", 17, kLabelColumn, kBoxAttr);
+  WriteText("Last Page:", 19, kLabelColumn, kBoxAttr);
+
+  // 1: the output name, trailing blanks removed.
+  uint8_t name[18];
+  memset(name, ' ', sizeof name);
+  memcpy(name, "PRN", 3);
+  PromptAnswer answer = PromptField(name, sizeof name, 10, 41, kFieldAttr);
+  uint16_t n = sizeof name;
+  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == 0)) --n;
+  memcpy(printSettings.outputName, name, n);
+  printSettings.outputName[n] = 0;
+  if (answer.endingKey == key::Esc) return;
+
+  // 2: the character set; anything but I or i chooses ASCII.
+  uint8_t charSet[1] = {'I'};
+  answer = PromptField(charSet, sizeof charSet, 12, 49, kFieldAttr);
+  printSettings.translateToAscii = answer.firstChar != 'I' && answer.firstChar != 'i';
+  if (answer.endingKey == key::Esc) return;
+
+  // 3: the left margin, offered as it stands.
+  uint8_t margin[2];
+  NumberField(printSettings.leftMargin, margin, sizeof margin);
+  answer = PromptField(margin, sizeof margin, 14, 33, kFieldAttr);
+  printSettings.leftMargin = answer.number;
+  if (answer.endingKey == key::Esc) return;
+
+  // 4 and 5: the page range, offered as the whole document.
+  uint8_t first[3] = {'1', ' ', ' '};
+  answer = PromptField(first, sizeof first, 17, 32, kFieldAttr);
+  printSettings.firstPage = answer.number;
+  if (answer.endingKey == key::Esc) return;
+
+  uint8_t last[3];
+  NumberField(static_cast<int16_t>(program.trailer.PageCount), last, sizeof last);
+  answer = PromptField(last, sizeof last, 19, 31, kFieldAttr);
+  printSettings.lastPage = answer.number;
+  if (answer.endingKey == key::Esc) return;
+
+  ShowMessage(kConfirmMessage);
+  Locate(25, 40);
+  CursorOn();
+  if (WaitKey() == key::Esc) return;
+  PrintRange(printSettings.firstPage, printSettings.lastPage);
+  viewer.shownTop = kRedraw;
+}
+
+void ResetPrintState() {
+  printSettings = PrintSettings{};
+  job = PrintJob{};
+}
