@@ -1,0 +1,100 @@
+// Program entry, the values kept in the code segment, and the
+// critical-error (INT 24h) handler.
+//
+// Memory model: the code segment starts at the load segment (PSP + 10h) with
+// .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
+// follows on a paragraph boundary, linked at offset 0, and DS = SS = ES.
+// C++ code calls with 32-bit return addresses (calll/retl) and addresses
+// memory through 32-bit registers whose upper halves must be zero.
+
+        .code16
+
+// ---- Identification area -------------------------------------------------
+// 128 zero bytes at offset 0 of the code segment, that is PSP:0100h, a fixed
+// place from the PSP where the resident mode keeps its identification block.
+// The MZ header's entry point lies past it.
+
+        .section .text.reserve,"ax",@progbits
+        .globl  ResidentIdArea
+ResidentIdArea:
+        .fill   128, 1, 0
+
+// ---- Entry from DOS --------------------------------------------------------
+// In:  CS = load segment, DS = ES = PSP, SS:SP from the MZ header.
+// Out: never returns (ProgramStart ends the program).
+// Does: DS = SS = ES = data segment, ESP = top of the stack with its upper
+//       half zero, .bss cleared, static constructors run, ProgramStart.
+
+        .section .text.entry,"ax",@progbits
+        .globl  _start
+_start:
+        cli
+        movw    %cs, %ax
+        addw    $__data_paragraph, %ax
+        movw    %ax, %ss
+        movl    $__stack_top, %esp
+        sti
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ax, %cs:ProgramDataSegment
+        cld
+
+        // Clear .bss (between the end of .data and the stack).
+        xorl    %eax, %eax
+        xorl    %ecx, %ecx
+        xorl    %edi, %edi
+        movw    $__bss_start, %di
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        rep stosb
+
+        // Run the static constructors, each a 32-bit code offset.
+        xorl    %ebx, %ebx
+        xorl    %edx, %edx
+        xorl    %ebp, %ebp
+        xorl    %esi, %esi
+        movw    $__init_array_start, %si
+1:      cmpw    $__init_array_end, %si
+        jae     2f
+        calll   *(%si)
+        addw    $4, %si
+        jmp     1b
+
+2:      calll   _Z12ProgramStartv
+        // ProgramStart never returns; should it, end the program cleanly.
+        movw    $0x4C00, %ax
+        int     $0x21
+
+// ---- Values reached through CS ----------------------------------------------
+// Code that runs with DS not ours (interrupt handlers) loads DS from here.
+
+        .section .text.cs_data,"ax",@progbits
+        .balign 2
+        .globl  ProgramDataSegment
+ProgramDataSegment:
+        .word   0
+        // Near address (in our DS) of the cell that receives 71.
+        .globl  CriticalErrorCell
+CriticalErrorCell:
+        .word   0
+
+// ---- Critical-error handler (INT 24h) ---------------------------------------
+// In:  called by DOS with AH/DI/BP:SI describing the error; DS and the stack
+//      are not ours.
+// Out: AL = 0 (ignore); 71 stored into the cell in our data.
+// Uses: nothing else; BX and DS are restored.
+
+        .section .text.crit_error,"ax",@progbits
+        .globl  CriticalErrorHandler
+CriticalErrorHandler:
+        pushw   %ds
+        pushw   %bx
+        movw    %cs:ProgramDataSegment, %ds
+        movw    %cs:CriticalErrorCell, %bx
+        movw    $71, (%bx)
+        popw    %bx
+        popw    %ds
+        movb    $0, %al
+        iret
+
+        .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,450 @@
+// The machine services of platform/pc.h on a real PC under DOS.
+//
+// Every service is a few instructions of inline assembly around one
+// interrupt or one memory access. Conventions the compiled code relies on:
+// DS = SS = ES (the compiler's string instructions use ES), FS is free for
+// far reads, and the direction flag is clear. A helper that loads ES or DS
+// gives it back before it returns.
+#include "platform/pc.h"
+
+// Defined in entry.S, in the code segment.
+extern "C" void CriticalErrorHandler();
+
+namespace pc {
+
+namespace {
+
+// Flag bits of the FLAGS register.
+constexpr uint16_t kCarryFlag = 0x0001;
+constexpr uint16_t kZeroFlag = 0x0040;
+
+// The vector that HookCriticalError replaced, while our handler is in.
+struct CriticalErrorHook {
+  bool installed = false;
+  uint16_t previousSegment = 0;
+  uint16_t previousOffset = 0;
+};
+CriticalErrorHook criticalHook;
+
+// INT 21h with the registers that carry no pointer or a pointer into DS.
+struct DosRegs {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+  uint16_t si = 0;
+  uint16_t di = 0;
+};
+
+// Returns the DOS error code (AX when carry is set), else 0; regs receives
+// AX, BX, CX and DX after the call.
+[[gnu::noinline]] uint16_t CallDos(DosRegs& regs) {
+  uint32_t ax = regs.ax;
+  uint32_t bx = regs.bx;
+  uint32_t cx = regs.cx;
+  uint32_t dx = regs.dx;
+  uint32_t si = regs.si;
+  uint32_t di = regs.di;
+  bool carry = false;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "int $0x21\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di),
+        "=@ccc"(carry)
+      :
+      : "memory");
+  regs.ax = static_cast<uint16_t>(ax);
+  regs.bx = static_cast<uint16_t>(bx);
+  regs.cx = static_cast<uint16_t>(cx);
+  regs.dx = static_cast<uint16_t>(dx);
+  return carry ? regs.ax : 0;
+}
+
+// INT 10h or INT 16h: the BIOS may change BP, SI and DI on some functions,
+// and returns its answer in AX..DX and the flags.
+template <int Vector>
+[[gnu::noinline]] void CallBios(BiosRegs& regs) {
+  uint32_t ax = regs.ax;
+  uint32_t bx = regs.bx;
+  uint32_t cx = regs.cx;
+  uint32_t dx = regs.dx;
+  uint32_t flags = 0;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "int %[vector]\n\t"
+      "sti\n\t"
+      "pushfl\n\t"
+      "popl %%esi\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=S"(flags)
+      : [vector] "i"(Vector)
+      : "edi", "memory", "cc");
+  regs.ax = static_cast<uint16_t>(ax);
+  regs.bx = static_cast<uint16_t>(bx);
+  regs.cx = static_cast<uint16_t>(cx);
+  regs.dx = static_cast<uint16_t>(dx);
+  regs.zero = (flags & kZeroFlag) != 0;
+  regs.carry = (flags & kCarryFlag) != 0;
+}
+
+// Near addresses are offsets in DS; the compiler's pointers are 32-bit with
+// the upper half zero.
+inline uint16_t Near(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace
+
+// ---- Real-mode memory ---------------------------------------------------
+
+uint8_t PeekByte(uint16_t seg, uint16_t off) {
+  uint8_t value;
+  asm volatile(
+      "movw %w1, %%fs\n\t"
+      "movb %%fs:(%%bx), %0"
+      : "=q"(value)
+      : "r"(seg), "b"(off)
+      : "memory");
+  return value;
+}
+
+uint16_t PeekWord(uint16_t seg, uint16_t off) {
+  // A word at offset FFFFh would fault in real mode; read it as two bytes
+  // that wrap to offset 0 as the segment does.
+  if (off == 0xFFFF) {
+    return static_cast<uint16_t>(PeekByte(seg, off) | (PeekByte(seg, 0) << 8));
+  }
+  uint16_t value;
+  asm volatile(
+      "movw %w1, %%fs\n\t"
+      "movw %%fs:(%%bx), %0"
+      : "=r"(value)
+      : "r"(seg), "b"(off)
+      : "memory");
+  return value;
+}
+
+void PokeByte(uint16_t seg, uint16_t off, uint8_t value) {
+  asm volatile(
+      "movw %w0, %%fs\n\t"
+      "movb %2, %%fs:(%%bx)"
+      :
+      : "r"(seg), "b"(off), "q"(value)
+      : "memory");
+}
+
+void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
+  if (off == 0xFFFF) {
+    PokeByte(seg, off, static_cast<uint8_t>(value));
+    PokeByte(seg, 0, static_cast<uint8_t>(value >> 8));
+    return;
+  }
+  asm volatile(
+      "movw %w0, %%fs\n\t"
+      "movw %2, %%fs:(%%bx)"
+      :
+      : "r"(seg), "b"(off), "r"(value)
+      : "memory");
+}
+
+// The string instructions use 16-bit SI, DI and CX here, so the far offset
+// wraps within its segment.
+void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+  uint32_t si = off;
+  uint32_t di = Near(dst);
+  uint32_t cx = n;
+  asm volatile(
+      "movw %w3, %%fs\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)"
+      : "+S"(si), "+D"(di), "+c"(cx)
+      : "r"(seg)
+      : "memory");
+}
+
+void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+  uint32_t si = Near(src);
+  uint32_t di = off;
+  uint32_t cx = n;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w3, %%es\n\t"
+      "rep movsb %%ds:(%%si), %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+S"(si), "+D"(di), "+c"(cx)
+      : "r"(seg)
+      : "memory");
+}
+
+void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
+  uint32_t di = off;
+  uint32_t cx = n;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w2, %%es\n\t"
+      "rep stosb %%al, %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(cx)
+      : "r"(seg), "a"(value)
+      : "memory");
+}
+
+// ---- Ports and the interrupt flag -----------------------------------------
+
+uint8_t InPort(uint16_t port) {
+  uint8_t value;
+  asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(port));
+  return value;
+}
+
+void OutPort(uint16_t port, uint8_t value) {
+  asm volatile("outb %%al, %%dx" : : "a"(value), "d"(port));
+}
+
+void DisableInterrupts() { asm volatile("cli" : : : "memory"); }
+void EnableInterrupts() { asm volatile("sti" : : : "memory"); }
+
+// ---- BIOS services ------------------------------------------------------
+
+void VideoBios(BiosRegs& regs) { CallBios<0x10>(regs); }
+
+// Returns with interrupts enabled (CallBios ends with STI): the keyboard
+// service of some BIOSes returns with them off, and the viewer polls it in
+// a loop that must let the timer and keyboard interrupts through.
+void KeyboardBios(BiosRegs& regs) { CallBios<0x16>(regs); }
+
+// ---- DOS services (INT 21h) -----------------------------------------------
+
+uint16_t DosVersion() {
+  DosRegs r;
+  r.ax = 0x3000;
+  CallDos(r);
+  return r.ax;
+}
+
+uint16_t DosOwnPsp() {
+  DosRegs r;
+  r.ax = 0x6200;
+  CallDos(r);
+  return r.bx;
+}
+
+uint8_t DosCurrentDrive() {
+  DosRegs r;
+  r.ax = 0x1900;
+  CallDos(r);
+  return static_cast<uint8_t>(r.ax);
+}
+
+uint16_t DosCurrentDirectory(uint8_t drive, char* out64) {
+  DosRegs r;
+  r.ax = 0x4700;
+  r.dx = drive;
+  r.si = Near(out64);
+  uint16_t err = CallDos(r);
+  if (err != 0) out64[0] = 0;
+  return err;
+}
+
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
+  DosRegs r;
+  r.ax = static_cast<uint16_t>(0x3D00 | mode);
+  r.dx = Near(path);
+  uint16_t err = CallDos(r);
+  if (err == 0) handle = r.ax;
+  return err;
+}
+
+uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
+  DosRegs r;
+  r.ax = 0x3C00;
+  r.cx = attribute;
+  r.dx = Near(path);
+  uint16_t err = CallDos(r);
+  if (err == 0) handle = r.ax;
+  return err;
+}
+
+uint16_t DosClose(uint16_t handle) {
+  DosRegs r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return CallDos(r);
+}
+
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count,
+                 uint16_t& got) {
+  DosRegs r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = Near(buffer);
+  uint16_t err = CallDos(r);
+  got = err == 0 ? r.ax : 0;
+  return err;
+}
+
+// DS is the far segment for the call only. A critical error during the read
+// reaches our handler with this DS; the handler loads our own from CS.
+uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
+                    uint16_t count, uint16_t& got) {
+  uint32_t ax = 0x3F00;
+  uint32_t bx = handle;
+  uint32_t cx = count;
+  uint32_t dx = off;
+  uint32_t si = seg;
+  bool carry = false;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%ds\n\t"
+      "movw %%si, %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "=@ccc"(carry)
+      :
+      : "edi", "memory");
+  if (carry) {
+    got = 0;
+    return static_cast<uint16_t>(ax);
+  }
+  got = static_cast<uint16_t>(ax);
+  return 0;
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count,
+                  uint16_t& written) {
+  DosRegs r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = Near(buffer);
+  uint16_t err = CallDos(r);
+  written = err == 0 ? r.ax : 0;
+  return err;
+}
+
+uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
+                 uint32_t& pos) {
+  DosRegs r;
+  r.ax = static_cast<uint16_t>(0x4200 | whence);
+  r.bx = handle;
+  r.cx = static_cast<uint16_t>(offset >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  uint16_t err = CallDos(r);
+  if (err == 0) pos = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
+  return err;
+}
+
+uint16_t DosTrueName(const char* path, char* out128) {
+  DosRegs r;
+  r.ax = 0x6000;
+  r.si = Near(path);
+  r.di = Near(out128);  // ES:DI, and ES = DS
+  uint16_t err = CallDos(r);
+  if (err != 0) out128[0] = 0;
+  return err;
+}
+
+uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
+  DosRegs r;
+  r.ax = 0x4800;
+  r.bx = paragraphs;
+  uint16_t err = CallDos(r);
+  if (err == 0) {
+    seg = r.ax;
+  } else {
+    largest = r.bx;
+  }
+  return err;
+}
+
+// Functions 49h and 4Ah name the block in ES.
+namespace {
+uint16_t CallDosOnBlock(uint16_t ax, uint16_t seg, uint16_t& bx) {
+  uint32_t a = ax;
+  uint32_t b = bx;
+  uint32_t s = seg;
+  bool carry = false;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%es\n\t"
+      "movw %%si, %%es\n\t"
+      "int $0x21\n\t"
+      "popw %%es\n\t"
+      "popl %%ebp"
+      : "+a"(a), "+b"(b), "+S"(s), "=@ccc"(carry)
+      :
+      : "ecx", "edx", "edi", "memory");
+  bx = static_cast<uint16_t>(b);
+  return carry ? static_cast<uint16_t>(a) : 0;
+}
+}  // namespace
+
+uint16_t DosFree(uint16_t seg) {
+  uint16_t bx = 0;
+  return CallDosOnBlock(0x4900, seg, bx);
+}
+
+uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
+  uint16_t bx = paragraphs;
+  uint16_t err = CallDosOnBlock(0x4A00, seg, bx);
+  if (err != 0) largest = bx;
+  return err;
+}
+
+void DosExit(uint8_t code) {
+  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
+  __builtin_unreachable();
+}
+
+// ---- Critical-error interrupt (INT 24h) ------------------------------------
+
+void HookCriticalError(volatile uint16_t* lastErrorCell) {
+  if (criticalHook.installed) return;
+  // Function 35h: the current vector in ES:BX.
+  uint32_t off = 0;
+  uint32_t seg = 0;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %%dx\n\t"
+      "popw %%es"
+      : "=b"(off), "=d"(seg)
+      : "a"(0x3524)
+      : "memory");
+  criticalHook.previousOffset = static_cast<uint16_t>(off);
+  criticalHook.previousSegment = static_cast<uint16_t>(seg);
+  // The handler finds the cell through the code segment.
+  asm volatile("movw %w0, %%cs:CriticalErrorCell"
+               :
+               : "r"(Near(const_cast<uint16_t*>(lastErrorCell)))
+               : "memory");
+  // Function 25h: the new vector in DS:DX, our handler at CS.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(0x2524), "d"(reinterpret_cast<uintptr_t>(&CriticalErrorHandler))
+      : "memory");
+  criticalHook.installed = true;
+}
+
+void UnhookCriticalError() {
+  if (!criticalHook.installed) return;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w1, %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(0x2524), "r"(criticalHook.previousSegment),
+        "d"(criticalHook.previousOffset)
+      : "memory");
+  criticalHook.installed = false;
+}
+
+}  // namespace pc

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs the DOS platform's smoke program and the real viewer stub in DOSBox
+# (headless), once on a colour VGA machine and once on Hercules, and checks
+# what they wrote and the exit codes the batch file saw.
+#
+#   run_smoke.sh <smoke.exe> <viewer.exe>
+set -euo pipefail
+smoke=$1
+viewer=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail=0
+for machine in svga_s3 hercules; do
+  dir="$work/$machine"
+  mkdir -p "$dir/c"
+  cp "$smoke" "$dir/c/SMOKE.EXE"
+  cp "$viewer" "$dir/c/VIEWER.EXE"
+  # ERRORLEVEL n is true for exit codes n and above: test from the top.
+  printf '%s\r\n' \
+    '@ECHO OFF' \
+    'SMOKE.EXE > SMOKE.TXT' \
+    'IF ERRORLEVEL 1 GOTO SMOKEBAD' \
+    'ECHO SMOKE RC 0 >> RESULT.TXT' \
+    ':SMOKEBAD' \
+    'SMOKE.EXE EXIT7' \
+    'IF ERRORLEVEL 8 GOTO EXITBAD' \
+    'IF ERRORLEVEL 7 ECHO EXIT7 RC 7 >> RESULT.TXT' \
+    ':EXITBAD' \
+    'SMOKE.EXE KEY' \
+    'VIEWER.EXE > VIEWER.TXT' \
+    'IF ERRORLEVEL 1 GOTO VIEWBAD' \
+    'ECHO VIEWER RC 0 >> RESULT.TXT' \
+    ':VIEWBAD' \
+    'ECHO END >> RESULT.TXT' >"$dir/c/RUN.BAT"
+  cat >"$dir/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+machine=$machine
+memsize=4
+[cpu]
+core=normal
+cputype=386
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[autoexec]
+mount c "$dir/c"
+c:
+call RUN.BAT
+exit
+CONF
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
+    dosbox -conf "$dir/dosbox.conf" -noconsole >"$dir/dosbox.log" 2>&1 || true
+
+  c="$dir/c"
+  echo "== $machine"
+  cat "$c/SMOKE.TXT" 2>/dev/null | tr -d '\r' || true
+  cat "$c/RESULT.TXT" 2>/dev/null | tr -d '\r' || true
+  check() {
+    if ! grep -q -- "$2" "$c/$1" 2>/dev/null; then
+      echo "FAILED ($machine): $1 lacks: $2"
+      fail=1
+    fi
+  }
+  check SMOKE.TXT 'SMOKE DONE 00000000'
+  if grep -q '^FAIL' "$c/SMOKE.TXT" 2>/dev/null; then fail=1; fi
+  check RESULT.TXT 'SMOKE RC 0'
+  check RESULT.TXT 'EXIT7 RC 7'
+  check RESULT.TXT 'VIEWER RC 0'
+  check RESULT.TXT 'END'
+  # The stub without a document behind it: the identification line, the
+  # message and the key wait, answered by the Return that SMOKE KEY stored.
+  first=$(head -n 1 "$c/VIEWER.TXT" 2>/dev/null | tr -d '\r')
+  if [ "${#first}" -ne 76 ]; then
+    echo "FAILED ($machine): the identification line is ${#first} characters, not 76"
+    fail=1
+  fi
+  check VIEWER.TXT 'Unable to open document.  File may have been modified.'
+  check VIEWER.TXT 'Press Return '
+done
+exit $fail
