@@ -1,0 +1,233 @@
+#include "viewer/search.h"
+
+#include "app/program_start.h"
+#include "base/bytes.h"
+#include "document/page_window.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
+#include "viewer/prompt.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// ---- Constants -------------------------------------------------------------
+
+constexpr uint16_t kScreenColumns = 80;
+constexpr uint16_t kFirstTextRow = 2;
+constexpr uint16_t kPageFieldWidth = 3;
+constexpr uint8_t kHighlightOnDark = 0x70;
+constexpr uint8_t kHighlightOnLight = 0x0F;
+constexpr uint16_t kLastDarkColour = 0x6F;  // background 0..6
+
+// ---- State -----------------------------------------------------------------
+
+// The line under comparison, upper-cased. One buffer for the whole run so
+// that the search allocates nothing and keeps the stack small.
+struct SearchScratch {
+  uint8_t line[format::kMaxLineChars] = {};
+};
+SearchScratch scratch;
+
+// ---- Helpers ---------------------------------------------------------------
+
+int32_t NumbersPerPage() {
+  return static_cast<int32_t>(program.trailer.LinesPerPage) + 1;
+}
+
+uint8_t UpperCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
+}
+
+// 1-based position of the first occurrence of searchText in text (already
+// upper-cased), or 0.
+int16_t FindInLine(const uint8_t* text, uint8_t length) {
+  uint8_t n = viewer.searchLength;
+  if (n == 0 || n > length) return 0;
+  uint8_t first = viewer.searchText[0];
+  uint16_t lastStart = static_cast<uint16_t>(length - n);
+  for (uint16_t at = 0; at <= lastStart; ++at) {
+    if (text[at] != first) continue;
+    if (memcmp(text + at + 1, viewer.searchText + 1, n - 1u) == 0) {
+      return static_cast<int16_t>(at + 1);
+    }
+  }
+  return 0;
+}
+
+// The first page of the window pair that holds line: its own page, one
+// page earlier for the last page so that the window is full, never below 1.
+uint16_t PairPageFor(int32_t line) {
+  int32_t pages = program.trailer.PageCount;
+  int32_t p = line / NumbersPerPage() + 1;
+  if (p >= pages) p = pages - 1;
+  if (p < 1) p = 1;
+  return static_cast<uint16_t>(p);
+}
+
+void LoadPair(uint16_t page) {
+  LoadPages(program.documentFile, program.trailer, page);
+}
+
+// The last element a pass reads: the second page's last line, or the first
+// page's last line when the window holds no second page (a one-page
+// document), so that the search never reads a half that was not loaded.
+int32_t LastSearchedElement() {
+  int32_t L = program.trailer.LinesPerPage;
+  if (pageWindow.firstPage >= program.trailer.PageCount) return L;
+  return 2 * L + 1;
+}
+
+enum class PassEnd : uint8_t { Hit, Esc, Exhausted };
+
+// Searches elements s .. LastSearchedElement of the window, one keyboard
+// poll per line. On a hit sets the hit fields.
+PassEnd SearchPass(int32_t s) {
+  int32_t last = LastSearchedElement();
+  for (int32_t i = s; i <= last; ++i) {
+    // Esc stops at once; any other key typed during the search is dropped.
+    if (PollKey() == key::Esc) return PassEnd::Esc;
+    uint8_t length = WindowText(static_cast<uint16_t>(i), scratch.line);
+    for (uint8_t k = 0; k < length; ++k) scratch.line[k] = UpperCase(scratch.line[k]);
+    int16_t column = FindInLine(scratch.line, length);
+    if (column != 0) {
+      viewer.hitColumn = column;
+      viewer.hitLine = pageWindow.windowFirst + i - 1;
+      viewer.topLine = viewer.hitLine - 1;
+      viewer.continueHint = true;
+      return PassEnd::Hit;
+    }
+  }
+  return PassEnd::Exhausted;
+}
+
+struct SavedView {
+  uint16_t firstPage = 0;
+  int32_t topLine = 1;
+};
+
+void PutViewBack(const SavedView& saved) {
+  viewer.continueHint = false;
+  ShowKeyHelp();
+  viewer.hitLine = 0;
+  if (saved.firstPage != 0) {
+    LoadPair(saved.firstPage);
+  } else {
+    // The window held nothing when the search began; the rows load what they
+    // need.
+    EmptyWindow();
+  }
+  viewer.topLine = saved.topLine;
+  DrawTextRows();
+}
+
+}  // namespace
+
+void RunSearch() {
+  if (viewer.searchLength == 0) return;
+  SavedView saved;
+  saved.firstPage = pageWindow.firstPage;
+  saved.topLine = viewer.topLine;
+  ShowMessage("Searching....");
+
+  const int32_t L = program.trailer.LinesPerPage;
+  const uint16_t N = program.trailer.PageCount;
+  int32_t resume = viewer.hitLine == 0 ? viewer.topLine : viewer.hitLine + 1;
+
+  // The resume line may lie outside the window, when the reader has moved to
+  // other pages since the last hit or the window holds nothing: the pages
+  // around it are loaded so that the search goes on from there.
+  int32_t s = resume - pageWindow.windowFirst + 1;
+  if (pageWindow.firstPage == 0 || pageWindow.windowFirst == kRedraw || s < 0 ||
+      s > 2 * L + 2) {
+    LoadPair(PairPageFor(resume));
+    s = resume - pageWindow.windowFirst + 1;
+    if (s < 0) s = 0;
+  }
+
+  uint16_t p = pageWindow.firstPage;
+  for (;;) {
+    PassEnd end = SearchPass(s);
+    if (end == PassEnd::Hit) {
+      // Forces the redraw even when the clamp keeps the top line where it was
+      // (hits near the end), so that an older highlight and the prompt box go.
+      viewer.shownTop = kRedraw;
+      return;
+    }
+    if (end == PassEnd::Esc) break;
+    if (p + 1 >= N) {
+      ShowMessage("Search found no match.  Press Return.");
+      WaitKey();
+      break;
+    }
+    p = static_cast<uint16_t>(p + 2);
+    s = 1;
+    if (p >= N) {
+      // Page N - 1 was the second page of the pass just ended; the last pass
+      // begins at the separator above page N.
+      p = static_cast<uint16_t>(N - 1);
+      s = L + 1;
+    }
+    LoadPair(p);
+  }
+  PutViewBack(saved);
+}
+
+void DrawSearchHighlight() {
+  int16_t column = viewer.hitColumn;
+  viewer.hitColumn = 0;
+  if (column <= 0 || pageWindow.windowFirst == kRedraw) return;
+  int32_t row = viewer.hitLine - viewer.topLine + kFirstTextRow;
+  if (row < kFirstTextRow || row >= kFirstTextRow + kTextRows) return;
+  int32_t e = viewer.hitLine - pageWindow.windowFirst + 1;
+  if (e < 0 || e >= static_cast<int32_t>(WindowElements())) return;
+
+  uint8_t length = WindowText(static_cast<uint16_t>(e), scratch.line);
+  int32_t h = viewer.horizontalOffset;
+  // Column c shows character h + c - 1. The markers of a shifted view
+  // (column 1) and of a line that goes on past the screen (column 80) keep
+  // their cells; the highlight covers only the hit's characters that stand
+  // on screen.
+  int32_t firstColumn = h > 1 ? 2 : 1;
+  int32_t lastColumn = static_cast<int32_t>(length) > h + 79 ? kScreenColumns - 1 : kScreenColumns;
+  int32_t hitEnd = column + viewer.searchLength - 1;
+  if (hitEnd > length) hitEnd = length;
+  int32_t from = column - h + 1;
+  int32_t to = hitEnd - h + 1;
+  if (from < firstColumn) from = firstColumn;
+  if (to > lastColumn) to = lastColumn;
+  if (from > to) return;
+
+  uint16_t attr = viewer.textColour <= kLastDarkColour ? kHighlightOnDark : kHighlightOnLight;
+  WriteText(scratch.line + (from + h - 2), static_cast<uint16_t>(to - from + 1),
+            static_cast<uint16_t>(row), static_cast<uint16_t>(from), attr);
+}
+
+void PagePrompt() {
+  uint8_t field[kPageFieldWidth];
+  PromptAnswer answer = AskInPromptBox(" Enter Page Number:", field, kPageFieldWidth);
+  viewer.shownTop = kRedraw;
+  int32_t n = answer.number;
+  if (n != 0) {
+    // Numbers beyond the document are brought just past its ends before the
+    // multiplication, so that the 32-bit product cannot overflow whatever
+    // the page size; the viewer's clamp does the rest.
+    int32_t pages = program.trailer.PageCount;
+    if (n > pages + 1) n = pages + 1;
+    if (n < 0) n = 0;
+    viewer.topLine = (n - 1) * NumbersPerPage();
+  }
+  ShowKeyHelp();
+}
+
+void SearchPrompt() {
+  uint8_t field[kSearchTextRoom];
+  AskInPromptBox("Text to Search For:", field, kSearchTextRoom);
+  viewer.hitColumn = 0;
+  uint16_t n = kSearchTextRoom;
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == 0)) --n;
+  for (uint16_t k = 0; k < n; ++k) viewer.searchText[k] = UpperCase(field[k]);
+  viewer.searchLength = static_cast<uint8_t>(n);
+  viewer.shownTop = kRedraw;
+  // A blank answer starts nothing; the redraw removes the box.
+  if (viewer.searchLength != 0) RunSearch();
+}
