@@ -27,6 +27,9 @@ SECTIONS
 
   .data 0 : AT(__data_paragraph << 4)
   {
+    /* No object at offset 0: its address would compare equal to a null
+       pointer. */
+    LONG(0) LONG(0) LONG(0) LONG(0)
     *(.rodata .rodata.*)
     . = ALIGN(4);
     __init_array_start = .;

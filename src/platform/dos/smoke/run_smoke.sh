@@ -16,6 +16,9 @@ for machine in svga_s3 hercules; do
   mkdir -p "$dir/c"
   cp "$smoke" "$dir/c/SMOKE.EXE"
   cp "$viewer" "$dir/c/VIEWER.EXE"
+  # The same program with 100000 bytes behind its image, as a document
+  # would be: DOS must load only the image and the memory checks still hold.
+  { cat "$smoke"; head -c 100000 /dev/urandom; } >"$dir/c/SMOKEBIG.EXE"
   # ERRORLEVEL n is true for exit codes n and above: test from the top.
   printf '%s\r\n' \
     '@ECHO OFF' \
@@ -23,6 +26,10 @@ for machine in svga_s3 hercules; do
     'IF ERRORLEVEL 1 GOTO SMOKEBAD' \
     'ECHO SMOKE RC 0 >> RESULT.TXT' \
     ':SMOKEBAD' \
+    'SMOKEBIG.EXE > SMOKEBIG.TXT' \
+    'IF ERRORLEVEL 1 GOTO BIGBAD' \
+    'ECHO SMOKEBIG RC 0 >> RESULT.TXT' \
+    ':BIGBAD' \
     'SMOKE.EXE EXIT7' \
     'IF ERRORLEVEL 8 GOTO EXITBAD' \
     'IF ERRORLEVEL 7 ECHO EXIT7 RC 7 >> RESULT.TXT' \
@@ -77,6 +84,8 @@ CONF
   check SMOKE.TXT 'SMOKE DONE 00000000'
   if grep -q '^FAIL' "$c/SMOKE.TXT" 2>/dev/null; then fail=1; fi
   check RESULT.TXT 'SMOKE RC 0'
+  check SMOKEBIG.TXT 'SMOKE DONE 00000000'
+  check RESULT.TXT 'SMOKEBIG RC 0'
   check RESULT.TXT 'EXIT7 RC 7'
   check RESULT.TXT 'VIEWER RC 0'
   check RESULT.TXT 'END'

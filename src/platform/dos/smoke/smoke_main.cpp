@@ -128,7 +128,8 @@ void CheckOwnFile(uint32_t& fileBytes) {
   fileBytes = pos;
   uint32_t declared = static_cast<uint32_t>(LoadLe16(head + 4)) * 512u;
   if (LoadLe16(head + 2) != 0) declared -= 512u - LoadLe16(head + 2);
-  Check(pos == declared, "file size matches the header");
+  // Bytes behind the image (a document) are the file's, not the program's.
+  Check(pos >= declared && declared > 0, "file holds the image the header declares");
   Check(pc::DosSeek(handle, 0, 0x10, pos) == 0 && pos == 0x10, "seek from start");
   Check(pc::DosSeek(handle, 1, 4, pos) == 0 && pos == 0x14, "seek from current");
   Check(pc::DosRead(handle, head, 16, got) == 0 && got == 16, "read after seek");
