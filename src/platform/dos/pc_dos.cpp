@@ -62,8 +62,9 @@ struct DosRegs {
 }
 
 // INT 10h or INT 16h: the BIOS may change BP, SI and DI on some functions,
-// and returns its answer in AX..DX and the flags.
-template <int Vector>
+// and returns its answer in AX..DX and the flags. With Enable, interrupts
+// are enabled when it returns, whatever the BIOS left.
+template <int Vector, bool Enable>
 [[gnu::noinline]] void CallBios(BiosRegs& regs) {
   uint32_t ax = regs.ax;
   uint32_t bx = regs.bx;
@@ -73,7 +74,6 @@ template <int Vector>
   asm volatile(
       "pushl %%ebp\n\t"
       "int %[vector]\n\t"
-      "sti\n\t"
       "pushfl\n\t"
       "popl %%esi\n\t"
       "popl %%ebp"
@@ -86,6 +86,7 @@ template <int Vector>
   regs.dx = static_cast<uint16_t>(dx);
   regs.zero = (flags & kZeroFlag) != 0;
   regs.carry = (flags & kCarryFlag) != 0;
+  if (Enable) asm volatile("sti" : : : "memory");
 }
 
 // Near addresses are offsets in DS; the compiler's pointers are 32-bit with
@@ -206,12 +207,12 @@ void EnableInterrupts() { asm volatile("sti" : : : "memory"); }
 
 // ---- BIOS services ------------------------------------------------------
 
-void VideoBios(BiosRegs& regs) { CallBios<0x10>(regs); }
+void VideoBios(BiosRegs& regs) { CallBios<0x10, false>(regs); }
 
-// Returns with interrupts enabled (CallBios ends with STI): the keyboard
+// Returns with interrupts enabled: the keyboard
 // service of some BIOSes returns with them off, and the viewer polls it in
 // a loop that must let the timer and keyboard interrupts through.
-void KeyboardBios(BiosRegs& regs) { CallBios<0x16>(regs); }
+void KeyboardBios(BiosRegs& regs) { CallBios<0x16, true>(regs); }
 
 // ---- DOS services (INT 21h) -----------------------------------------------
 
