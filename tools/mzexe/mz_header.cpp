@@ -39,6 +39,9 @@ bool BuildMzHeader(const ImageLayout& layout, MzHeader& out, std::string& error)
   }
   uint32_t imageParagraphs = Paragraphs(layout.imageBytes);
   uint32_t extra = Paragraphs(endBytes) - imageParagraphs;
+  // A maximum of 0 asks DOS to load the program high, at the top of memory:
+  // ask for one paragraph at least.
+  if (extra == 0) extra = 1;
   if (extra > 0xFFFF) {
     error = "memory beyond the image exceeds 65535 paragraphs";
     return false;

@@ -29,9 +29,10 @@ const HeaderCase kHeaderCases[] = {
     {"OnePageExactly", {480, 0x80, 20, 0x1000}, 0, 1, (320 + 0x1000) / 16 - 30, 16 + 30 + (4416 / 16 - 30)},
     // 481 + 32 = 513: a second page with one byte.
     {"OneByteIntoSecondPage", {481, 0x80, 20, 0x1000}, 1, 2, (320 + 0x1000) / 16 - 31, 16 + 31 + (4416 / 16 - 31)},
-    // The stack's top sits right at the end of the image: nothing extra.
-    {"StackEndsAtImageEnd", {0x2000, 0x80, 0x100, 0x1000}, (0x2000 + 32) % 512, (0x2000 + 32 + 511) / 512, 0,
-     16 + 0x200},
+    // The stack's top sits right at the end of the image: one paragraph all
+    // the same, since a maximum of 0 would make DOS load the program high.
+    {"StackEndsAtImageEnd", {0x2000, 0x80, 0x100, 0x1000}, (0x2000 + 32) % 512, (0x2000 + 32 + 511) / 512, 1,
+     16 + 0x200 + 1},
 };
 
 TEST(MzHeader, BuildMzHeader_Layouts_FieldsDescribeImageAndMemory) {
