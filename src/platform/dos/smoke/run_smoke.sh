@@ -19,6 +19,8 @@ for machine in svga_s3 hercules; do
   # The same program with 100000 bytes behind its image, as a document
   # would be: DOS must load only the image and the memory checks still hold.
   { cat "$smoke"; head -c 100000 /dev/urandom; } >"$dir/c/SMOKEBIG.EXE"
+  # The stub with a small document behind it.
+  python3 "$(dirname "$0")/make_document.py" "$viewer" "$dir/c/SMOKEDOC.EXE"
   # ERRORLEVEL n is true for exit codes n and above: test from the top.
   printf '%s\r\n' \
     '@ECHO OFF' \
@@ -39,6 +41,14 @@ for machine in svga_s3 hercules; do
     'IF ERRORLEVEL 1 GOTO VIEWBAD' \
     'ECHO VIEWER RC 0 >> RESULT.TXT' \
     ':VIEWBAD' \
+    'REM On the document: 1 (view), PgDn, End, Esc (menu), 4 (exit).' \
+    'SMOKE.EXE KEY023151004F00011B0534' \
+    'SMOKEDOC.EXE > SMOKEDOC.TXT' \
+    'IF ERRORLEVEL 1 GOTO DOCBAD' \
+    'ECHO SMOKEDOC RC 0 >> RESULT.TXT' \
+    ':DOCBAD' \
+    'REM Keys the viewer left unread would make the keyboard checks fail.' \
+    'SMOKE.EXE > AFTER.TXT' \
     'ECHO END >> RESULT.TXT' >"$dir/c/RUN.BAT"
   cat >"$dir/dosbox.conf" <<CONF
 [sdl]
@@ -88,6 +98,12 @@ CONF
   check RESULT.TXT 'SMOKEBIG RC 0'
   check RESULT.TXT 'EXIT7 RC 7'
   check RESULT.TXT 'VIEWER RC 0'
+  check RESULT.TXT 'SMOKEDOC RC 0'
+  check AFTER.TXT 'SMOKE DONE 00000000'
+  if grep -q 'Unable' "$c/SMOKEDOC.TXT" 2>/dev/null; then
+    echo "FAILED ($machine): the stub did not accept its document"
+    fail=1
+  fi
   check RESULT.TXT 'END'
   # The stub without a document behind it: the identification line, the
   # message and the key wait, answered by the Return that SMOKE KEY stored.

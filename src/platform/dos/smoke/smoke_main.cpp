@@ -6,7 +6,8 @@
 // and ends with exit code 0 when every check passed, 1 otherwise.
 //
 // Command tail "KEY" puts Return into the BIOS keyboard buffer and ends (for
-// the program run next); "EXIT7" ends at once with exit code 7.
+// the program run next); "KEY" followed by 4-digit hex words (scan code and
+// character) puts those keys instead; "EXIT7" ends at once with exit code 7.
 #include "app/program_start.h"
 #include "base/bytes.h"
 #include "platform/pc.h"
@@ -275,13 +276,23 @@ void CheckCriticalError() {
 }  // namespace
 
 void ProgramStart() {
-  char tail[16];
+  char tail[80];
   TailText(tail, sizeof(tail));
-  if (memcmp(tail, "KEY", 4) == 0) {
-    pc::BiosRegs r;
-    r.ax = 0x0500;
-    r.cx = 0x1C0D;  // Return
-    pc::KeyboardBios(r);
+  if (memcmp(tail, "KEY", 3) == 0) {
+    const char* hex = tail + 3;
+    if (*hex == 0) hex = "1C0D";  // Return
+    for (; Length(hex) >= 4; hex += 4) {
+      uint16_t key = 0;
+      for (int i = 0; i < 4; ++i) {
+        char c = hex[i];
+        uint16_t d = static_cast<uint16_t>(c <= '9' ? c - '0' : (c & 0xDF) - 'A' + 10);
+        key = static_cast<uint16_t>((key << 4) | (d & 0xF));
+      }
+      pc::BiosRegs r;
+      r.ax = 0x0500;
+      r.cx = key;
+      pc::KeyboardBios(r);
+    }
     pc::DosExit(0);
   }
   if (memcmp(tail, "EXIT7", 6) == 0) pc::DosExit(7);
