@@ -1,5 +1,6 @@
 #include "app/program_start.h"
 
+#include "app/activation.h"
 #include "base/bytes.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
@@ -156,7 +157,7 @@ void ProgramStart() {
   }
 
   // The activation (screen, menu and viewer) follows here.
-  EndProgram();
+  ActivationStart();
 }
 
 void ResetProgramValues() { program = ProgramValues{}; }
