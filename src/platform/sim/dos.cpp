@@ -1,0 +1,712 @@
+// The simulated PC's DOS: names, files and devices with injected faults,
+// the critical-error interrupt, memory control blocks and program exit.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/sim/machine.h"
+
+namespace sim {
+
+namespace {
+
+// DOS error codes.
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kMcbDestroyed = 7;
+constexpr uint16_t kInsufficientMemory = 8;
+constexpr uint16_t kInvalidBlock = 9;
+constexpr uint16_t kInvalidAccessCode = 12;
+constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kFailOnInt24 = 83;
+// 71: what the program's critical-error handler stores in its cell.
+constexpr uint16_t kCriticalErrorCode = 71;
+
+constexpr uint32_t kMaxFileBytes = 64u << 20;
+
+const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "LPT1", "LPT2", "LPT3", "COM1", "COM2"};
+
+bool IsDeviceName(const std::string& base) {
+  return std::any_of(std::begin(kDevices), std::end(kDevices),
+                     [&](const char* d) { return base == d; });
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsInvalidNameChar(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || std::strchr("\"+,;:<=>[]|", c) != nullptr;
+}
+
+bool HasWildcard(const std::string& s) { return s.find_first_of("?*") != std::string::npos; }
+
+// Whether a fault numbered from `at` on, `repeat` times (0 = for ever),
+// fires on call number n.
+bool Fires(uint32_t at, uint32_t repeat, uint32_t n) {
+  if (at == 0 || n < at) return false;
+  return repeat == 0 || n - at < repeat;
+}
+
+}  // namespace
+
+// ---- Names ------------------------------------------------------------------
+
+// Canonicalises a name as function 60h does. Errors: 15 for an unknown
+// drive, 3 for a malformed path (an empty or invalid part, ".." above the
+// root, a result longer than 127 characters).
+Machine::Path Machine::Resolve(std::string_view in) const {
+  Path r;
+  std::string s(in);
+  char drive = currentDrive_;
+  size_t i = 0;
+  if (s.size() >= 2 && s[1] == ':') {
+    drive = Upper(s[0]);
+    i = 2;
+    if (currentDirs_.find(drive) == currentDirs_.end()) {
+      r.error = kInvalidDrive;
+      return r;
+    }
+  }
+  std::string rest = s.substr(i);
+  std::vector<std::string> parts;
+  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  if (!absolute) {
+    std::string cwd = currentDirs_.at(drive);
+    std::string part;
+    for (char c : cwd) {
+      if (c == '\\') {
+        parts.push_back(part);
+        part.clear();
+      } else {
+        part.push_back(c);
+      }
+    }
+    if (!part.empty()) parts.push_back(part);
+  }
+  // Split the rest on either slash.
+  std::vector<std::string> comps;
+  {
+    std::string part;
+    for (size_t k = absolute ? 1 : 0; k < rest.size(); ++k) {
+      char c = rest[k];
+      if (c == '\\' || c == '/') {
+        comps.push_back(part);
+        part.clear();
+      } else {
+        part.push_back(c);
+      }
+    }
+    comps.push_back(part);
+    // A trailing separator names the directory itself.
+    if (comps.size() > 1 && comps.back().empty()) comps.pop_back();
+    if (comps.size() == 1 && comps[0].empty()) comps.clear();
+  }
+  std::string deviceBase;
+  for (size_t k = 0; k < comps.size(); ++k) {
+    const std::string& c = comps[k];
+    if (c == ".") continue;
+    if (c == "..") {
+      if (parts.empty()) {
+        r.error = kPathNotFound;
+        return r;
+      }
+      parts.pop_back();
+      continue;
+    }
+    if (c.empty() || c[0] == '.' || std::any_of(c.begin(), c.end(), IsInvalidNameChar)) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    size_t dot = c.find('.');
+    std::string base = c.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : c.substr(dot + 1);
+    if (ext.find('.') != std::string::npos) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    std::transform(base.begin(), base.end(), base.begin(), Upper);
+    std::transform(ext.begin(), ext.end(), ext.begin(), Upper);
+    if (base.size() > 8) base.resize(8);
+    if (ext.size() > 3) ext.resize(3);
+    if (k + 1 == comps.size()) deviceBase = base;
+    parts.push_back(ext.empty() ? base : base + "." + ext);
+  }
+  if (!deviceBase.empty() && IsDeviceName(deviceBase)) {
+    r.device = true;
+    r.deviceName = deviceBase;
+    r.canonical = std::string(1, drive) + ":/" + deviceBase;
+    return r;
+  }
+  r.canonical = std::string(1, drive) + ":\\";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k != 0) r.canonical += '\\';
+    r.canonical += parts[k];
+  }
+  if (r.canonical.size() > 127) {
+    r.error = kPathNotFound;
+    r.canonical.clear();
+  }
+  return r;
+}
+
+std::optional<std::string> Machine::TrueName(std::string_view path) const {
+  Path p = Resolve(path);
+  if (p.error != 0) return std::nullopt;
+  return p.canonical;
+}
+
+std::string Machine::ParentOf(const std::string& canonical) {
+  size_t slash = canonical.rfind('\\');
+  if (slash == std::string::npos || slash <= 2) return canonical.substr(0, 3);
+  return canonical.substr(0, slash);
+}
+
+bool Machine::DirectoryExists(const std::string& dir) const {
+  if (dir.size() == 3) return currentDirs_.count(dir[0]) != 0;  // "C:\"
+  return directories_.count(dir) != 0;
+}
+
+// ---- Set-up of the file system ----------------------------------------------
+
+void Machine::AddDirectory(std::string_view path) {
+  std::string s(path);
+  if (s.size() >= 2 && s[1] == ':' && currentDirs_.count(Upper(s[0])) == 0) {
+    currentDirs_[Upper(s[0])] = "";
+  }
+  Path p = Resolve(s);
+  if (p.error != 0 || p.device) throw std::invalid_argument("bad simulated directory: " + s);
+  for (std::string d = p.canonical; d.size() > 3; d = ParentOf(d)) directories_[d] = true;
+}
+
+void Machine::AddFile(std::string_view path, std::string_view contents, uint8_t attribute) {
+  std::string s(path);
+  if (s.size() >= 2 && s[1] == ':' && currentDirs_.count(Upper(s[0])) == 0) {
+    currentDirs_[Upper(s[0])] = "";
+  }
+  Path p = Resolve(s);
+  if (p.error != 0 || p.device || p.canonical.size() <= 3) {
+    throw std::invalid_argument("bad simulated file name: " + s);
+  }
+  for (std::string d = ParentOf(p.canonical); d.size() > 3; d = ParentOf(d)) directories_[d] = true;
+  files_[p.canonical] = File{std::string(contents), attribute};
+}
+
+bool Machine::AddHostFile(std::string_view path, const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream data;
+  data << in.rdbuf();
+  AddFile(path, data.str());
+  return true;
+}
+
+bool Machine::HasFile(std::string_view path) const {
+  Path p = Resolve(path);
+  return p.error == 0 && files_.count(p.canonical) != 0;
+}
+
+std::string Machine::FileContents(std::string_view path) const {
+  Path p = Resolve(path);
+  auto it = files_.find(p.canonical);
+  return it == files_.end() ? std::string() : it->second.data;
+}
+
+uint8_t Machine::FileAttribute(std::string_view path) const {
+  Path p = Resolve(path);
+  auto it = files_.find(p.canonical);
+  return it == files_.end() ? 0 : it->second.attribute;
+}
+
+void Machine::RemoveFile(std::string_view path) {
+  Path p = Resolve(path);
+  files_.erase(p.canonical);
+}
+
+void Machine::SetFaults(std::string_view path, const FileFaults& faults) {
+  Path p = Resolve(path);
+  if (p.error != 0) throw std::invalid_argument("bad simulated file name: " + std::string(path));
+  faults_[p.canonical] = FaultState{faults, 0, 0, 0};
+}
+
+void Machine::SetCurrentDirectory(std::string_view path) {
+  AddDirectory(path);
+  Path p = Resolve(path);
+  currentDirs_[p.canonical[0]] = p.canonical.substr(3);
+}
+
+void Machine::SetCurrentDrive(char letter) {
+  char d = Upper(letter);
+  if (currentDirs_.count(d) == 0) throw std::invalid_argument("no simulated drive " + std::string(1, d));
+  currentDrive_ = d;
+}
+
+std::string Machine::DeviceOutput(std::string_view device) const {
+  auto it = deviceOutput_.find(std::string(device));
+  return it == deviceOutput_.end() ? std::string() : it->second;
+}
+
+size_t Machine::OpenHandleCount() const {
+  return static_cast<size_t>(std::count_if(std::begin(handles_), std::end(handles_),
+                                           [](const Handle& h) { return h.kind != HandleKind::Free; }));
+}
+
+Machine::FaultState* Machine::FaultsFor(const std::string& canonical) {
+  auto it = faults_.find(canonical);
+  return it == faults_.end() ? nullptr : &it->second;
+}
+
+// ---- Critical-error interrupt -----------------------------------------------
+
+bool Machine::RaiseCriticalError() {
+  if (criticalHooked_ && Vector(0x24) == CriticalHookVector() && criticalCell_ != nullptr) {
+    *criticalCell_ = kCriticalErrorCode;
+    return true;
+  }
+  return false;
+}
+
+void Machine::PcHookCriticalError(volatile uint16_t* cell) {
+  if (criticalHooked_) return;
+  ++counters_.dosCalls[0x35];
+  criticalPrevious_ = Vector(0x24);
+  criticalCell_ = cell;
+  ++counters_.dosCalls[0x25];
+  uint32_t v = CriticalHookVector();
+  SetVector(0x24, static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v & 0xFFFF));
+  criticalHooked_ = true;
+}
+
+void Machine::PcUnhookCriticalError() {
+  if (!criticalHooked_) return;
+  ++counters_.dosCalls[0x25];
+  SetVector(0x24, static_cast<uint16_t>(criticalPrevious_ >> 16),
+            static_cast<uint16_t>(criticalPrevious_ & 0xFFFF));
+  criticalHooked_ = false;
+}
+
+// ---- Program and drive ------------------------------------------------------
+
+uint16_t Machine::PcDosVersion() {
+  ++counters_.dosCalls[0x30];
+  return dosVersion_;
+}
+
+uint16_t Machine::PcDosOwnPsp() {
+  ++counters_.dosCalls[0x62];
+  return kPsp;
+}
+
+uint8_t Machine::PcDosCurrentDrive() {
+  ++counters_.dosCalls[0x19];
+  return static_cast<uint8_t>(currentDrive_ - 'A');
+}
+
+uint16_t Machine::PcDosCurrentDirectory(uint8_t drive, char* out64) {
+  ++counters_.dosCalls[0x47];
+  char d = drive == 0 ? currentDrive_ : static_cast<char>('A' + drive - 1);
+  auto it = currentDirs_.find(d);
+  if (it == currentDirs_.end()) return kInvalidDrive;
+  size_t n = std::min<size_t>(it->second.size(), 63);
+  std::memcpy(out64, it->second.data(), n);
+  out64[n] = 0;
+  return 0;
+}
+
+[[noreturn]] void Machine::PcDosExit(uint8_t code) {
+  ++counters_.dosCalls[0x4C];
+  exitCode_ = code;
+  // DOS closes every handle of the ending program.
+  for (Handle& h : handles_) h = Handle{};
+  throw ProgramExit{code};
+}
+
+// ---- Handles ----------------------------------------------------------------
+
+Machine::Handle* Machine::HandleAt(uint16_t handle) {
+  if (handle >= kHandleCount || handles_[handle].kind == HandleKind::Free) return nullptr;
+  return &handles_[handle];
+}
+
+int Machine::FreeHandle() const {
+  for (int i = 0; i < kHandleCount; ++i) {
+    if (handles_[i].kind == HandleKind::Free) return i;
+  }
+  return -1;
+}
+
+uint16_t Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
+  int h = FreeHandle();
+  if (h < 0) return kTooManyOpenFiles;
+  Handle& slot = handles_[h];
+  slot = Handle{};
+  slot.mode = mode;
+  if (p.device) {
+    slot.name = p.deviceName;
+    if (p.deviceName == "CON") slot.kind = HandleKind::Con;
+    else if (p.deviceName == "NUL") slot.kind = HandleKind::Nul;
+    else if (p.deviceName == "PRN" || p.deviceName == "LPT1") slot.kind = HandleKind::Printer;
+    else slot.kind = HandleKind::Device;
+    slot.name = p.canonical;
+  } else {
+    slot.kind = HandleKind::File;
+    slot.name = p.canonical;
+  }
+  handle = static_cast<uint16_t>(h);
+  return 0;
+}
+
+uint16_t Machine::PcDosOpen(const char* path, uint8_t mode, uint16_t& handle) {
+  ++counters_.dosCalls[0x3D];
+  NoteIo();
+  Path p = Resolve(path);
+  if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
+  if (FaultState* f = FaultsFor(p.canonical); f != nullptr && f->faults.openError != 0) {
+    return f->faults.openError;
+  }
+  const uint8_t access = mode & 0x07;
+  if (access > 2) return kInvalidAccessCode;
+  if (p.device) return OpenPath(p, access, handle);
+  if (HasWildcard(p.canonical)) return kFileNotFound;
+  auto it = files_.find(p.canonical);
+  if (it == files_.end()) {
+    if (directories_.count(p.canonical) != 0 || p.canonical.size() == 3) return kAccessDenied;
+    return DirectoryExists(ParentOf(p.canonical)) ? kFileNotFound : kPathNotFound;
+  }
+  if (access != 0 && (it->second.attribute & 0x01) != 0) return kAccessDenied;
+  return OpenPath(p, access, handle);
+}
+
+uint16_t Machine::PcDosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
+  ++counters_.dosCalls[0x3C];
+  NoteIo();
+  Path p = Resolve(path);
+  if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
+  if (FaultState* f = FaultsFor(p.canonical); f != nullptr && f->faults.openError != 0) {
+    return f->faults.openError;
+  }
+  if (p.device) return OpenPath(p, 2, handle);
+  if (HasWildcard(p.canonical)) return kPathNotFound;
+  if (directories_.count(p.canonical) != 0 || p.canonical.size() == 3) return kAccessDenied;
+  if (!DirectoryExists(ParentOf(p.canonical))) return kPathNotFound;
+  auto it = files_.find(p.canonical);
+  if (it != files_.end() && (it->second.attribute & 0x01) != 0) return kAccessDenied;
+  if (FreeHandle() < 0) return kTooManyOpenFiles;
+  files_[p.canonical] = File{std::string(), static_cast<uint8_t>(attribute & 0x27)};
+  return OpenPath(p, 2, handle);
+}
+
+uint16_t Machine::PcDosClose(uint16_t handle) {
+  ++counters_.dosCalls[0x3E];
+  NoteIo();
+  Handle* h = HandleAt(handle);
+  if (h == nullptr) return kInvalidHandle;
+  *h = Handle{};
+  return 0;
+}
+
+uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, uint16_t& got) {
+  ++counters_.dosCalls[0x3F];
+  ++counters_.readCalls;
+  NoteIo();
+  data.clear();
+  got = 0;
+  Handle* h = HandleAt(handle);
+  if (h == nullptr) return kInvalidHandle;
+  if (h->mode == 1) return kAccessDenied;
+  FaultState* f = FaultsFor(h->name);
+  uint16_t limit = count;
+  if (f != nullptr) {
+    uint32_t n = ++f->reads;
+    if (Fires(f->faults.criticalReadAt, f->faults.criticalReadRepeat, n)) {
+      if (!RaiseCriticalError()) return kFailOnInt24;
+      // "Ignore": DOS reports the transfer as done.
+      got = count;
+      if (h->kind == HandleKind::File) h->position += count;
+      return 0;
+    }
+    if (Fires(f->faults.readErrorAt, f->faults.readErrorRepeat, n)) return f->faults.readError;
+    if (f->faults.maxBytesPerRead != 0) limit = std::min(limit, f->faults.maxBytesPerRead);
+  }
+  if (h->kind != HandleKind::File) return 0;  // devices and stdin: end of input
+  const std::string& file = files_[h->name].data;
+  if (h->position < file.size()) {
+    size_t n = std::min<size_t>(limit, file.size() - h->position);
+    data.assign(file, h->position, n);
+  }
+  h->position += static_cast<uint32_t>(data.size());
+  got = static_cast<uint16_t>(data.size());
+  counters_.bytesRead += data.size();
+  return 0;
+}
+
+uint16_t Machine::PcDosRead(uint16_t handle, void* dst, uint16_t count, uint16_t& got) {
+  std::string data;
+  uint16_t err = ReadBytes(handle, count, data, got);
+  if (!data.empty()) std::memcpy(dst, data.data(), data.size());
+  return err;
+}
+
+uint16_t Machine::PcDosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count,
+                               uint16_t& got) {
+  std::string data;
+  uint16_t err = ReadBytes(handle, count, data, got);
+  for (size_t i = 0; i < data.size(); ++i) {
+    memory_[Linear(seg, static_cast<uint16_t>(off + i))] = static_cast<uint8_t>(data[i]);
+  }
+  return err;
+}
+
+uint16_t Machine::PcDosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written) {
+  ++counters_.dosCalls[0x40];
+  ++counters_.writeCalls;
+  NoteIo();
+  written = 0;
+  Handle* h = HandleAt(handle);
+  if (h == nullptr) return kInvalidHandle;
+  if (h->mode == 0) return kAccessDenied;
+  FaultState* f = FaultsFor(h->name);
+  uint32_t allowed = count;
+  if (f != nullptr) {
+    uint32_t n = ++f->writes;
+    if (Fires(f->faults.criticalWriteAt, f->faults.criticalWriteRepeat, n)) {
+      if (!RaiseCriticalError()) return kFailOnInt24;
+      written = count;  // "ignore": reported as written, nothing stored
+      if (h->kind == HandleKind::File) h->position += count;
+      return 0;
+    }
+    if (Fires(f->faults.writeErrorAt, f->faults.writeErrorRepeat, n)) return f->faults.writeError;
+    if (f->faults.diskFullAfter >= 0) {
+      int64_t room = std::max<int64_t>(0, f->faults.diskFullAfter - f->written);
+      allowed = static_cast<uint32_t>(std::min<int64_t>(allowed, room));
+    }
+  }
+  const char* bytes = static_cast<const char*>(src);
+  switch (h->kind) {
+    case HandleKind::Stdout:
+    case HandleKind::Stdin:  // handle 0 is the console opened for both
+    case HandleKind::Con:
+      stdout_.append(bytes, allowed);
+      break;
+    case HandleKind::Stderr:
+      stderr_.append(bytes, allowed);
+      break;
+    case HandleKind::Printer:
+      printer_.append(bytes, allowed);
+      break;
+    case HandleKind::Device:
+      deviceOutput_[h->name.substr(h->name.find('/') + 1)].append(bytes, allowed);
+      break;
+    case HandleKind::Nul:
+      break;
+    case HandleKind::File: {
+      std::string& file = files_[h->name].data;
+      if (count == 0) {
+        // A write of no bytes sets the file's end at the position.
+        if (h->position <= kMaxFileBytes) file.resize(h->position, '\0');
+        return 0;
+      }
+      if (h->position >= kMaxFileBytes) {
+        allowed = 0;
+      } else {
+        allowed = std::min<uint32_t>(allowed, kMaxFileBytes - h->position);
+      }
+      if (allowed != 0) {
+        if (file.size() < h->position) file.resize(h->position, '\0');
+        file.replace(h->position, std::min<size_t>(allowed, file.size() - h->position), bytes, allowed);
+        h->position += allowed;
+      }
+      break;
+    }
+    case HandleKind::Free:
+      break;
+  }
+  if (f != nullptr) f->written += allowed;
+  counters_.bytesWritten += allowed;
+  written = static_cast<uint16_t>(allowed);
+  return 0;
+}
+
+uint16_t Machine::PcDosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
+  ++counters_.dosCalls[0x42];
+  NoteIo();
+  Handle* h = HandleAt(handle);
+  if (h == nullptr) return kInvalidHandle;
+  if (whence > 2) return kInvalidFunction;
+  if (h->kind != HandleKind::File) {
+    pos = 0;
+    return 0;
+  }
+  uint32_t base = 0;
+  if (whence == 1) base = h->position;
+  if (whence == 2) base = static_cast<uint32_t>(files_[h->name].data.size());
+  // CX:DX is added with 32-bit wrap-around: a negative offset moves back.
+  h->position = base + offset;
+  pos = h->position;
+  return 0;
+}
+
+uint16_t Machine::PcDosTrueName(const char* path, char* out128) {
+  ++counters_.dosCalls[0x60];
+  NoteIo();
+  Path p = Resolve(path);
+  if (p.error != 0) {
+    out128[0] = 0;
+    return p.error;
+  }
+  std::memcpy(out128, p.canonical.c_str(), p.canonical.size() + 1);
+  return 0;
+}
+
+// ---- Memory control blocks --------------------------------------------------
+
+void Machine::WriteMcb(uint16_t mcbSeg, bool last, uint16_t owner, uint16_t paras) {
+  Poke(mcbSeg, 0, last ? 'Z' : 'M');
+  PokeWord(mcbSeg, 1, owner);
+  PokeWord(mcbSeg, 3, paras);
+}
+
+void Machine::BuildMemoryChain(uint16_t freeParagraphs) {
+  WriteMcb(kEnvironmentMcb, false, kPsp, kEnvironmentParagraphs);
+  WriteMcb(kProgramMcb, false, kPsp, kProgramParagraphs);
+  const char name[8] = {'D', 'O', 'C', 0, 0, 0, 0, 0};
+  for (uint16_t i = 0; i < 8; ++i) Poke(kProgramMcb, static_cast<uint16_t>(8 + i), static_cast<uint8_t>(name[i]));
+  WriteMcb(static_cast<uint16_t>(kPsp + kProgramParagraphs), true, 0, freeParagraphs);
+}
+
+void Machine::SetFreeParagraphs(uint16_t paragraphs) {
+  const uint32_t freeMcb = kPsp + kProgramParagraphs;
+  if (freeMcb + 1 + paragraphs > 0xA000) throw std::invalid_argument("simulated memory beyond A000h");
+  memoryTop_ = static_cast<uint16_t>(freeMcb + 1 + paragraphs);
+  PokeWord(kPsp, 0x02, memoryTop_);
+  BuildMemoryChain(paragraphs);
+}
+
+bool Machine::WalkChain(std::vector<MemoryBlock>& out) const {
+  out.clear();
+  uint32_t seg = kEnvironmentMcb;
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    if (seg >= 0xA000) return false;
+    uint8_t sig = Peek(static_cast<uint16_t>(seg), 0);
+    if (sig != 'M' && sig != 'Z') return false;
+    MemoryBlock b;
+    b.mcbSegment = static_cast<uint16_t>(seg);
+    b.owner = PeekWord(static_cast<uint16_t>(seg), 1);
+    b.paragraphs = PeekWord(static_cast<uint16_t>(seg), 3);
+    b.last = sig == 'Z';
+    out.push_back(b);
+    if (b.last) return true;
+    seg += b.paragraphs + 1u;
+  }
+  return false;
+}
+
+std::vector<MemoryBlock> Machine::MemoryBlocks() const {
+  std::vector<MemoryBlock> blocks;
+  WalkChain(blocks);
+  return blocks;
+}
+
+uint16_t Machine::LargestFreeBlock() const {
+  uint16_t largest = 0;
+  for (const MemoryBlock& b : MemoryBlocks()) {
+    if (b.owner == 0) largest = std::max(largest, b.paragraphs);
+  }
+  return largest;
+}
+
+// DOS joins neighbouring free blocks as it walks the chain to allocate.
+void Machine::JoinFree() {
+  std::vector<MemoryBlock> blocks;
+  if (!WalkChain(blocks)) return;
+  for (size_t i = 0; i + 1 < blocks.size();) {
+    MemoryBlock& a = blocks[i];
+    const MemoryBlock& b = blocks[i + 1];
+    if (a.owner == 0 && b.owner == 0) {
+      a.paragraphs = static_cast<uint16_t>(a.paragraphs + b.paragraphs + 1);
+      a.last = b.last;
+      WriteMcb(a.mcbSegment, a.last, 0, a.paragraphs);
+      blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else {
+      ++i;
+    }
+  }
+}
+
+uint16_t Machine::PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
+  ++counters_.dosCalls[0x48];
+  JoinFree();
+  std::vector<MemoryBlock> blocks;
+  if (!WalkChain(blocks)) return kMcbDestroyed;
+  largest = 0;
+  for (const MemoryBlock& b : blocks) {
+    if (b.owner != 0) continue;
+    if (b.paragraphs >= paragraphs) {
+      // First fit: the block is cut to size, the rest stays free.
+      if (b.paragraphs > paragraphs) {
+        uint16_t rest = static_cast<uint16_t>(b.mcbSegment + 1 + paragraphs);
+        WriteMcb(rest, b.last, 0, static_cast<uint16_t>(b.paragraphs - paragraphs - 1));
+        WriteMcb(b.mcbSegment, false, kPsp, paragraphs);
+      } else {
+        WriteMcb(b.mcbSegment, b.last, kPsp, paragraphs);
+      }
+      seg = static_cast<uint16_t>(b.mcbSegment + 1);
+      return 0;
+    }
+    largest = std::max(largest, b.paragraphs);
+  }
+  return kInsufficientMemory;
+}
+
+uint16_t Machine::PcDosFree(uint16_t seg) {
+  ++counters_.dosCalls[0x49];
+  std::vector<MemoryBlock> blocks;
+  if (!WalkChain(blocks)) return kMcbDestroyed;
+  for (const MemoryBlock& b : blocks) {
+    if (b.mcbSegment + 1 == seg) {
+      WriteMcb(b.mcbSegment, b.last, 0, b.paragraphs);
+      return 0;
+    }
+  }
+  return kInvalidBlock;
+}
+
+uint16_t Machine::PcDosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
+  ++counters_.dosCalls[0x4A];
+  JoinFree();
+  std::vector<MemoryBlock> blocks;
+  if (!WalkChain(blocks)) return kMcbDestroyed;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    MemoryBlock b = blocks[i];
+    if (b.mcbSegment + 1 != seg) continue;
+    uint32_t room = b.paragraphs;
+    bool last = b.last;
+    if (!b.last && blocks[i + 1].owner == 0) {
+      room += blocks[i + 1].paragraphs + 1u;
+      last = blocks[i + 1].last;
+    }
+    if (paragraphs > room) {
+      largest = static_cast<uint16_t>(room);
+      return kInsufficientMemory;
+    }
+    if (paragraphs == room) {
+      WriteMcb(b.mcbSegment, last, b.owner, paragraphs);
+    } else {
+      // The space behind the new end becomes (or stays) one free block.
+      uint32_t restParas = room - paragraphs - 1;
+      WriteMcb(static_cast<uint16_t>(b.mcbSegment + 1 + paragraphs), last, 0,
+               static_cast<uint16_t>(restParas));
+      WriteMcb(b.mcbSegment, false, b.owner, paragraphs);
+    }
+    JoinFree();
+    return 0;
+  }
+  return kInvalidBlock;
+}
+
+}  // namespace sim

@@ -1,0 +1,459 @@
+// The simulated PC: the host implementation of platform/pc.h.
+//
+// One `Machine` holds 1 MiB of real-mode memory (interrupt vectors, BIOS
+// data area, DOS memory control blocks, video memory at B000h and B800h),
+// the BIOS video and keyboard services of a chosen display adapter, the
+// video status ports, the interrupt flag, and DOS: PSP, environment, a file
+// system of in-memory files and devices with injectable faults, memory
+// allocation, standard output and program exit.
+//
+// The pc:: functions act on the current machine, `sim::Current()`.
+// Constructing a Machine makes it current; destroying the current one leaves
+// no machine current, and the next pc:: call then boots a default one.
+//
+// Memory map after boot (segments):
+//   0000        interrupt vectors (every vector F000:FF53, an IRET in ROM,
+//               except 24h, DOS's own critical-error handler at 0070:0AB6)
+//   0040        BIOS data area
+//   0600        MCB of the environment, environment block at 0601 (30h paras)
+//   0631        MCB of the program, PSP at 0632, 1000h paragraphs
+//   1632        MCB of the free memory, up to A000h (settable)
+//   B000/B800   video memory (page length 4096 bytes)
+//
+// Display adapters and what their BIOS and ports answer. Each profile is
+// chosen so that the detection (BIOS byte at 0040:0063, port 3BAh bit 7,
+// INT 10h AX=1A00h, INT 10h AH=12h BL=10h) ends at one adapter code:
+//
+//   adapter                      0063 mode 3BAh b7  1A00h BL  12h/10h BH,BL,CH,CL  code
+//   Mda                          B4h  7    fixed   (none)    (none)               1
+//   Hercules                     B4h  7    toggles (none)    (none)               2
+//   Cga                          D4h  3    -       (none)    (none)               3
+//   EgaMono                      B4h  7    fixed   (none)    1, 3, 0, 0Bh         4
+//   EgaColour                    D4h  3    -       (none)    0, 3, 0, 09h         5
+//   EgaColourSwitches6           D4h  3    -       (none)    0, 3, 0, 06h        10
+//   VgaMono                      B4h  7    fixed   07h       1, 3, 0, 0Bh         6
+//   VgaColour                    D4h  3    -       08h       0, 3, 0, 09h         7
+//   McgaMono                     D4h  3    -       0Bh       (none)               8
+//   McgaColour                   D4h  3    -       0Ch       (none)               9
+//   VgaColourControllerMonoDisp  D4h  3    -       07h       0, 3, 0, 09h        11
+//
+// "(none)" means the BIOS lacks the function and returns the registers
+// unchanged (AL stays 00h after AX=1A00h, BL stays 10h after AH=12h). Mode 7
+// boots with cursor shape 0B0Ch and video segment B000h; mode 3 with 0607h
+// and B800h. A port that the adapter lacks reads FFh.
+//
+// Status ports: reads of the adapter's status port (3DAh on mode 3, 3BAh on
+// mode 7) run through a fixed cycle: bit 0 (retrace) is set on reads 7-9 of
+// every 10 and on reads 900-999 of every 1,000, where bit 3 (vertical
+// retrace) is set too. On the Hercules bit 7 of 3BAh flips every 8 reads; on
+// the other monochrome adapters it stays set.
+//
+// Retrace tracking: a video-memory write counts as inside a retrace when
+// interrupts are disabled, the last read of the status port showed bit 0 set,
+// and no other video write came since that read. Every other write adds one
+// to `Counters::writesOutsideRetrace`.
+//
+// Keyboard: the BIOS buffer lives in the BIOS data area (head 041Ah, tail
+// 041Ch, 15 keys from 041Eh). A test gives a script of keys and snapshot
+// markers. Each time the program polls an empty buffer (INT 16h 00h or 01h)
+// the next script item is taken: a key goes into the buffer; a snapshot
+// records page 0 of the video segment and the cursor into `Snapshots()`.
+// With the script empty, the idle hook is called if set; without one, after
+// 100,000 empty polls in a row with no I/O in between (video write, file
+// operation, BIOS video call), or at once on function 00h, `KeysExhausted`
+// is thrown.
+//
+// DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open
+// (0 stdin reads nothing, 1 stdout and 2 stderr captured, 3 AUX, 4 PRN),
+// 20 handles in all. Names are canonicalised as function 60h does: drive
+// letter, colon, backslash, upper case, "." and ".." resolved, each part cut
+// to 8.3. The last part of a name whose base name is a device (CON, PRN,
+// LPT1-3, AUX, COM1, NUL) names the device in any directory, and its
+// canonical form is "C:/PRN" (drive, colon, forward slash, device name), as
+// DOS writes it. PRN and LPT1 share one printer output; NUL discards; CON
+// output joins standard output. ".." above the root is error 3.
+// Host-backed files are read into memory when added; writes stay in memory.
+// A write of 0 bytes truncates the file at the position, as DOS does. Files
+// cannot grow beyond 64 MiB (a write there is a short write, disk full).
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace sim {
+
+enum class Adapter : uint8_t {
+  Mda,
+  Hercules,
+  Cga,
+  EgaMono,
+  EgaColour,
+  EgaColourSwitches6,
+  VgaMono,
+  VgaColour,
+  McgaMono,
+  McgaColour,
+  VgaColourControllerMonoDisplay,
+};
+
+// Every adapter, in the order of the adapter codes 1..11 they lead to.
+extern const Adapter kAllAdapters[11];
+// The adapter code (1..11) that the detection reaches on the adapter.
+uint16_t ExpectedAdapterCode(Adapter adapter);
+const char* AdapterName(Adapter adapter);
+
+// Thrown by pc::DosExit: the program ended with this exit code.
+struct ProgramExit {
+  uint8_t code = 0;
+};
+
+// Thrown when the program waits for a key that will never come.
+struct KeysExhausted {};
+
+// Page 0 of the video segment (80 x 25 cells, character then attribute, as
+// in video memory) and the cursor of the active page. Rows and columns of
+// the accessors are 1-based.
+struct Screen {
+  std::array<uint8_t, 4000> bytes{};
+  uint16_t cursorPosition = 0;  // DH row, DL column, 0-based, as INT 10h 03h
+  uint16_t cursorShape = 0;     // CH start line, CL end line
+
+  uint8_t Char(int row, int col) const;
+  uint8_t Attr(int row, int col) const;
+  uint16_t Cell(int row, int col) const;  // attribute * 256 + character
+  // The 80 character bytes of the row, as code page 437 bytes.
+  std::string RowText(int row) const;
+  int CursorRow() const;  // 1-based
+  int CursorCol() const;  // 1-based
+  bool CursorHidden() const;  // bit 5 of the start line
+};
+
+// Faults injected on one file or device, by canonical name. Calls are
+// counted per name from the moment the faults are set, across handles.
+// "At" values are 1-based call numbers, 0 = never; a fault fires on calls
+// at .. at + repeat - 1 (repeat 0 = on every call from `at` on).
+struct FileFaults {
+  uint16_t openError = 0;  // DOS error for every open and create
+  uint32_t readErrorAt = 0;
+  uint32_t readErrorRepeat = 1;
+  uint16_t readError = 5;
+  uint32_t writeErrorAt = 0;
+  uint32_t writeErrorRepeat = 1;
+  uint16_t writeError = 5;
+  uint16_t maxBytesPerRead = 0;   // short reads: at most this many; 0 = off
+  int64_t diskFullAfter = -1;     // writes stop after this many bytes in all
+  // A critical error (INT 24h): with the program's handler installed, 71 is
+  // stored in its cell and the call ends as after "ignore" (no error, the
+  // count reported as asked, no data moved); with DOS's own handler the call
+  // fails with error 83.
+  uint32_t criticalReadAt = 0;
+  uint32_t criticalReadRepeat = 1;
+  uint32_t criticalWriteAt = 0;
+  uint32_t criticalWriteRepeat = 1;
+};
+
+struct Counters {
+  uint64_t videoCellWrites = 0;       // direct writes into video memory
+  uint64_t writesOutsideRetrace = 0;  // of those, outside a retrace
+  uint64_t portReads = 0;
+  uint64_t readCalls = 0;     // DOS function 3Fh
+  uint64_t bytesRead = 0;
+  uint64_t writeCalls = 0;    // DOS function 40h
+  uint64_t bytesWritten = 0;
+  std::map<uint16_t, uint64_t> biosCalls;  // key: interrupt * 256 + AH
+  std::map<uint8_t, uint64_t> dosCalls;    // key: INT 21h function
+
+  uint64_t BiosCalls(uint8_t interrupt, uint8_t ah) const;
+  uint64_t BiosCalls(uint8_t interrupt) const;  // all functions
+  uint64_t DosCalls(uint8_t function) const;
+};
+
+// One memory control block of the chain.
+struct MemoryBlock {
+  uint16_t mcbSegment = 0;
+  uint16_t owner = 0;       // PSP segment, 0 = free
+  uint16_t paragraphs = 0;  // size behind the MCB
+  bool last = false;        // 'Z' block
+};
+
+class Machine {
+ public:
+  explicit Machine(Adapter adapter = Adapter::VgaColour);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Adapter adapter() const { return adapter_; }
+
+  // ---- Memory ---------------------------------------------------------------
+  uint8_t* memory() { return memory_.data(); }
+  uint8_t Peek(uint16_t seg, uint16_t off) const;
+  uint16_t PeekWord(uint16_t seg, uint16_t off) const;
+  // Test writes: no video tracking, no counting.
+  void Poke(uint16_t seg, uint16_t off, uint8_t value);
+  void PokeWord(uint16_t seg, uint16_t off, uint16_t value);
+  // Interrupt vector n as segment * 65536 + offset.
+  uint32_t Vector(uint8_t n) const;
+  void SetVector(uint8_t n, uint16_t seg, uint16_t off);
+  // The value pc::HookCriticalError puts into vector 24h.
+  uint32_t CriticalHookVector() const;
+  // DOS's own critical-error handler, the vector 24h at boot.
+  static constexpr uint32_t kDosCriticalVector = 0x00700AB6u;
+
+  // ---- Interrupt flag and ports -------------------------------------------
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  // The last value the program wrote to a port (FFh before any write).
+  uint8_t LastOut(uint16_t port) const;
+
+  // ---- Keyboard -------------------------------------------------------------
+  // Script items, taken one per poll of an empty buffer.
+  void AddKey(int16_t keyCode);  // KeyCode: >0 character, <0 minus scan code
+  void AddKeys(std::initializer_list<int16_t> keyCodes);
+  void AddRawKey(uint8_t character, uint8_t scan);
+  void AddSnapshot();
+  size_t ScriptRemaining() const { return script_.size(); }
+  // Straight into the BIOS buffer (as INT 16h 05h); false when full.
+  bool StoreKey(uint8_t character, uint8_t scan);
+  bool StoreKeyCode(int16_t keyCode);
+  size_t BufferedKeys() const;
+  const std::vector<Screen>& Snapshots() const { return snapshots_; }
+  // Called when the program polls an empty keyboard with an empty script.
+  void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+  // Lowest frame address seen in KeyboardBios (the deepest stack), and a
+  // reset to "none seen" (UINTPTR_MAX).
+  uintptr_t LowestKeyboardFrame() const { return lowestKeyboardFrame_; }
+  void ResetStackDepth() { lowestKeyboardFrame_ = UINTPTR_MAX; }
+
+  // ---- Screen ---------------------------------------------------------------
+  uint16_t VideoSegment() const;  // B000h in mode 7, else B800h
+  Screen CaptureScreen() const;   // page 0 and the active page's cursor
+  uint8_t CharAt(int row, int col) const;
+  uint8_t AttrAt(int row, int col) const;
+  uint16_t CellAt(int row, int col) const;
+  std::string RowText(int row) const;
+  int CursorRow() const;  // 1-based, active page
+  int CursorCol() const;
+  uint16_t CursorShape() const;
+  uint32_t BellCount() const { return bellCount_; }
+
+  // ---- DOS: program --------------------------------------------------------
+  void SetDosVersion(uint8_t major, uint8_t minor);
+  void SetCommandTail(std::string_view tail);  // text behind the program name
+  void SetProgramPath(std::string_view path);  // default "C:\DOC.EXE"
+  void SetEnvironment(const std::vector<std::string>& strings);  // NAME=value
+  uint16_t PspSegment() const { return kPsp; }
+  uint16_t EnvironmentSegment() const { return kEnvironment; }
+  std::optional<uint8_t> ExitCode() const { return exitCode_; }
+  const std::string& StdoutText() const { return stdout_; }
+  const std::string& StderrText() const { return stderr_; }
+  const std::string& PrinterOutput() const { return printer_; }
+  // Output written to a device other than CON, PRN/LPT1 and NUL (by name).
+  std::string DeviceOutput(std::string_view device) const;
+
+  // ---- DOS: files ----------------------------------------------------------
+  // Sets the current directory of its drive, e.g. "C:\DOCS" (created).
+  void SetCurrentDirectory(std::string_view path);
+  void SetCurrentDrive(char letter);  // the drive must exist
+  void AddDirectory(std::string_view path);
+  void AddFile(std::string_view path, std::string_view contents,
+               uint8_t attribute = 0x20);
+  // Reads a host file into a DOS file; false when the host file is missing.
+  bool AddHostFile(std::string_view path, const std::string& hostPath);
+  bool HasFile(std::string_view path) const;
+  std::string FileContents(std::string_view path) const;
+  uint8_t FileAttribute(std::string_view path) const;
+  void RemoveFile(std::string_view path);
+  void SetFaults(std::string_view path, const FileFaults& faults);
+  // Canonical name as function 60h gives it, or nothing on a DOS error.
+  std::optional<std::string> TrueName(std::string_view path) const;
+  size_t OpenHandleCount() const;  // handles in use, 0-4 included
+
+  // ---- DOS: memory ---------------------------------------------------------
+  // Rebuilds the free memory above the program as one block of this many
+  // paragraphs (call before any allocation).
+  void SetFreeParagraphs(uint16_t paragraphs);
+  std::vector<MemoryBlock> MemoryBlocks() const;
+  uint16_t LargestFreeBlock() const;
+
+  // ---- Counters ------------------------------------------------------------
+  Counters& counters() { return counters_; }
+  const Counters& counters() const { return counters_; }
+  void ResetCounters() { counters_ = Counters{}; }
+
+  // ---- The platform side: called by the pc:: functions ---------------------
+  uint8_t PcPeekByte(uint16_t seg, uint16_t off);
+  void PcPokeByte(uint16_t seg, uint16_t off, uint8_t value);
+  void PcPokeWord(uint16_t seg, uint16_t off, uint16_t value);
+  void PcCopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n);
+  void PcCopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n);
+  void PcFillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
+  uint8_t PcInPort(uint16_t port);
+  void PcOutPort(uint16_t port, uint8_t value);
+  void PcSetInterrupts(bool enabled) { interruptsEnabled_ = enabled; }
+  void PcVideoBios(pc::BiosRegs& regs);
+  void PcKeyboardBios(pc::BiosRegs& regs, uintptr_t frame);
+  uint16_t PcDosVersion();
+  uint16_t PcDosOwnPsp();
+  uint8_t PcDosCurrentDrive();
+  uint16_t PcDosCurrentDirectory(uint8_t drive, char* out64);
+  uint16_t PcDosOpen(const char* path, uint8_t mode, uint16_t& handle);
+  uint16_t PcDosCreate(const char* path, uint16_t attribute, uint16_t& handle);
+  uint16_t PcDosClose(uint16_t handle);
+  uint16_t PcDosRead(uint16_t handle, void* dst, uint16_t count, uint16_t& got);
+  uint16_t PcDosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
+                        uint16_t count, uint16_t& got);
+  uint16_t PcDosWrite(uint16_t handle, const void* src, uint16_t count,
+                      uint16_t& written);
+  uint16_t PcDosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
+                     uint32_t& pos);
+  uint16_t PcDosTrueName(const char* path, char* out128);
+  uint16_t PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
+  uint16_t PcDosFree(uint16_t seg);
+  uint16_t PcDosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
+  [[noreturn]] void PcDosExit(uint8_t code);
+  void PcHookCriticalError(volatile uint16_t* cell);
+  void PcUnhookCriticalError();
+
+  static constexpr uint16_t kEnvironmentMcb = 0x0600;
+  static constexpr uint16_t kEnvironment = 0x0601;
+  static constexpr uint16_t kEnvironmentParagraphs = 0x30;
+  static constexpr uint16_t kProgramMcb = 0x0631;
+  static constexpr uint16_t kPsp = 0x0632;
+  static constexpr uint16_t kProgramParagraphs = 0x1000;
+  static constexpr uint32_t kIdlePollLimit = 100000;
+  static constexpr int kHandleCount = 20;
+
+ private:
+  struct ScriptItem {
+    bool snapshot = false;
+    uint8_t character = 0;
+    uint8_t scan = 0;
+  };
+  enum class HandleKind : uint8_t { Free, File, Stdin, Stdout, Stderr, Con, Nul, Printer, Device };
+  struct Handle {
+    HandleKind kind = HandleKind::Free;
+    std::string name;  // canonical file name or device name
+    uint32_t position = 0;
+    uint8_t mode = 0;  // 0 read, 1 write, 2 read/write
+  };
+  struct File {
+    std::string data;
+    uint8_t attribute = 0x20;
+  };
+  struct FaultState {
+    FileFaults faults;
+    uint32_t reads = 0;
+    uint32_t writes = 0;
+    int64_t written = 0;
+  };
+  struct Path {
+    uint16_t error = 0;
+    std::string canonical;
+    bool device = false;
+    std::string deviceName;
+  };
+
+  void Boot();
+  void WriteEnvironment();
+  void WriteCommandTail();
+  void BuildMemoryChain(uint16_t freeParagraphs);
+  uint32_t Linear(uint16_t seg, uint16_t off) const {
+    return ((static_cast<uint32_t>(seg) << 4) + off) & 0xFFFFFu;
+  }
+  void NoteVideoWrite(uint32_t linear, uint32_t bytes);
+  void NoteIo() { emptyPolls_ = 0; }
+  bool IsMonoMode() const;
+  uint8_t ActivePage() const;
+  uint16_t PageCount() const;
+  // BIOS teletype and its helpers.
+  void Teletype(uint8_t ch, uint8_t page);
+  void ScrollUp(uint8_t page);
+  // Keyboard buffer in the BIOS data area.
+  bool BufferEmpty() const;
+  uint16_t BufferPeek() const;
+  uint16_t BufferTake();
+  bool BufferPut(uint16_t key);
+  // Returns true once a key is in the buffer; false when the poll found
+  // nothing (a snapshot or an idle poll).
+  bool FeedEmptyBuffer(bool waiting);
+  Path Resolve(std::string_view path) const;
+  bool DirectoryExists(const std::string& canonicalDir) const;
+  static std::string ParentOf(const std::string& canonical);
+  FaultState* FaultsFor(const std::string& canonical);
+  // Raises a critical error: true when the program's handler took it (the
+  // call then ends as after "ignore"), false when DOS's own handler failed
+  // the call.
+  bool RaiseCriticalError();
+  Handle* HandleAt(uint16_t handle);
+  // Function 3Fh up to the transfer: data receives the bytes to store, got
+  // the count reported (more than data holds after an ignored critical
+  // error).
+  uint16_t ReadBytes(uint16_t handle, uint16_t count, std::string& data,
+                     uint16_t& got);
+  int FreeHandle() const;
+  uint16_t OpenPath(const Path& p, uint8_t mode, uint16_t& handle);
+  // MCB helpers.
+  bool WalkChain(std::vector<MemoryBlock>& out) const;
+  void WriteMcb(uint16_t mcbSeg, bool last, uint16_t owner, uint16_t paras);
+  void JoinFree();
+
+  Adapter adapter_;
+  std::vector<uint8_t> memory_;
+  bool interruptsEnabled_ = true;
+  std::map<uint16_t, uint8_t> lastOut_;
+  uint32_t statusReads_ = 0;
+  bool lastStatusRetrace_ = false;
+  bool videoWriteSinceStatus_ = true;
+  uint32_t herculesReads_ = 0;
+  uint32_t bellCount_ = 0;
+
+  std::deque<ScriptItem> script_;
+  std::vector<Screen> snapshots_;
+  std::function<void()> idleHook_;
+  uint32_t emptyPolls_ = 0;
+  uintptr_t lowestKeyboardFrame_ = UINTPTR_MAX;
+
+  uint16_t dosVersion_ = 0x0005;
+  std::string commandTail_;
+  std::string programPath_ = "C:\\DOC.EXE";
+  std::vector<std::string> environment_;
+  char currentDrive_ = 'C';
+  std::map<char, std::string> currentDirs_;  // drive -> "" or "DOCS\SUB"
+  std::map<std::string, File> files_;
+  std::map<std::string, bool> directories_;  // canonical "C:\DOCS"
+  std::map<std::string, FaultState> faults_;
+  Handle handles_[kHandleCount];
+  std::string stdout_;
+  std::string stderr_;
+  std::string printer_;
+  std::map<std::string, std::string> deviceOutput_;
+  std::optional<uint8_t> exitCode_;
+  volatile uint16_t* criticalCell_ = nullptr;
+  bool criticalHooked_ = false;
+  uint32_t criticalPrevious_ = 0;
+  uint16_t memoryTop_ = 0xA000;
+  Machine* previous_ = nullptr;
+
+  Counters counters_;
+};
+
+// The machine the pc:: functions act on.
+Machine& Current();
+
+// Scan code that the keyboard gives with a character (US layout), 0 when
+// the character has no key of its own.
+uint8_t ScanCodeOf(uint8_t character);
+
+}  // namespace sim
