@@ -1,0 +1,282 @@
+# The DOS end-to-end harness: sourced by each case in tests/dos/cases/.
+#
+# A case builds one batch file of steps, runs it in DOSBox (headless, fixed
+# cycles, no sound devices, under a timeout), and checks what the steps left
+# behind: redirected standard output, the exit codes the batch file saw,
+# DOSTEST's report and its screen snapshots against golden screens.
+#
+#   dos_begin NAME                 new temp folder; DOSTEST.COM among the
+#                                  input files ($IN) of every run
+#   dos_pack FILE.EXE TEXT [opt..] selfdoc pack TEXT -o $IN/FILE.EXE [opt..]
+#   dos_copy HOSTFILE [DOSNAME]    copies a file into $IN
+#   dos_line LINE                  adds a line to the batch file
+#   dos_command TAG COMMAND        the command, its exit code into RESULT.TXT
+#   dos_step TAG COMMAND [ITEM..]  DOSTEST with the items as its script, the
+#                                  command, its exit code into RESULT.TXT,
+#                                  then DOSTEST /W in folder TAG (snapshots
+#                                  in C:\TAG\, report in C:\TAG.DT)
+#   dos_run [MACHINE]              runs the batch file (default svga_s3) in
+#                                  a fresh C:\ ($C) made from $IN; the
+#                                  checks below look at that run, and the
+#                                  next steps make a new batch file
+#   expect_rc TAG N                the step's command ended with exit code N
+#   expect_bytes FILE TEXT         C:\FILE holds exactly TEXT (printf %b)
+#   expect_report TAG TEXT         DOSTEST's report for the step
+#   expect_screen SNAPFILE GOLDEN  C:\SNAPFILE shown as text equals
+#                                  tests/dos/data/GOLDEN (written instead
+#                                  when SELFDOC_UPDATE_GOLDEN=1)
+#   dos_end                        exit status of the case
+#
+# Environment (set by CTest): DOSTEST_COM, SNAPSHOT_TEXT, DOS_DATA, and
+# SELFDOC_BIN for cases that pack documents; DOSBOX (default dosbox),
+# DOS_TIMEOUT (seconds a DOSBox run may take, default 30), SELFDOC_KEEP_DOS=1
+# keeps the temp folder.
+
+set -euo pipefail
+
+# The viewer's identification line (ResidentId in src/app/program_start.cpp).
+RESIDENT_ID='SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026'
+
+dos_failures=0
+dos_lines=()
+dos_label=0
+dos_runs=0
+
+dos_fatal() {
+  echo "ERROR: $*" >&2
+  exit 1
+}
+
+dos_fail() {
+  echo "FAILED: $*" >&2
+  dos_failures=$((dos_failures + 1))
+}
+
+dos_need() {  # dos_need VAR: a variable the harness cannot do without
+  local name=$1
+  [ -n "${!name:-}" ] || dos_fatal "$name is not set (run the case through CTest)"
+}
+
+dos_cleanup() {
+  local status=$1
+  if [ "$status" -eq 0 ] && [ "${SELFDOC_KEEP_DOS:-0}" != 1 ]; then
+    rm -rf "$WORK"
+  else
+    echo "the DOS files of this case are kept in $WORK" >&2
+  fi
+}
+
+dos_begin() {
+  CASE=$1
+  dos_need DOSTEST_COM
+  dos_need SNAPSHOT_TEXT
+  dos_need DOS_DATA
+  DOSBOX=${DOSBOX:-dosbox}
+  # A machine without DOSBox fails these tests; it does not skip them.
+  command -v "$DOSBOX" >/dev/null 2>&1 ||
+    dos_fatal "dosbox is not installed: the DOS end-to-end tests need it (apt-get install dosbox)"
+  [ -f "$DOSTEST_COM" ] || dos_fatal "the DOS test helper $DOSTEST_COM is not built (target dostest)"
+  [ -x "$SNAPSHOT_TEXT" ] || dos_fatal "the snapshot comparer $SNAPSHOT_TEXT is not built"
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-dos-$CASE.XXXXXX")
+  IN=$WORK/in
+  mkdir -p "$IN"
+  cp "$DOSTEST_COM" "$IN/DOSTEST.COM"
+  trap 'dos_cleanup $?' EXIT
+  # The screen starts empty: DOSBox's own lines would otherwise show in the
+  # snapshots.
+  dos_lines=('@ECHO OFF' 'CLS')
+}
+
+dos_pack() {
+  local out=$1 text=$2
+  shift 2
+  dos_need SELFDOC_BIN
+  [ -x "$SELFDOC_BIN" ] || dos_fatal "the selfdoc command $SELFDOC_BIN is not built (target selfdoc)"
+  "$SELFDOC_BIN" pack "$text" -o "$IN/$out" "$@" || dos_fatal "selfdoc pack $text -o $out $* failed"
+}
+
+dos_copy() {
+  cp "$1" "$IN/${2:-$(basename "$1")}"
+}
+
+dos_line() {
+  dos_lines+=("$1")
+}
+
+# Lines that write "TAG N" into RESULT.TXT for exit code N (0..31, or
+# "32+") of the command just run. ERRORLEVEL n is true for exit codes n and
+# above, so the tests go from the top down.
+dos_rc_lines() {
+  local tag=$1 n
+  dos_label=$((dos_label + 1))
+  local l="R$dos_label"
+  dos_line "IF ERRORLEVEL 32 GOTO ${l}X"
+  for ((n = 31; n >= 0; n--)); do
+    dos_line "IF ERRORLEVEL $n GOTO ${l}C$n"
+  done
+  dos_line ":${l}X"
+  dos_line "ECHO $tag 32+>>RESULT.TXT"
+  dos_line "GOTO ${l}E"
+  for ((n = 31; n >= 0; n--)); do
+    dos_line ":${l}C$n"
+    dos_line "ECHO $tag $n>>RESULT.TXT"
+    dos_line "GOTO ${l}E"
+  done
+  dos_line ":${l}E"
+}
+
+dos_command() {
+  dos_line "$2"
+  dos_rc_lines "$1"
+}
+
+dos_step() {
+  local tag=$1 command=$2
+  shift 2
+  local item
+  : >"$IN/$tag.SCR"
+  for item in "$@"; do printf '%s\r\n' "$item" >>"$IN/$tag.SCR"; done
+  dos_line "DOSTEST $tag.SCR"
+  dos_line "IF ERRORLEVEL 1 ECHO $tag no-helper>>RESULT.TXT"
+  dos_line "$command"
+  dos_rc_lines "$tag"
+  dos_line "MD $tag"
+  dos_line "CD $tag"
+  dos_line "..\\DOSTEST /W >..\\$tag.DT"
+  dos_line "CD .."
+}
+
+dos_run() {
+  local machine=${1:-svga_s3}
+  local timeout=${DOS_TIMEOUT:-30}
+  local line
+  dos_runs=$((dos_runs + 1))
+  C=$WORK/run$dos_runs-$machine
+  mkdir -p "$C"
+  cp -r "$IN/." "$C/"
+  : >"$C/RUN.BAT"
+  for line in "${dos_lines[@]}" 'ECHO BATCH-END>>RESULT.TXT'; do
+    printf '%s\r\n' "$line" >>"$C/RUN.BAT"
+  done
+  cat >"$WORK/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+machine=$machine
+memsize=16
+[render]
+frameskip=0
+[cpu]
+core=normal
+cputype=386
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[dos]
+keyboardlayout=none
+[autoexec]
+mount c "$C"
+c:
+call RUN.BAT
+exit
+CONF
+  local status=0
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$timeout" \
+    "$DOSBOX" -conf "$WORK/dosbox.conf" -noconsole >"$WORK/dosbox-$machine.log" 2>&1 || status=$?
+  if [ "$status" -eq 124 ]; then
+    dos_fatal "DOSBox ($machine) did not end within $timeout s: a program waited for a key that its script does not give, or hung"
+  elif [ "$status" -ne 0 ]; then
+    dos_fatal "DOSBox ($machine) ended with status $status; see $WORK/dosbox-$machine.log"
+  fi
+  # DOSBox reports an emulation failure in its log and still exits with 0.
+  if grep -q 'Exit to error' "$WORK/dosbox-$machine.log"; then
+    grep 'Exit to error' "$WORK/dosbox-$machine.log" >&2
+    dos_fatal "DOSBox ($machine) stopped with an emulation error"
+  fi
+  if ! dos_result_lines | grep -qx 'BATCH-END'; then
+    dos_fatal "the batch file did not run to its end ($machine)"
+  fi
+  DOS_MACHINE=$machine
+  dos_lines=('@ECHO OFF' 'CLS')
+}
+
+# RESULT.TXT without CRs and trailing blanks.
+dos_result_lines() {
+  [ -f "$C/RESULT.TXT" ] || return 0
+  tr -d '\r' <"$C/RESULT.TXT" | sed 's/[[:space:]]*$//'
+}
+
+expect_rc() {
+  local tag=$1 want=$2
+  local got
+  got=$(dos_result_lines | awk -v t="$tag" '$1 == t { print $2 }' | paste -sd' ')
+  [ "$got" = "$want" ] || dos_fail "$CASE ($DOS_MACHINE) $tag: exit code '$got', expected $want"
+}
+
+expect_bytes() {
+  local file=$1 want=$2
+  if [ ! -f "$C/$file" ]; then
+    dos_fail "$CASE ($DOS_MACHINE): $file was not written"
+    return
+  fi
+  if ! cmp -s <(printf '%b' "$want") "$C/$file"; then
+    dos_fail "$CASE ($DOS_MACHINE): $file differs from what is expected"
+    echo "--- expected (cat -A)" >&2
+    printf '%b' "$want" | cat -A >&2
+    echo >&2
+    echo "--- got (cat -A)" >&2
+    cat -A "$C/$file" >&2
+    echo >&2
+  fi
+}
+
+expect_report() {
+  local tag=$1 want=$2
+  expect_bytes "$tag.DT" "DOSTEST: $want\r\n"
+}
+
+expect_screen() {
+  local snap=$1 golden=$2
+  local text=$WORK/$(basename "$golden").got
+  if [ ! -f "$C/$snap" ]; then
+    dos_fail "$CASE ($DOS_MACHINE): snapshot $snap was not taken"
+    return
+  fi
+  "$SNAPSHOT_TEXT" "$C/$snap" >"$text" || {
+    dos_fail "$CASE ($DOS_MACHINE): $snap is no snapshot"
+    return
+  }
+  if [ "${SELFDOC_UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$text" "$DOS_DATA/$golden"
+    echo "wrote $DOS_DATA/$golden" >&2
+    return
+  fi
+  if [ ! -f "$DOS_DATA/$golden" ]; then
+    dos_fail "$CASE ($DOS_MACHINE): no golden screen $golden (SELFDOC_UPDATE_GOLDEN=1 writes it)"
+    return
+  fi
+  if ! diff -u "$DOS_DATA/$golden" "$text" >&2; then
+    dos_fail "$CASE ($DOS_MACHINE): $snap differs from $golden"
+  fi
+}
+
+dos_end() {
+  if [ "$dos_failures" -ne 0 ]; then
+    echo "$CASE: $dos_failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "$CASE: all checks passed"
+  exit 0
+}
