@@ -1,0 +1,78 @@
+#include "tests/support/screen_golden.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace golden {
+
+namespace {
+
+// Code page 437 as UTF-8; cell character 0 shows as U+2400 so that it stays
+// apart from a blank.
+const char* const kGlyphs[256] = {
+    "\u2400", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
+};
+
+std::string PathOf(const std::string& name) {
+  return std::string(SELFDOC_TEST_DATA) + "/screens/" + name + ".txt";
+}
+
+}  // namespace
+
+std::string Render(const sim::Screen& screen) {
+  std::ostringstream out;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) out << kGlyphs[screen.Char(row, col)];
+    out << '\n';
+  }
+  out << "attributes\n";
+  char hex[3];
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      std::snprintf(hex, sizeof hex, "%02X", screen.Attr(row, col));
+      out << hex;
+    }
+    out << '\n';
+  }
+  out << "cursor row " << screen.CursorRow() << " column " << screen.CursorCol()
+      << (screen.CursorHidden() ? " hidden" : " shown") << '\n';
+  return out.str();
+}
+
+::testing::AssertionResult MatchesGolden(const sim::Screen& screen, const std::string& name) {
+  const std::string actual = Render(screen);
+  const std::string path = PathOf(name);
+  std::ifstream in(path, std::ios::binary);
+  std::string expected;
+  if (in) {
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    expected = buffer.str();
+  }
+  if (in && expected == actual) return ::testing::AssertionSuccess();
+  if (std::getenv("SELFDOC_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return ::testing::AssertionSuccess() << "written " << path;
+  }
+  if (!in) return ::testing::AssertionFailure() << "no golden screen " << path;
+  return ::testing::AssertionFailure() << "screen differs from " << path << "\nactual:\n" << actual;
+}
+
+}  // namespace golden
