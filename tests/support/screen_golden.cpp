@@ -1,9 +1,11 @@
 #include "tests/support/screen_golden.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace golden {
 
@@ -56,6 +58,31 @@ std::string Render(const sim::Screen& screen) {
   return out.str();
 }
 
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Names line i of the rendered form: text rows, the "attributes" line,
+// attribute rows, the cursor line.
+std::string LineName(size_t i) {
+  if (i < 25) return "row " + std::to_string(i + 1) + " text";
+  if (i == 25) return "separator";
+  if (i < 51) return "row " + std::to_string(i - 25) + " attributes";
+  return "cursor";
+}
+
+bool UpdateRequested() {
+  const char* v = std::getenv("SELFDOC_UPDATE_GOLDEN");
+  return v != nullptr && v[0] != 0 && std::string(v) != "0";
+}
+
+}  // namespace
+
 ::testing::AssertionResult MatchesGolden(const sim::Screen& screen, const std::string& name) {
   const std::string actual = Render(screen);
   const std::string path = PathOf(name);
@@ -67,12 +94,26 @@ std::string Render(const sim::Screen& screen) {
     expected = buffer.str();
   }
   if (in && expected == actual) return ::testing::AssertionSuccess();
-  if (std::getenv("SELFDOC_UPDATE_GOLDEN") != nullptr) {
+  if (UpdateRequested()) {
     std::ofstream(path, std::ios::binary) << actual;
     return ::testing::AssertionSuccess() << "written " << path;
   }
-  if (!in) return ::testing::AssertionFailure() << "no golden screen " << path;
-  return ::testing::AssertionFailure() << "screen differs from " << path << "\nactual:\n" << actual;
+  if (!in) {
+    return ::testing::AssertionFailure()
+           << "no golden screen " << path << " (SELFDOC_UPDATE_GOLDEN=1 writes it)\nactual:\n" << actual;
+  }
+  // Only the lines that differ, expected above actual.
+  const std::vector<std::string> want = Lines(expected);
+  const std::vector<std::string> got = Lines(actual);
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "screen differs from " << path << "\n";
+  for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    const std::string w = i < want.size() ? want[i] : "(missing)";
+    const std::string g = i < got.size() ? got[i] : "(missing)";
+    if (w == g) continue;
+    failure << LineName(i) << ":\n  expected |" << w << "|\n  actual   |" << g << "|\n";
+  }
+  return failure;
 }
 
 }  // namespace golden
