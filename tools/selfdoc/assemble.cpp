@@ -1,0 +1,222 @@
+// Document assembly: the trailer from the options, the limits checked, and
+// stub, page blocks, page index and trailer laid out in one buffer.
+#include <cstring>
+
+#include "base/bytes.h"
+#include "internal.h"
+
+namespace selfdoc {
+namespace {
+
+bool IsDosNameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::strchr("$%'-_@~`!(){}^#&", c) != nullptr && c != '\0';
+}
+
+// The name upper-cased, or a BuildError when it is not NAME.EXT with 1-8 and
+// 0-3 characters DOS accepts.
+std::string DosFileName(std::string_view name) {
+  std::string upper;
+  for (char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  size_t dot = upper.find('.');
+  std::string_view base = std::string_view(upper).substr(0, dot);
+  std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(upper).substr(dot + 1);
+  bool ok = !base.empty() && base.size() <= 8 && ext.size() <= 3 &&
+            (dot == std::string::npos || !ext.empty());
+  for (char c : base) ok = ok && IsDosNameChar(c);
+  for (char c : ext) ok = ok && IsDosNameChar(c);
+  if (!ok) {
+    throw BuildError("file name \"" + std::string(name) +
+                     "\" is not a DOS name of up to 8 characters and an extension of up to 3"
+                     " (see --file-name)");
+  }
+  return upper;
+}
+
+void CheckRange(const char* what, uint32_t value, uint32_t low, uint32_t high) {
+  if (value < low || value > high) {
+    throw BuildError(std::string(what) + " " + std::to_string(value) + " is outside " +
+                     std::to_string(low) + ".." + std::to_string(high));
+  }
+}
+
+void StoreTitle(char (&field)[format::kTitleSize], std::string_view cp437) {
+  std::memset(field, ' ', sizeof field);
+  std::memcpy(field, cp437.data(), cp437.size());
+}
+
+std::vector<EncodedPage> EncodePages(const std::vector<Cp437Page>& pages) {
+  std::vector<EncodedPage> encoded;
+  encoded.reserve(pages.size());
+  for (size_t p = 0; p < pages.size(); ++p) {
+    EncodedPage& out = encoded.emplace_back();
+    out.reserve(pages[p].size());
+    for (size_t k = 0; k < pages[p].size(); ++k) {
+      const std::string& line = pages[p][k];
+      auto where = [&] { return "page " + std::to_string(p + 1) + ", line " + std::to_string(k + 1); };
+      if (line.size() > format::kMaxLineChars) {
+        throw BuildError(where() + " is " + std::to_string(line.size()) +
+                         " characters long; at most 154 can be stored");
+      }
+      EncodedLine e = EncodeLine(line);
+      if (e.size() > format::kMaxEncodedLine) {
+        throw BuildError(where() + " needs " + std::to_string(e.size()) +
+                         " bytes when stored; at most 255 fit");
+      }
+      out.push_back(std::move(e));
+    }
+  }
+  return encoded;
+}
+
+}  // namespace
+
+std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what) {
+  std::string out;
+  for (size_t pos = 0; pos < title.size();) {
+    int32_t ch = options.inputCp437 ? static_cast<uint8_t>(title[pos++]) : DecodeUtf8(title, pos);
+    if (ch < 0) throw BuildError(std::string(what) + " is not valid UTF-8");
+    if (ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
+      throw BuildError(std::string(what) + " holds a tab or line break");
+    }
+    int byte = options.inputCp437 ? ch : UnicodeToCp437(static_cast<char32_t>(ch));
+    if (byte < 0) {
+      if (!options.replaceUnmappable) {
+        throw BuildError(std::string(what) + " holds a character with no code page 437 form"
+                         " (use --replace to write \"?\")");
+      }
+      byte = '?';
+    }
+    out += static_cast<char>(byte);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.size() > format::kTitleSize) {
+    if (!options.truncateTitles) {
+      throw BuildError(std::string(what) + " is " + std::to_string(out.size()) +
+                       " characters long; at most 35 fit (or use --truncate-titles)");
+    }
+    out.resize(format::kTitleSize);
+  }
+  return out;
+}
+
+DocumentTrailer MakeTrailer(const PackOptions& options, std::string_view title1Cp437,
+                            std::string_view title2Cp437) {
+  const uint32_t minLines = options.allowShortPages ? 1 : kMinLinesPerPage;
+  CheckRange("lines per page", options.linesPerPage, minLines, kMaxLinesPerPage);
+  CheckRange("print margin", options.margin, 0, kMaxPrintMargin);
+  CheckRange("monochrome attribute", options.monoAttr, 0, 255);
+  CheckRange("colour attribute", options.colorAttr, 0, 255);
+  CheckRange("background attribute", options.backgroundAttr, 0, 255);
+  for (std::string_view t : {title1Cp437, title2Cp437}) {
+    if (t.size() > format::kTitleSize) {
+      throw BuildError("title of " + std::to_string(t.size()) + " characters; at most 35 fit");
+    }
+  }
+  DocumentTrailer t;
+  t.Signature = format::kSignature;
+  // Unused bytes of the name are NUL: DOS ends the name at the first NUL.
+  std::memset(t.FileName, 0, sizeof t.FileName);
+  if (!options.fileName.empty()) {
+    std::string name = DosFileName(options.fileName);
+    std::memcpy(t.FileName, name.data(), name.size());
+  }
+  StoreTitle(t.Title1, title1Cp437);
+  StoreTitle(t.Title2, title2Cp437);
+  t.LinesPerPage = options.linesPerPage;
+  t.Reserved1 = 0xFFFF;
+  t.PrintMargin = options.margin;
+  t.MonoAttr = options.monoAttr;
+  t.ColorAttr = options.colorAttr;
+  t.Reserved2 = 0;
+  t.BackgroundAttr = options.backgroundAttr;
+  t.StartInViewer = options.startInViewer ? format::kFlagTrue : 0;
+  t.PrintAllowed = options.printAllowed ? format::kFlagTrue : 0;
+  t.ResidentAllowed = options.residentAllowed ? format::kFlagTrue : 0;
+  t.SeparatorRule = options.separatorRule ? format::kFlagTrue : 0;
+  return t;
+}
+
+std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, DocumentTrailer trailer,
+                                      std::span<const uint8_t> stub) {
+  if (pages.empty()) throw BuildError("a document needs at least one page");
+  if (pages.size() > format::kMaxPages) {
+    throw BuildError("the document has " + std::to_string(pages.size()) +
+                     " pages; at most 8191 fit in its index");
+  }
+  uint64_t total = stub.size();
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (pages[p].size() > trailer.LinesPerPage) {
+      throw BuildError("page " + std::to_string(p + 1) + " has " + std::to_string(pages[p].size()) +
+                       " lines; the page length is " + std::to_string(trailer.LinesPerPage));
+    }
+    uint64_t block = pages[p].size();
+    for (const EncodedLine& line : pages[p]) {
+      if (line.size() > format::kMaxEncodedLine) {
+        throw BuildError("page " + std::to_string(p + 1) + " holds a line of " +
+                         std::to_string(line.size()) + " bytes; at most 255 fit");
+      }
+      block += line.size();
+    }
+    if (block > kMaxBlockBytes) {
+      throw BuildError("page " + std::to_string(p + 1) + " needs " + std::to_string(block) +
+                       " bytes; a page block holds at most 65535");
+    }
+    total += block;
+  }
+  total += pages.size() * format::kIndexEntrySize + format::kTrailerSize;
+  if (total > 0xFFFFFFFFu) throw BuildError("the document is larger than 4 GB");
+
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(total));
+  out.insert(out.end(), stub.begin(), stub.end());
+  std::vector<uint8_t> index(pages.size() * format::kIndexEntrySize);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    PageIndexEntry entry;
+    entry.BlockPosition = static_cast<uint32_t>(out.size() + 1);
+    entry.LineCount = static_cast<uint16_t>(pages[p].size());
+    for (const EncodedLine& line : pages[p]) out.push_back(static_cast<uint8_t>(line.size()));
+    for (const EncodedLine& line : pages[p]) out.insert(out.end(), line.begin(), line.end());
+    entry.BlockLength = static_cast<uint16_t>(out.size() + 1 - entry.BlockPosition);
+    EncodeIndexEntry(entry, index.data() + p * format::kIndexEntrySize);
+  }
+  trailer.IndexPosition = static_cast<uint32_t>(out.size() + 1);
+  trailer.PageCount = static_cast<uint16_t>(pages.size());
+  out.insert(out.end(), index.begin(), index.end());
+  uint8_t raw[format::kTrailerSize];
+  EncodeTrailer(trailer, raw);
+  out.insert(out.end(), raw, raw + sizeof raw);
+  return out;
+}
+
+void CheckPackOptions(const PackOptions& options) {
+  MakeTrailer(options, TitleToCp437(options.title, options, "title"),
+              TitleToCp437(options.subtitle, options, "subtitle"));
+}
+
+std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& options,
+                                   std::span<const uint8_t> stub) {
+  // Everything the trailer needs is checked before the text is read.
+  DocumentTrailer trailer = MakeTrailer(options, TitleToCp437(options.title, options, "title"),
+                                        TitleToCp437(options.subtitle, options, "subtitle"));
+  return AssembleDocument(EncodePages(PaginateText(text, options)), trailer, stub);
+}
+
+std::vector<uint8_t> BuildDocumentFromPages(const std::vector<Cp437Page>& cp437Pages,
+                                            const PackOptions& options,
+                                            std::span<const uint8_t> stub) {
+  DocumentTrailer trailer = MakeTrailer(options, options.title, options.subtitle);
+  std::vector<EncodedPage> pages = EncodePages(cp437Pages);
+  if (pages.empty()) pages.emplace_back();
+  return AssembleDocument(pages, trailer, stub);
+}
+
+std::vector<uint8_t> BuildDocumentFromEncoded(const std::vector<EncodedPage>& encodedPages,
+                                              const PackOptions& options,
+                                              std::span<const uint8_t> stub) {
+  DocumentTrailer trailer = MakeTrailer(options, options.title, options.subtitle);
+  if (encodedPages.empty()) return AssembleDocument({EncodedPage{}}, trailer, stub);
+  return AssembleDocument(encodedPages, trailer, stub);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,131 @@
+// The document builder: turns an author's text into the stored document
+// (stub bytes, page blocks, page index, trailer) and reads documents back.
+// Used by the `selfdoc` command and by the host tests to make fixtures.
+//
+// Every failure throws BuildError carrying one line of text, ready for
+// standard error ("manual.txt:12:7: ..." where a place in the input applies).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/format.h"
+
+namespace selfdoc {
+
+class BuildError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class LongLines { Wrap, Cut, Error };
+
+// Lines per page that the builder accepts. The viewer is laid out for pages
+// of at least 20 lines, and its page window keeps (2L + 3) x 160 bytes of
+// DOS memory, which stays inside one 64 KB segment up to L = 203.
+constexpr uint16_t kMinLinesPerPage = 20;
+constexpr uint16_t kMaxLinesPerPage = 200;
+constexpr uint16_t kMaxPrintMargin = 99;  // the print dialog's field holds 2 digits
+constexpr uint16_t kMaxTabWidth = 32;
+constexpr uint32_t kMaxBlockBytes = 65535;
+
+struct PackOptions {
+  // Title lines, at most 35 characters each. In BuildDocument they are in
+  // the input's encoding (UTF-8, or code page 437 with inputCp437); in
+  // BuildDocumentFromPages/FromEncoded they are code page 437 bytes.
+  std::string title;
+  std::string subtitle;
+  uint16_t linesPerPage = 60;
+  uint16_t margin = 1;
+  uint16_t monoAttr = 0x07;        // light grey on black: plain text on every monochrome adapter
+  uint16_t colorAttr = 0x1F;       // bright white on blue
+  uint16_t backgroundAttr = 0x17;  // light grey on blue: the menu pattern recedes behind the box
+  bool startInViewer = false;
+  bool printAllowed = true;
+  bool residentAllowed = true;
+  bool separatorRule = false;
+  // The FileName field: an 8.3 DOS name, upper-cased when stored, padded with
+  // NUL bytes. Empty stores 12 NUL bytes.
+  std::string fileName;
+  uint16_t tabWidth = 8;
+  LongLines longLines = LongLines::Wrap;
+  bool replaceUnmappable = false;  // "?" for a character code page 437 lacks
+  bool truncateTitles = false;     // cut long titles instead of failing
+  bool inputCp437 = false;         // input text is code page 437, not UTF-8
+  // Lets fixtures use pages of fewer than kMinLinesPerPage lines (at least 1).
+  bool allowShortPages = false;
+  // Name of the input, for messages ("-" for standard input).
+  std::string sourceName = "-";
+};
+
+using Cp437Page = std::vector<std::string>;        // lines of code page 437 bytes
+using EncodedLine = std::vector<uint8_t>;          // one line in the stored codes
+using EncodedPage = std::vector<EncodedLine>;
+
+// Checks the option values and titles that go into the trailer (what
+// BuildDocument checks before it reads the text).
+void CheckPackOptions(const PackOptions& options);
+
+// Builds the whole document file: stub bytes + page blocks + index + trailer.
+// The text is normalised first: line ends CR LF or LF, tabs expanded, trailing
+// blanks dropped, a form feed ends the page (one that would start an empty
+// page is ignored), long lines wrapped, cut or refused.
+std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& options,
+                                   std::span<const uint8_t> stub);
+
+// Builds from pages of lines already in code page 437 (for fixtures that need
+// exact bytes). Lines are stored as given (no trimming); a line over 154
+// characters or 255 encoded bytes is an error. An empty list makes one empty
+// page.
+std::vector<uint8_t> BuildDocumentFromPages(const std::vector<Cp437Page>& cp437Pages,
+                                            const PackOptions& options,
+                                            std::span<const uint8_t> stub);
+
+// Builds from lines already in the stored codes, byte for byte (for fixtures
+// that need a particular code form). Nothing in the lines is checked except
+// their length (at most 255 bytes).
+std::vector<uint8_t> BuildDocumentFromEncoded(const std::vector<EncodedPage>& encodedPages,
+                                              const PackOptions& options,
+                                              std::span<const uint8_t> stub);
+
+// Text normalisation alone: the pages of code page 437 lines that
+// BuildDocument stores for this text.
+std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options);
+
+// The shortest code sequence that expands to the line (at most 154
+// characters; throws otherwise).
+EncodedLine EncodeLine(std::string_view cp437Line);
+// Size of that sequence, without building it.
+size_t EncodedSize(std::string_view cp437Line);
+
+// A document read back. Every position and length has been checked against
+// the file, so the pages are complete.
+struct DocumentContents {
+  DocumentTrailer trailer;
+  std::vector<PageIndexEntry> index;
+  std::vector<Cp437Page> pages;  // the stored lines of each page, expanded
+  uint32_t imageBytes = 0;       // bytes in front of the first page block
+};
+
+// Reads and checks a whole document file held in memory; never reads outside
+// it. Throws BuildError naming what is wrong ("not a document: ...",
+// "damaged document: ...").
+DocumentContents ReadDocument(std::span<const uint8_t> file);
+
+// The document's text as unpack writes it: lines ended by LF; a form feed in
+// front of the first line of a page that follows a page holding fewer than
+// LinesPerPage lines (so packing the result gives the same pages again).
+// In UTF-8 unless cp437 is set.
+std::string DocumentText(const DocumentContents& doc, bool cp437);
+
+// Code page 437 <-> Unicode.
+char32_t Cp437ToUnicode(uint8_t byte);
+// The byte for a character, or -1 when code page 437 has none.
+int UnicodeToCp437(char32_t ch);
+std::string Cp437ToUtf8(std::string_view cp437);
+
+}  // namespace selfdoc
