@@ -1,0 +1,269 @@
+// The document readers and the page window on the simulated PC.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/program_state.h"
+#include "document/document_file.h"
+#include "document/file_io.h"
+#include "document/page_window.h"
+#include "platform/sim/machine.h"
+#include "tests/support/doc_fixture.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\DOC.EXE";
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProgramState(); }
+
+  // Puts the document on the simulated disk, opens it and reads trailer and
+  // index, as an activation does.
+  void Open(const std::string& bytes) {
+    machine.AddFile(kPath, bytes);
+    file = FileOpenRead(kPath);
+    ASSERT_EQ(lastError, 0);
+    ok = ReadTrailer(file, trailer);
+    if (ok) {
+      ASSERT_TRUE(AllocatePageIndex(trailer.PageCount));
+      ReadPageIndex(file, trailer);
+    }
+  }
+
+  void OpenWindow(const std::string& bytes) {
+    Open(bytes);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage));
+  }
+
+  std::string Element(uint16_t e) {
+    uint8_t text[format::kMaxLineChars];
+    uint8_t n = WindowText(e, text);
+    return std::string(reinterpret_cast<const char*>(text), n);
+  }
+
+  uint64_t Reads() const { return machine.counters().readCalls; }
+
+  sim::Machine machine;
+  uint16_t file = kNoHandle;
+  DocumentTrailer trailer;
+  bool ok = false;
+};
+
+// ---- ReadTrailer ------------------------------------------------------------
+
+TEST_F(DocumentTest, ReadTrailer_IntactDocument_GivesItsFields) {
+  fixture::DocSpec spec = fixture::NumberedDocument(3, 20);
+  spec.title1 = "Hello";
+  spec.printMargin = 5;
+  Open(fixture::BuildDocument(spec));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(trailer.PageCount, 3);
+  EXPECT_EQ(trailer.LinesPerPage, 20);
+  EXPECT_EQ(trailer.PrintMargin, 5);
+  EXPECT_EQ(std::string(trailer.Title1, 5), "Hello");
+}
+
+TEST_F(DocumentTest, ReadTrailer_DamagedFiles_AreRejected) {
+  std::string good = fixture::BuildDocument(fixture::NumberedDocument(1, 20));
+  std::string badSignature = good;
+  badSignature[fixture::TrailerOffset(good)] = '\xEF';
+  std::string swapped = good;
+  std::swap(swapped[fixture::TrailerOffset(good)], swapped[fixture::TrailerOffset(good) + 1]);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"signature changed", badSignature},
+      {"signature bytes swapped", swapped},
+      {"shorter than a trailer", good.substr(good.size() - 111)},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    ResetProgramState();
+    machine.RemoveFile(kPath);
+    Open(c.bytes);
+    EXPECT_FALSE(ok) << c.name;
+  }
+}
+
+TEST_F(DocumentTest, ReadTrailer_ShortRead_IsRejected) {
+  std::string good = fixture::BuildDocument(fixture::NumberedDocument(1, 20));
+  machine.AddFile(kPath, good);
+  sim::FileFaults faults;
+  faults.maxBytesPerRead = 100;
+  machine.SetFaults(kPath, faults);
+  file = FileOpenRead(kPath);
+  EXPECT_FALSE(ReadTrailer(file, trailer));
+  EXPECT_NE(lastError, 0);
+}
+
+// ---- ReadPageIndex and ReadPageBlock ----------------------------------------
+
+TEST_F(DocumentTest, ReadPageIndex_OneRead_GivesEveryEntry) {
+  fixture::DocSpec spec = fixture::NumberedDocument(5, 20);
+  spec.pages[4].resize(7);
+  std::string bytes = fixture::BuildDocument(spec);
+  machine.AddFile(kPath, bytes);
+  file = FileOpenRead(kPath);
+  ASSERT_TRUE(ReadTrailer(file, trailer));
+  ASSERT_TRUE(AllocatePageIndex(trailer.PageCount));
+  machine.ResetCounters();
+  ReadPageIndex(file, trailer);
+  EXPECT_EQ(Reads(), 1u);
+  EXPECT_EQ(IndexEntry(1).BlockPosition, 513u);  // 1-based, behind 512 image bytes
+  EXPECT_EQ(IndexEntry(5).LineCount, 7);
+  EXPECT_EQ(IndexEntry(6).LineCount, 0);  // outside the index: an empty entry
+}
+
+TEST_F(DocumentTest, ReadPageBlock_PositionOne_IsTheFilesFirstByte) {
+  Open(fixture::BuildDocument(fixture::NumberedDocument(1, 20)));
+  ASSERT_TRUE(CreateWindow(20));
+  PageIndexEntry entry;
+  entry.BlockPosition = 1;
+  entry.BlockLength = 4;
+  ReadPageBlock(file, entry);
+  ASSERT_EQ(blockBuffer.length, 4);
+  EXPECT_EQ(machine.Peek(blockBuffer.segment, 0), 0x90);  // the image filler
+}
+
+TEST_F(DocumentTest, ReadPageBlock_PastTheEnd_StaysBlank) {
+  std::string bytes = fixture::BuildDocument(fixture::NumberedDocument(1, 20));
+  Open(bytes);
+  ASSERT_TRUE(CreateWindow(20));
+  PageIndexEntry entry;
+  entry.BlockPosition = static_cast<uint32_t>(bytes.size() - 1);  // two bytes left
+  entry.BlockLength = 10;
+  ReadPageBlock(file, entry);
+  EXPECT_EQ(machine.Peek(blockBuffer.segment, 2), ' ');
+  EXPECT_EQ(machine.Peek(blockBuffer.segment, 9), ' ');
+}
+
+// ---- The page window ---------------------------------------------------------
+
+TEST_F(DocumentTest, LoadPages_OnePageDocument_LeavesSecondHalfEmpty) {
+  OpenWindow(fixture::BuildDocument(fixture::NumberedDocument(1, 20)));
+  LoadPages(file, trailer, 1);
+  EXPECT_EQ(Element(1), "P1 L1");
+  EXPECT_EQ(Element(20), "P1 L20");
+  for (uint16_t e = 22; e <= 41; ++e) EXPECT_EQ(Element(e), "") << e;
+  EXPECT_EQ(pageWindow.windowFirst, 1);
+}
+
+TEST_F(DocumentTest, LoadPages_MovesByOnePage_ReadOnlyTheNewPage) {
+  OpenWindow(fixture::BuildDocument(fixture::NumberedDocument(8, 20)));
+  LoadPages(file, trailer, 3);
+  EXPECT_EQ(Element(1), "P3 L1");
+  EXPECT_EQ(Element(22), "P4 L1");
+
+  machine.ResetCounters();
+  LoadPages(file, trailer, 4);  // forward: page 4 moves to the first half
+  EXPECT_EQ(Reads(), 1u);
+  EXPECT_EQ(Element(1), "P4 L1");
+  EXPECT_EQ(Element(20), "P4 L20");
+  EXPECT_EQ(Element(22), "P5 L1");
+
+  machine.ResetCounters();
+  LoadPages(file, trailer, 3);  // back: page 4 moves to the second half
+  EXPECT_EQ(Reads(), 1u);
+  EXPECT_EQ(Element(1), "P3 L1");
+  EXPECT_EQ(Element(41), "P4 L20");
+
+  machine.ResetCounters();
+  LoadPages(file, trailer, 3);  // the pair it holds: nothing read
+  EXPECT_EQ(Reads(), 0u);
+
+  LoadPages(file, trailer, 7);  // elsewhere: both pages
+  EXPECT_EQ(Reads(), 2u);
+  EXPECT_EQ(Element(1), "P7 L1");
+  EXPECT_EQ(Element(41), "P8 L20");
+}
+
+TEST_F(DocumentTest, LoadPages_WindowFirstAndSeparators_FollowThePage) {
+  fixture::DocSpec spec = fixture::NumberedDocument(4, 64);
+  spec.separatorRule = true;
+  OpenWindow(fixture::BuildDocument(spec));
+  LoadPages(file, trailer, 2);
+  EXPECT_EQ(pageWindow.windowFirst, 66);
+  const std::string rule(108, '=');
+  EXPECT_EQ(Element(0), rule);
+  EXPECT_EQ(Element(65), rule);
+  EXPECT_EQ(Element(130), rule);
+  EXPECT_EQ(Element(64), "P2 L64");
+  EXPECT_EQ(Element(66), "P3 L1");
+  EXPECT_EQ(Element(131), "");  // outside the window's elements
+}
+
+TEST_F(DocumentTest, LoadPages_NoSeparatorRule_SeparatorsAreEmpty) {
+  OpenWindow(fixture::BuildDocument(fixture::NumberedDocument(2, 20)));
+  LoadPages(file, trailer, 1);
+  EXPECT_EQ(Element(0), "");
+  EXPECT_EQ(Element(21), "");
+  EXPECT_EQ(Element(42), "");
+}
+
+TEST_F(DocumentTest, LoadPage_ShortPagesAndEmptyLines_GiveEmptyTexts) {
+  fixture::DocSpec spec = fixture::NumberedDocument(2, 64);
+  spec.pages[1].resize(10);
+  spec.pages[1][3] = "";  // a length byte of 0
+  OpenWindow(fixture::BuildDocument(spec));
+  LoadPages(file, trailer, 1);
+  const uint16_t base = 66;
+  EXPECT_EQ(Element(base + 2), "P2 L3");
+  EXPECT_EQ(Element(base + 3), "");
+  EXPECT_EQ(Element(base + 4), "P2 L5");  // starts where the empty line did
+  EXPECT_EQ(Element(base + 9), "P2 L10");
+  for (uint16_t e = base + 10; e <= base + 63; ++e) EXPECT_EQ(Element(e), "") << e;
+}
+
+TEST_F(DocumentTest, LoadPage_HighCharactersAndRuns_AreExpanded) {
+  fixture::DocSpec spec = fixture::NumberedDocument(1, 20);
+  spec.pages[0][0] = "\xC9\xCD\xCD\xBB";
+  OpenWindow(fixture::BuildDocument(spec));
+  LoadPages(file, trailer, 1);
+  EXPECT_EQ(Element(1), "\xC9\xCD\xCD\xBB");
+}
+
+TEST_F(DocumentTest, EmptyWindow_AfterBorrowedHalf_NextLoadReadsBothPages) {
+  OpenWindow(fixture::BuildDocument(fixture::NumberedDocument(6, 20)));
+  LoadPages(file, trailer, 2);
+  LoadPage(file, 5, WindowHalf::First);  // the print job's borrowing
+  EXPECT_EQ(Element(1), "P5 L1");
+  EmptyWindow();
+  EXPECT_EQ(pageWindow.windowFirst, -999);
+  machine.ResetCounters();
+  LoadPages(file, trailer, 2);
+  EXPECT_EQ(Reads(), 2u);
+  EXPECT_EQ(Element(1), "P2 L1");
+  EXPECT_EQ(Element(22), "P3 L1");
+}
+
+TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
+  // Given a page whose LineCount exceeds L and whose block is cut short, and
+  // a page whose block lies past the end of the file.
+  fixture::DocSpec spec = fixture::NumberedDocument(3, 20);
+  std::string bytes = fixture::BuildDocument(spec);
+  uint32_t index = fixture::IndexOffset(bytes);
+  auto put16 = [&](size_t at, uint16_t v) {
+    bytes[at] = static_cast<char>(v & 0xFF);
+    bytes[at + 1] = static_cast<char>(v >> 8);
+  };
+  put16(index + 0 * 8 + 6, 200);  // page 1: 200 lines claimed
+  put16(index + 0 * 8 + 4, 30);   // in a block of 30 bytes
+  put16(index + 1 * 8 + 0, 0xFFF0);  // page 2: far past the end
+  put16(index + 1 * 8 + 2, 0x0010);
+  OpenWindow(bytes);
+  LoadPages(file, trailer, 1);
+  // Page 1: the 30 bytes hold 30 length bytes and no line text; lines whose
+  // text lies outside the block come out empty.
+  for (uint16_t e = 1; e <= 20; ++e) EXPECT_LE(Element(e).size(), 154u);
+  // Page 2 (second half): a blank block gives blank lengths of 32 and blank
+  // text cut at the block's end.
+  for (uint16_t e = 22; e <= 41; ++e) {
+    std::string text = Element(e);
+    EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << e;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Documents for host tests, made byte by byte so that a test controls every
+// block, index entry and trailer field (also the broken ones). Lines are
+// code page 437 bytes; each is stored in the plainest valid code form (one
+// code per character, FC before characters 80h..FFh), which the viewer must
+// read like any other.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "document/format.h"
+
+namespace fixture {
+
+struct DocSpec {
+  std::vector<std::vector<std::string>> pages;  // lines of each page
+  uint16_t linesPerPage = 60;
+  std::string title1 = "Test Document";
+  std::string title2 = "";
+  uint16_t printMargin = 0;
+  uint16_t monoAttr = 0x07;
+  uint16_t colorAttr = 0x1F;
+  uint16_t backgroundAttr = 0x17;
+  bool startInViewer = false;
+  bool printAllowed = true;
+  bool residentAllowed = true;
+  bool separatorRule = false;
+  std::string fileName = "DOC.EXE";
+  size_t imageBytes = 512;  // stands in for the viewer's program image
+};
+
+// The encoded form of one line (at most 255 bytes for the lines tests use).
+std::string EncodeLine(const std::string& line);
+
+// The whole file: image filler, blocks, index, trailer.
+std::string BuildDocument(const DocSpec& spec);
+
+// A document of `pages` pages whose line k of page p reads "P<p> L<k>",
+// every page holding all L lines.
+DocSpec NumberedDocument(uint16_t pages, uint16_t linesPerPage);
+
+// Where the trailer and index of a built document lie, for tests that damage
+// them.
+size_t TrailerOffset(const std::string& document);
+uint32_t IndexOffset(const std::string& document);  // 0-based
+
+// The text of line k (1-based) of page p in a NumberedDocument.
+std::string NumberedLine(uint16_t page, uint16_t line);
+
+}  // namespace fixture
