@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The main job on the bundled example: pack examples/manual.txt into a DOS
+# document, show `selfdoc info` of it, run it in DOSBox headless (its
+# identification line, then the menu's exit choice), and open it in the
+# terminal preview (without a terminal: the first screen as text).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh >/dev/null
+
+out=build/example
+mkdir -p "$out"
+doc="$out/MANUAL.EXE"
+build/bin/selfdoc pack examples/manual.txt -o "$doc" \
+  --title "selfdoc - the Reader's Manual" --subtitle "selfdoc"
+echo "== selfdoc info $doc"
+build/bin/selfdoc info "$doc"
+
+echo "== the document in DOSBox (headless)"
+run=$(mktemp -d)
+trap 'rm -rf "$run"' EXIT
+cp "$doc" "$run/MANUAL.EXE"
+cp build/tools/dostest/DOSTEST.COM "$run/DOSTEST.COM"
+printf 'KEY 4\r\n' > "$run/EXIT.TXT"
+cat > "$run/dosbox.conf" <<CONF
+[sdl]
+usescancodes=false
+[dosbox]
+machine=svga_s3
+memsize=4
+[cpu]
+core=normal
+cycles=fixed 20000
+[mixer]
+nosound=true
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[autoexec]
+mount c "$run"
+c:
+DOSTEST EXIT.TXT > NUL
+MANUAL.EXE > OUT.TXT
+DOSTEST /W > NUL
+exit
+CONF
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
+  dosbox -conf "$run/dosbox.conf" -noconsole >"$run/dosbox.log" 2>&1 || true
+if grep -q "Exit to error" "$run/dosbox.log"; then
+  echo "DOSBox failed:" >&2
+  cat "$run/dosbox.log" >&2
+  exit 1
+fi
+cat "$run/OUT.TXT"
+
+if build/bin/selfdoc --help | grep -q "^  view "; then
+  echo "== selfdoc view $doc"
+  build/bin/selfdoc view "$doc"
+fi
