@@ -139,7 +139,8 @@ Machine::Path Machine::Resolve(std::string_view in) const {
   }
   if (!deviceBase.empty() && IsDeviceName(deviceBase)) {
     r.device = true;
-    r.deviceName = deviceBase;
+    // PRN is another name of LPT1: one printer, one set of faults.
+    r.deviceName = deviceBase == "LPT1" ? "PRN" : deviceBase;
     r.canonical = std::string(1, drive) + ":/" + deviceBase;
     return r;
   }
@@ -231,7 +232,7 @@ void Machine::RemoveFile(std::string_view path) {
 void Machine::SetFaults(std::string_view path, const FileFaults& faults) {
   Path p = Resolve(path);
   if (p.error != 0) throw std::invalid_argument("bad simulated file name: " + std::string(path));
-  faults_[p.canonical] = FaultState{faults, 0, 0, 0};
+  faults_[FaultKey(p)] = FaultState{faults, 0, 0, 0};
 }
 
 void Machine::SetCurrentDirectory(std::string_view path) {
@@ -255,6 +256,10 @@ size_t Machine::OpenHandleCount() const {
   return static_cast<size_t>(std::count_if(std::begin(handles_), std::end(handles_),
                                            [](const Handle& h) { return h.kind != HandleKind::Free; }));
 }
+
+// Files by canonical name; devices by device name, whatever drive or
+// directory they were named in.
+std::string Machine::FaultKey(const Path& p) { return p.device ? p.deviceName : p.canonical; }
 
 Machine::FaultState* Machine::FaultsFor(const std::string& canonical) {
   auto it = faults_.find(canonical);
@@ -350,9 +355,8 @@ uint16_t Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
     slot.name = p.deviceName;
     if (p.deviceName == "CON") slot.kind = HandleKind::Con;
     else if (p.deviceName == "NUL") slot.kind = HandleKind::Nul;
-    else if (p.deviceName == "PRN" || p.deviceName == "LPT1") slot.kind = HandleKind::Printer;
+    else if (p.deviceName == "PRN") slot.kind = HandleKind::Printer;
     else slot.kind = HandleKind::Device;
-    slot.name = p.canonical;
   } else {
     slot.kind = HandleKind::File;
     slot.name = p.canonical;
@@ -366,7 +370,7 @@ uint16_t Machine::PcDosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
-  if (FaultState* f = FaultsFor(p.canonical); f != nullptr && f->faults.openError != 0) {
+  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != 0) {
     return f->faults.openError;
   }
   const uint8_t access = mode & 0x07;
@@ -387,7 +391,7 @@ uint16_t Machine::PcDosCreate(const char* path, uint16_t attribute, uint16_t& ha
   NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
-  if (FaultState* f = FaultsFor(p.canonical); f != nullptr && f->faults.openError != 0) {
+  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != 0) {
     return f->faults.openError;
   }
   if (p.device) return OpenPath(p, 2, handle);
@@ -500,7 +504,7 @@ uint16_t Machine::PcDosWrite(uint16_t handle, const void* src, uint16_t count, u
       printer_.append(bytes, allowed);
       break;
     case HandleKind::Device:
-      deviceOutput_[h->name.substr(h->name.find('/') + 1)].append(bytes, allowed);
+      deviceOutput_[h->name].append(bytes, allowed);
       break;
     case HandleKind::Nul:
       break;

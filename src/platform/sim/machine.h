@@ -140,7 +140,8 @@ struct Screen {
   bool CursorHidden() const;  // bit 5 of the start line
 };
 
-// Faults injected on one file or device, by canonical name. Calls are
+// Faults injected on one file (by canonical name) or device (by device
+// name in any directory; LPT1 and PRN are one printer). Calls are
 // counted per name from the moment the faults are set, across handles.
 // "At" values are 1-based call numbers, 0 = never; a fault fires on calls
 // at .. at + repeat - 1 (repeat 0 = on every call from `at` on).
@@ -391,7 +392,9 @@ class Machine {
   Path Resolve(std::string_view path) const;
   bool DirectoryExists(const std::string& canonicalDir) const;
   static std::string ParentOf(const std::string& canonical);
-  FaultState* FaultsFor(const std::string& canonical);
+  static std::string FaultKey(const Path& p);
+  // Faults by handle name: a file's canonical name or a device name.
+  FaultState* FaultsFor(const std::string& key);
   // Raises a critical error: true when the program's handler took it (the
   // call then ends as after "ignore"), false when DOS's own handler failed
   // the call.

@@ -1,0 +1,673 @@
+// The simulated PC itself: adapter answers, the retrace model, the key
+// script, file faults, critical errors and memory blocks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/program_state.h"
+#include "platform/pc.h"
+#include "platform/sim/machine.h"
+#include "screen/text_screen.h"
+#include "tests/support/sim_fixture.h"
+
+namespace {
+
+// ---- Adapters -----------------------------------------------------------------
+
+class MachineAdapter : public ::testing::TestWithParam<sim::Adapter> {};
+
+TEST_P(MachineAdapter, Detection_EveryProfile_ReachesItsAdapterCode) {
+  // Given a machine with the adapter and a fresh detection state
+  sim::Machine machine(GetParam());
+  ResetProgramState();
+  // When the screen services detect the adapter
+  AdapterCode code = DetectAdapter();
+  // Then the detection ends at the code the profile stands for
+  EXPECT_EQ(code, sim::ExpectedAdapterCode(GetParam())) << sim::AdapterName(GetParam());
+}
+
+TEST_P(MachineAdapter, Boot_ModeSegmentAndCursor_MatchTheController) {
+  // Given a freshly booted machine
+  sim::Machine machine(GetParam());
+  const bool monoController = machine.Peek(0x40, 0x63) == 0xB4;
+  // When the BIOS is asked for the mode and the cursor
+  pc::BiosRegs mode;
+  mode.ax = 0x0F00;
+  pc::VideoBios(mode);
+  pc::BiosRegs cursor;
+  cursor.ax = 0x0300;
+  pc::VideoBios(cursor);
+  // Then mode, video segment and cursor shape follow the controller
+  EXPECT_EQ(mode.ax & 0xFF, monoController ? 7 : 3);
+  EXPECT_EQ(mode.ax >> 8, 80);
+  EXPECT_EQ(mode.bx >> 8, 0);
+  EXPECT_EQ(machine.VideoSegment(), monoController ? 0xB000 : 0xB800);
+  EXPECT_EQ(cursor.cx, monoController ? 0x0B0C : 0x0607);
+  EXPECT_EQ(machine.PeekWord(0x40, 0x4C), 4096);
+  EXPECT_EQ(machine.Peek(0x40, 0x62), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAdapters, MachineAdapter, ::testing::ValuesIn(sim::kAllAdapters),
+                         AdapterTestName);
+
+TEST(MachineAdapter, AdapterCodes_CoverOneToEleven) {
+  // Given every profile
+  bool seen[12] = {};
+  // When their codes are collected
+  for (sim::Adapter a : sim::kAllAdapters) seen[sim::ExpectedAdapterCode(a)] = true;
+  // Then each code 1..11 has a profile
+  for (int code = 1; code <= 11; ++code) EXPECT_TRUE(seen[code]) << code;
+}
+
+// ---- Video BIOS ----------------------------------------------------------------
+
+TEST(MachineVideo, CursorAndPages_PerPageBdaCells) {
+  // Given a colour machine
+  sim::Machine machine(sim::Adapter::VgaColour);
+  pc::BiosRegs r;
+  // When page 1's cursor is set, page 2 selected and a hidden shape set
+  r.ax = 0x0200;
+  r.bx = 0x0100;
+  r.dx = 0x0A05;
+  pc::VideoBios(r);
+  r = {};
+  r.ax = 0x0502;
+  pc::VideoBios(r);
+  r = {};
+  r.ax = 0x0100;
+  r.cx = 0x2607;
+  pc::VideoBios(r);
+  // Then function 03h reads page 1's position back, the BDA shows page 2 and
+  // its offset, and the shape keeps the hiding bit
+  r = {};
+  r.ax = 0x0300;
+  r.bx = 0x0100;
+  pc::VideoBios(r);
+  EXPECT_EQ(r.dx, 0x0A05);
+  EXPECT_EQ(r.cx, 0x2607);
+  EXPECT_EQ(machine.PeekWord(0x40, 0x52), 0x0A05);
+  EXPECT_EQ(machine.Peek(0x40, 0x62), 2);
+  EXPECT_EQ(machine.PeekWord(0x40, 0x4E), 0x2000);
+  EXPECT_TRUE(machine.CaptureScreen().CursorHidden());
+}
+
+TEST(MachineVideo, Teletype_Bell_CountsAndDrawsNothing) {
+  // Given a machine with the cursor at row 3, column 4
+  sim::Machine machine;
+  pc::BiosRegs r;
+  r.ax = 0x0200;
+  r.dx = 0x0203;
+  pc::VideoBios(r);
+  const sim::Screen before = machine.CaptureScreen();
+  // When character 7 and then 'A' go out by teletype
+  r = {};
+  r.ax = 0x0E07;
+  pc::VideoBios(r);
+  const sim::Screen afterBell = machine.CaptureScreen();
+  r = {};
+  r.ax = 0x0E41;
+  pc::VideoBios(r);
+  // Then the bell counts without touching screen or cursor, and 'A' lands
+  // at the cursor, which moves on
+  EXPECT_EQ(machine.BellCount(), 1u);
+  EXPECT_EQ(afterBell.bytes, before.bytes);
+  EXPECT_EQ(afterBell.cursorPosition, before.cursorPosition);
+  EXPECT_EQ(machine.CharAt(3, 4), 'A');
+  EXPECT_EQ(machine.CursorCol(), 5);
+}
+
+// ---- Status ports and retrace --------------------------------------------------
+
+// The snow wait: retrace in progress ends, interrupts off, next retrace begins.
+void WaitForRetrace() {
+  int guard = 0;
+  while ((pc::InPort(0x3DA) & 1) != 0) ASSERT_LT(++guard, 10000);
+  pc::DisableInterrupts();
+  while ((pc::InPort(0x3DA) & 1) == 0) ASSERT_LT(++guard, 10000);
+}
+
+TEST(MachineRetrace, WritesUnderTheWait_AreInsideRetrace) {
+  // Given a CGA
+  sim::Machine machine(sim::Adapter::Cga);
+  // When 300 cells are written, each after its own retrace wait
+  for (uint16_t i = 0; i < 300; ++i) {
+    WaitForRetrace();
+    pc::PokeWord(0xB800, static_cast<uint16_t>(i * 2), 0x0741);
+    pc::EnableInterrupts();
+  }
+  // Then none was written outside a retrace
+  EXPECT_EQ(machine.counters().videoCellWrites, 300u);
+  EXPECT_EQ(machine.counters().writesOutsideRetrace, 0u);
+  EXPECT_TRUE(machine.InterruptsEnabled());
+}
+
+TEST(MachineRetrace, WritesWithoutAFullWait_CountAsOutside) {
+  // Given a CGA
+  sim::Machine machine(sim::Adapter::Cga);
+  // When a cell is written with no wait, two cells after one wait, and one
+  // cell after a retrace seen with interrupts enabled
+  pc::PokeWord(0xB800, 0, 0x0741);
+  WaitForRetrace();
+  pc::PokeByte(0xB800, 2, 'B');
+  pc::PokeByte(0xB800, 4, 'C');
+  pc::EnableInterrupts();
+  int guard = 0;
+  while ((pc::InPort(0x3DA) & 1) == 0) ASSERT_LT(++guard, 10000);
+  pc::PokeByte(0xB800, 6, 'D');
+  // Then only the first cell after the wait counts as inside
+  EXPECT_EQ(machine.counters().videoCellWrites, 4u);
+  EXPECT_EQ(machine.counters().writesOutsideRetrace, 3u);
+}
+
+TEST(MachineRetrace, StatusPort_ShowsHorizontalAndVerticalRetrace) {
+  // Given a colour machine
+  sim::Machine machine(sim::Adapter::Cga);
+  // When the status port is read through more than one frame
+  int changes = 0;
+  bool vertical = false;
+  uint8_t last = pc::InPort(0x3DA);
+  for (int i = 0; i < 2000; ++i) {
+    uint8_t v = pc::InPort(0x3DA);
+    if ((v & 1) != (last & 1)) ++changes;
+    if ((v & 8) != 0) {
+      vertical = true;
+      EXPECT_EQ(v & 1, 1) << "bit 0 is set during the vertical retrace";
+    }
+    last = v;
+  }
+  // Then bit 0 starts and ends many times and bit 3 shows up
+  EXPECT_GT(changes, 100);
+  EXPECT_TRUE(vertical);
+  // And the monochrome port is absent on a colour adapter
+  EXPECT_EQ(pc::InPort(0x3BA), 0xFF);
+}
+
+// ---- Keyboard -------------------------------------------------------------------
+
+pc::BiosRegs Int16(uint16_t ax, uint16_t cx = 0) {
+  pc::BiosRegs r;
+  r.ax = ax;
+  r.cx = cx;
+  pc::KeyboardBios(r);
+  return r;
+}
+
+TEST(MachineKeyboard, Script_KeysComeWithTheirScanCodes) {
+  // Given a script of a character, a control character, a key without a
+  // character and the raw key 0/0
+  sim::Machine machine;
+  machine.AddKeys({'a', 13, -81});
+  machine.AddRawKey(0, 0);
+  // When the keys are read with 01h then 00h
+  struct Expected {
+    uint16_t ax;
+  };
+  const Expected expected[] = {{0x1E61}, {0x1C0D}, {0x5100}, {0x0000}};
+  for (const Expected& e : expected) {
+    pc::BiosRegs status = Int16(0x0100);
+    // Then status shows the key without taking it, and 00h takes it
+    ASSERT_FALSE(status.zero);
+    EXPECT_EQ(status.ax, e.ax);
+    EXPECT_EQ(machine.BufferedKeys(), 1u);
+    EXPECT_EQ(Int16(0x0000).ax, e.ax);
+  }
+  EXPECT_EQ(machine.ScriptRemaining(), 0u);
+}
+
+TEST(MachineKeyboard, Snapshot_RecordsScreenAndCursorAtTheEmptyPoll) {
+  // Given a script: snapshot, key, snapshot
+  sim::Machine machine;
+  machine.AddSnapshot();
+  machine.AddKey('x');
+  machine.AddSnapshot();
+  // When the program draws 'A' at row 1, polls, draws 'B', takes the key
+  // and polls again
+  pc::PokeWord(0xB800, 0, 0x1F41);
+  EXPECT_TRUE(Int16(0x0100).zero);
+  pc::PokeWord(0xB800, 2, 0x1F42);
+  EXPECT_FALSE(Int16(0x0100).zero);
+  EXPECT_EQ(Int16(0x0000).ax & 0xFF, 'x');
+  EXPECT_TRUE(Int16(0x0100).zero);
+  // Then each snapshot shows the screen as it was at its poll
+  ASSERT_EQ(machine.Snapshots().size(), 2u);
+  EXPECT_EQ(machine.Snapshots()[0].Char(1, 1), 'A');
+  EXPECT_EQ(machine.Snapshots()[0].Attr(1, 1), 0x1F);
+  EXPECT_EQ(machine.Snapshots()[0].Char(1, 2), ' ');
+  EXPECT_EQ(machine.Snapshots()[1].Char(1, 2), 'B');
+  EXPECT_EQ(machine.Snapshots()[1].cursorShape, 0x0607);
+}
+
+TEST(MachineKeyboard, EmptyScript_PollingForEverThrows) {
+  // Given a machine with no keys
+  sim::Machine machine;
+  // When the program polls without doing anything else
+  uint32_t polls = 0;
+  bool thrown = false;
+  try {
+    for (;;) {
+      ++polls;
+      Int16(0x0100);
+    }
+  } catch (const sim::KeysExhausted&) {
+    thrown = true;
+  }
+  // Then the wait ends after the poll limit
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(polls, sim::Machine::kIdlePollLimit);
+  // And a read with 00h throws at once
+  EXPECT_THROW(Int16(0x0000), sim::KeysExhausted);
+}
+
+TEST(MachineKeyboard, PollsBetweenWork_DoNotCountAsWaiting) {
+  // Given a machine with no keys
+  sim::Machine machine;
+  // When the program polls between video writes, file and BIOS calls for
+  // well beyond the poll limit
+  uint16_t handle = 0;
+  for (uint32_t i = 0; i < 3 * sim::Machine::kIdlePollLimit; ++i) {
+    Int16(0x0100);
+    switch (i % 3) {
+      case 0: pc::PokeByte(0xB800, 0, 'x'); break;
+      case 1: pc::DosOpen("NOFILE", 0, handle); break;
+      default: {
+        pc::BiosRegs r;
+        r.ax = 0x0F00;
+        pc::VideoBios(r);
+      }
+    }
+  }
+  // Then it is not taken for a program that waits for a key
+  SUCCEED();
+}
+
+TEST(MachineKeyboard, IdleHook_SuppliesKeysWhenTheScriptIsEmpty) {
+  // Given an idle hook that stores Esc on its second call
+  sim::Machine machine;
+  int calls = 0;
+  machine.SetIdleHook([&] {
+    if (++calls == 2) machine.StoreKeyCode(27);
+  });
+  // When the program waits with 00h
+  pc::BiosRegs r = Int16(0x0000);
+  // Then the hook ran until the key came, and 00h returned it
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(r.ax, 0x011B);
+}
+
+TEST(MachineKeyboard, StoreKey_BufferHoldsFifteen) {
+  // Given an empty buffer
+  sim::Machine machine;
+  // When 16 keys are stored with 05h
+  for (uint16_t i = 0; i < 15; ++i) EXPECT_EQ(Int16(0x0500, static_cast<uint16_t>(0x1E61 + i)).ax & 0xFF, 0);
+  pc::BiosRegs full = Int16(0x0500, 0x3062);
+  // Then the 16th is refused and the 15 come out in order
+  EXPECT_EQ(full.ax & 0xFF, 1);
+  for (uint16_t i = 0; i < 15; ++i) EXPECT_EQ(Int16(0x0000).ax, 0x1E61 + i);
+}
+
+[[gnu::noinline]] void PollAtDepth(int depth) {
+  volatile char pad[256];
+  pad[0] = 0;
+  if (depth > 0) {
+    PollAtDepth(depth - 1);
+  } else {
+    Int16(0x0100);
+  }
+  (void)pad[0];
+}
+
+TEST(MachineKeyboard, StackDepth_LowestFrameShowsDeeperCalls) {
+  // Given a poll from a shallow call
+  sim::Machine machine;
+  PollAtDepth(0);
+  const uintptr_t shallow = machine.LowestKeyboardFrame();
+  // When a poll comes from 20 calls deeper
+  PollAtDepth(20);
+  const uintptr_t deep = machine.LowestKeyboardFrame();
+  // Then the lowest frame went down by at least the pads, and a reset forgets it
+  EXPECT_GE(shallow - deep, 20u * 256u);
+  machine.ResetStackDepth();
+  PollAtDepth(0);
+  EXPECT_EQ(machine.LowestKeyboardFrame(), shallow);
+}
+
+// ---- DOS: names and files --------------------------------------------------------
+
+TEST(MachineDos, TrueName_CanonicalForms) {
+  // Given current directory C:\DOCS and a second drive D:
+  sim::Machine machine;
+  machine.SetCurrentDirectory("c:\\docs");
+  machine.AddDirectory("D:\\");
+  struct Case {
+    const char* in;
+    uint16_t error;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"readme.txt", 0, "C:\\DOCS\\README.TXT"},
+      {"..\\a.b", 0, "C:\\A.B"},
+      {"C:/x/./y/../z.txt", 0, "C:\\X\\Z.TXT"},
+      {"\\longfilename.text", 0, "C:\\LONGFILE.TEX"},
+      {"d:file", 0, "D:\\FILE"},
+      {"prn", 0, "C:/PRN"},
+      {"C:\\TEMP\\lpt1.txt", 0, "C:/LPT1"},
+      {"nul", 0, "C:/NUL"},
+      {"\\..", 3, ""},
+      {"a<b", 3, ""},
+      {"q:\\x", 15, ""},
+  };
+  for (const Case& c : cases) {
+    // When function 60h canonicalises the name
+    char out[128];
+    std::memset(out, 'x', sizeof out);
+    uint16_t err = pc::DosTrueName(c.in, out);
+    // Then it gives the canonical form or the DOS error with an empty result
+    EXPECT_EQ(err, c.error) << c.in;
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+}
+
+TEST(MachineDos, Files_ReadSeekWriteAndErrors) {
+  // Given a file and a read-only file
+  sim::Machine machine;
+  machine.AddFile("C:\\DATA.BIN", "0123456789");
+  machine.AddFile("C:\\RO.TXT", "r", 0x21);
+  uint16_t h = 0;
+  ASSERT_EQ(pc::DosOpen("data.bin", 0, h), 0);
+  char buf[16] = {};
+  uint16_t got = 0;
+  uint16_t written = 0;
+  uint32_t pos = 0;
+  // When it is read, seeked from the end and written through a read handle
+  EXPECT_EQ(pc::DosRead(h, buf, 4, got), 0);
+  EXPECT_EQ(std::string(buf, got), "0123");
+  EXPECT_EQ(pc::DosSeek(h, 2, static_cast<uint32_t>(-3), pos), 0);
+  EXPECT_EQ(pos, 7u);
+  EXPECT_EQ(pc::DosRead(h, buf, 16, got), 0);
+  EXPECT_EQ(std::string(buf, got), "789");
+  EXPECT_EQ(pc::DosRead(h, buf, 16, got), 0);
+  EXPECT_EQ(got, 0);
+  // Then writing on the read-only handle fails with 5
+  EXPECT_EQ(pc::DosWrite(h, "x", 1, written), 5);
+  EXPECT_EQ(pc::DosClose(h), 0);
+  EXPECT_EQ(pc::DosClose(h), 6);
+  // And the other errors are DOS's
+  EXPECT_EQ(pc::DosOpen("C:\\NONE.TXT", 0, h), 2);
+  EXPECT_EQ(pc::DosOpen("C:\\NODIR\\A.TXT", 0, h), 3);
+  EXPECT_EQ(pc::DosOpen("RO.TXT", 1, h), 5);
+  EXPECT_EQ(pc::DosCreate("RO.TXT", 0x20, h), 5);
+  EXPECT_EQ(machine.OpenHandleCount(), 5u);
+}
+
+TEST(MachineDos, Create_TruncatesAndWritesLikeDos) {
+  // Given an existing file
+  sim::Machine machine;
+  machine.AddFile("C:\\OUT.TXT", "old contents");
+  uint16_t h = 0;
+  uint16_t written = 0;
+  uint32_t pos = 0;
+  // When it is created anew, written beyond its end and cut with a 0-byte write
+  ASSERT_EQ(pc::DosCreate("C:\\OUT.TXT", 0x20, h), 0);
+  EXPECT_EQ(machine.FileContents("C:\\OUT.TXT"), "");
+  EXPECT_EQ(pc::DosWrite(h, "abcdef", 6, written), 0);
+  EXPECT_EQ(pc::DosSeek(h, 0, 8, pos), 0);
+  EXPECT_EQ(pc::DosWrite(h, "Z", 1, written), 0);
+  // Then the gap is zeros
+  EXPECT_EQ(machine.FileContents("C:\\OUT.TXT"), std::string("abcdef\0\0Z", 9));
+  EXPECT_EQ(pc::DosSeek(h, 0, 3, pos), 0);
+  EXPECT_EQ(pc::DosWrite(h, "", 0, written), 0);
+  EXPECT_EQ(machine.FileContents("C:\\OUT.TXT"), "abc");
+  EXPECT_EQ(machine.FileAttribute("C:\\OUT.TXT"), 0x20);
+}
+
+TEST(MachineDos, Devices_OutputIsCaptured) {
+  // Given the standard handles and opened devices
+  sim::Machine machine;
+  uint16_t written = 0;
+  uint16_t prn = 0;
+  uint16_t nul = 0;
+  ASSERT_EQ(pc::DosCreate("PRN", 0, prn), 0);
+  ASSERT_EQ(pc::DosOpen("C:\\NUL", 1, nul), 0);
+  // When text goes to stdout, handle 4, PRN and NUL
+  pc::DosWrite(1, "hello\r\n", 7, written);
+  pc::DosWrite(4, "a", 1, written);
+  pc::DosWrite(prn, "b", 1, written);
+  pc::DosWrite(nul, "c", 1, written);
+  // Then stdout and the printer hold it and NUL swallowed its byte
+  EXPECT_EQ(machine.StdoutText(), "hello\r\n");
+  EXPECT_EQ(machine.PrinterOutput(), "ab");
+  EXPECT_EQ(written, 1);
+}
+
+TEST(MachineDos, Faults_OpenReadWriteShortAndFull) {
+  // Given a file with every ordinary fault set
+  sim::Machine machine;
+  machine.AddFile("C:\\F.DAT", std::string(100, 'x'));
+  sim::FileFaults faults;
+  faults.readErrorAt = 2;
+  faults.readError = 30;
+  faults.maxBytesPerRead = 7;
+  faults.writeErrorAt = 1;
+  faults.writeError = 29;
+  faults.diskFullAfter = 5;
+  machine.SetFaults("f.dat", faults);
+  uint16_t h = 0;
+  uint16_t got = 0;
+  char buf[64];
+  ASSERT_EQ(pc::DosOpen("C:\\F.DAT", 2, h), 0);
+  // When it is read three times and written three times
+  EXPECT_EQ(pc::DosRead(h, buf, 50, got), 0);
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(pc::DosRead(h, buf, 50, got), 30);
+  EXPECT_EQ(pc::DosRead(h, buf, 50, got), 0);
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(pc::DosWrite(h, "abc", 3, got), 29);
+  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), 0);
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), 0);
+  // Then only the nth call failed, reads are short and the disk fills
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), 0);
+  EXPECT_EQ(got, 0);
+  // And an open error applies to every open and create of the name
+  sim::FileFaults openFault;
+  openFault.openError = 4;
+  machine.SetFaults("C:\\F.DAT", openFault);
+  EXPECT_EQ(pc::DosOpen("F.DAT", 0, h), 4);
+  EXPECT_EQ(pc::DosCreate("F.DAT", 0, h), 4);
+}
+
+TEST(MachineDos, CriticalError_HookStores71AndIgnores) {
+  // Given a printer whose second write raises a critical error, and the
+  // program's handler installed
+  sim::Machine machine;
+  sim::FileFaults faults;
+  faults.criticalWriteAt = 2;
+  faults.criticalWriteRepeat = 0;
+  machine.SetFaults("PRN", faults);
+  volatile uint16_t cell = 0;
+  pc::HookCriticalError(&cell);
+  pc::HookCriticalError(&cell);  // a second install changes nothing
+  EXPECT_EQ(machine.Vector(0x24), machine.CriticalHookVector());
+  uint16_t written = 0;
+  // When the program writes
+  EXPECT_EQ(pc::DosWrite(4, "ab", 2, written), 0);
+  EXPECT_EQ(cell, 0);
+  EXPECT_EQ(pc::DosWrite(4, "cd", 2, written), 0);
+  // Then the handler stored 71 and the call ended as after "ignore"
+  EXPECT_EQ(cell, 71);
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(machine.PrinterOutput(), "ab");
+  // And with the vector given back, DOS's handler fails the call with 83
+  pc::UnhookCriticalError();
+  EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
+  cell = 0;
+  EXPECT_EQ(pc::DosWrite(4, "ef", 2, written), 83);
+  EXPECT_EQ(cell, 0);
+}
+
+TEST(MachineDos, CriticalError_VectorTakenByAnotherProgram_Fails83) {
+  // Given the hook installed, then vector 24h pointed elsewhere
+  sim::Machine machine;
+  machine.AddFile("C:\\D.BIN", "abc");
+  sim::FileFaults faults;
+  faults.criticalReadAt = 1;
+  machine.SetFaults("C:\\D.BIN", faults);
+  volatile uint16_t cell = 0;
+  pc::HookCriticalError(&cell);
+  machine.SetVector(0x24, 0x1234, 0x0010);
+  uint16_t h = 0;
+  uint16_t got = 0;
+  char buf[4];
+  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), 0);
+  // When the read raises the critical error
+  uint16_t err = pc::DosRead(h, buf, 3, got);
+  // Then DOS's own handling fails it, and unhooking restores DOS's vector
+  EXPECT_EQ(err, 83);
+  EXPECT_EQ(cell, 0);
+  pc::UnhookCriticalError();
+  EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
+}
+
+TEST(MachineDos, ProgramBlock_PspAndEnvironment) {
+  // Given a command tail and a program path
+  sim::Machine machine;
+  machine.SetCommandTail(" /tsr:2");
+  machine.SetProgramPath("C:\\BOOKS\\MANUAL.EXE");
+  const uint16_t psp = pc::DosOwnPsp();
+  // When the PSP and the environment block are read
+  const uint16_t env = pc::PeekWord(psp, 0x2C);
+  uint16_t off = 0;
+  while (!(pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0)) ++off;
+  std::string path;
+  for (uint16_t i = static_cast<uint16_t>(off + 4); pc::PeekByte(env, i) != 0; ++i) {
+    path.push_back(static_cast<char>(pc::PeekByte(env, i)));
+  }
+  // Then the tail lies at 80h with its length and CR, and the path follows
+  // the strings, their double NUL and the word 1
+  EXPECT_EQ(pc::PeekByte(psp, 0x80), 7);
+  EXPECT_EQ(pc::PeekByte(psp, 0x81), ' ');
+  EXPECT_EQ(pc::PeekByte(psp, 0x88), 0x0D);
+  EXPECT_EQ(pc::PeekWord(env, static_cast<uint16_t>(off + 2)), 1);
+  EXPECT_EQ(path, "C:\\BOOKS\\MANUAL.EXE");
+  EXPECT_EQ(pc::DosVersion(), 0x0005);
+}
+
+TEST(MachineDos, Exit_ThrowsWithTheCodeAndClosesFiles) {
+  // Given an open file
+  sim::Machine machine;
+  machine.AddFile("C:\\A", "");
+  uint16_t h = 0;
+  ASSERT_EQ(pc::DosOpen("A", 0, h), 0);
+  // When the program exits with code 3
+  try {
+    pc::DosExit(3);
+  } catch (const sim::ProgramExit& e) {
+    // Then the code is carried and recorded, and every handle is closed
+    EXPECT_EQ(e.code, 3);
+  }
+  EXPECT_EQ(machine.ExitCode(), 3);
+  EXPECT_EQ(machine.OpenHandleCount(), 0u);
+}
+
+// ---- DOS: memory ---------------------------------------------------------------
+
+// The chain must run from the first block to a 'Z' block without gaps.
+void ExpectChainIntact(const sim::Machine& machine) {
+  auto blocks = machine.MemoryBlocks();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_TRUE(blocks.back().last);
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    EXPECT_FALSE(blocks[i].last);
+    EXPECT_EQ(blocks[i + 1].mcbSegment, blocks[i].mcbSegment + blocks[i].paragraphs + 1);
+  }
+}
+
+TEST(MachineMemory, AllocateFreeResize_KeepTheChain) {
+  // Given 1000h free paragraphs
+  sim::Machine machine;
+  machine.SetFreeParagraphs(0x1000);
+  uint16_t a = 0;
+  uint16_t b = 0;
+  uint16_t c = 0;
+  uint16_t largest = 0;
+  // When blocks are allocated, one is too large, and blocks are freed,
+  // grown and shrunk
+  ASSERT_EQ(pc::DosAllocate(0x100, a, largest), 0);
+  ASSERT_EQ(pc::DosAllocate(0x200, b, largest), 0);
+  EXPECT_EQ(b, a + 0x101);
+  EXPECT_EQ(pc::DosAllocate(0x1000, c, largest), 8);
+  EXPECT_EQ(largest, 0x1000 - 0x100 - 0x200 - 2);  // two MCBs came in
+  ExpectChainIntact(machine);
+  // Then the freed first block is found again, and blocks reach memory
+  ASSERT_EQ(pc::DosFree(a), 0);
+  EXPECT_EQ(pc::DosFree(a + 1), 9);
+  ASSERT_EQ(pc::DosAllocate(0x80, c, largest), 0);
+  EXPECT_EQ(c, a);
+  pc::PokeWord(c, 0x7FE, 0xBEEF);
+  EXPECT_EQ(machine.PeekWord(c, 0x7FE), 0xBEEF);
+  // c can grow into the free rest of a's old block, but not beyond: b follows
+  EXPECT_EQ(pc::DosResize(c, 0x101, largest), 8);
+  EXPECT_EQ(largest, 0x100);
+  ASSERT_EQ(pc::DosResize(b, 0x20, largest), 0);
+  ASSERT_EQ(pc::DosResize(b, 0x300, largest), 0);
+  ExpectChainIntact(machine);
+  EXPECT_EQ(machine.LargestFreeBlock(), 0x1000 - 0x80 - 0x7F - 0x300 - 3);
+}
+
+TEST(MachineMemory, ProgramBlock_ResizesAndFreeingJoinsNeighbours) {
+  // Given a block right behind the program
+  sim::Machine machine;
+  uint16_t a = 0;
+  uint16_t largest = 0;
+  const uint16_t before = machine.LargestFreeBlock();
+  ASSERT_EQ(pc::DosAllocate(0x10, a, largest), 0);
+  // When the program block shrinks, the block is freed and all memory is
+  // asked for
+  ASSERT_EQ(pc::DosResize(machine.PspSegment(), 0x800, largest), 0);
+  ASSERT_EQ(pc::DosFree(a), 0);
+  uint16_t all = 0;
+  EXPECT_EQ(pc::DosAllocate(0xFFFF, all, largest), 8);
+  // Then the free space joined into one block that includes the program's
+  // released paragraphs
+  EXPECT_EQ(largest, before + 0x800);
+  ExpectChainIntact(machine);
+}
+
+TEST(MachineMemory, BrokenChain_Error7) {
+  // Given a chain whose free block's signature was overwritten
+  sim::Machine machine;
+  machine.Poke(sim::Machine::kPsp + sim::Machine::kProgramParagraphs, 0, 'X');
+  uint16_t seg = 0;
+  uint16_t largest = 0;
+  // When memory is asked for, Then DOS reports the destroyed chain
+  EXPECT_EQ(pc::DosAllocate(1, seg, largest), 7);
+}
+
+// ---- Fixture ------------------------------------------------------------------
+
+void ExitWithSeven() { pc::DosExit(7); }
+void WaitForever() {
+  for (;;) {
+    pc::BiosRegs r;
+    r.ax = 0x0100;
+    pc::KeyboardBios(r);
+  }
+}
+
+class SimFixture : public SimTest {};
+
+TEST_F(SimFixture, RunProgram_ReportsExitOrWaiting) {
+  // Given the fixture's machine
+  // When programs that exit and that wait for ever run
+  sim::RunResult exited = RunProgram(ExitWithSeven);
+  sim::RunResult waiting = RunProgram(WaitForever);
+  // Then each end is told apart
+  EXPECT_TRUE(exited.Exited());
+  EXPECT_EQ(exited.exitCode, 7);
+  EXPECT_TRUE(waiting.WaitingForKey());
+  EXPECT_EQ(&sim::Current(), &machine());
+}
+
+}  // namespace
