@@ -110,6 +110,18 @@ TEST_F(TextScreenTest, Drawing_EachAdapter_WritesItsSegmentWithItsRetraceWait) {
   }
 }
 
+TEST_F(TextScreenTest, DetectAdapter_VgaColourDisplayOnMonoController_GivesCode6) {
+  // Given a VGA with an analog colour display whose BIOS has the monochrome
+  // controller (BIOS byte B4h)
+  machine().Poke(0x40, 0x63, 0xB4);
+  // When the adapter is detected and a fill drawn
+  AdapterCode code = DetectAdapter();
+  FillRect(1, 1, 1, 1, 0x70);
+  // Then it counts as VGA in monochrome mode, drawing at B000h
+  EXPECT_EQ(code, 6);
+  EXPECT_EQ(machine().PeekWord(0xB000, 0), 0x7020);
+}
+
 // ---- WriteText -----------------------------------------------------------------
 
 TEST_F(TextScreenTest, WriteText_EmptyText_WritesNothing) {
@@ -389,6 +401,32 @@ TEST_F(TextScreenTest, AllDrawing_Cga_WritesOnlyInsideRetraces) {
   EXPECT_GT(machine().counters().videoCellWrites, 400u);
   EXPECT_EQ(machine().counters().writesOutsideRetrace, 0u);
   EXPECT_TRUE(machine().InterruptsEnabled());
+}
+
+TEST_F(TextScreenTest, WriteTextAndDrawBox_Cga_ReturnWithInterruptsEnabled) {
+  // Given a CGA, where both wait for the retrace
+  Boot(sim::Adapter::Cga);
+  // When text is written, then a box drawn
+  // Then each returns with interrupts enabled again after its last cell
+  WriteText("abc", 1, 1, 0x07);
+  EXPECT_TRUE(machine().InterruptsEnabled());
+  DrawBox(2, 1, 4, 3, 1, 0x07);
+  EXPECT_TRUE(machine().InterruptsEnabled());
+}
+
+TEST_F(TextScreenTest, WriteText_Cga_OneCellPerRetrace) {
+  // Given a CGA whose status port shows a retrace on 3 reads of every 10
+  // (machine.h), so a new retrace starts at least 8 reads after the last
+  // retrace read
+  Boot(sim::Adapter::Cga);
+  ProbeVideo();
+  machine().ResetCounters();
+  // When 40 cells are written
+  std::vector<uint8_t> text(40, 'w');
+  WriteText(text.data(), 40, 1, 1, 0x07);
+  // Then each cell after the first waited for a retrace of its own
+  EXPECT_EQ(machine().counters().writesOutsideRetrace, 0u);
+  EXPECT_GE(machine().counters().portReads, 8u * 39u);
 }
 
 TEST_F(TextScreenTest, AllDrawing_Vga_ReadsNoStatusPort) {
