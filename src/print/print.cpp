@@ -165,10 +165,17 @@ void WriteOutput(const uint8_t* text, uint16_t length) {
     uint16_t remaining = static_cast<uint16_t>(length - sent);
     uint16_t written = WriteOnce(text + sent, remaining);
     if (lastError == 0) return;
-    // After a critical error DOS was told to ignore it and may count bytes
-    // that never reached the device; those are sent again.
-    if (lastError != last_error::kCriticalError) {
-      sent = static_cast<uint16_t>(sent + (written < remaining ? written : remaining));
+    if (written > remaining) written = remaining;
+    if (lastError == last_error::kCriticalError) {
+      // DOS was told to ignore the error: it counts the bytes as written
+      // and moves a file's position past them, though they never arrived.
+      // Step back over them so the retry puts them where they belong (a
+      // device has no position, and the step does nothing there).
+      if (written != 0 && job.output != kNoHandle) {
+        FileSeek(job.output, 1, static_cast<uint32_t>(0u - written));
+      }
+    } else {
+      sent = static_cast<uint16_t>(sent + written);
     }
     Beep();
     ShowMessage(kWriteErrorMessage);
