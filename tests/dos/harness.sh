@@ -9,6 +9,8 @@
 #                                  input files ($IN) of every run
 #   dos_pack FILE.EXE TEXT [opt..] selfdoc pack TEXT -o $IN/FILE.EXE [opt..]
 #   dos_copy HOSTFILE [DOSNAME]    copies a file into $IN
+#   dos_flip FILE FROM_END N       inverts N bytes of $IN/FILE that start
+#                                  FROM_END bytes before its end
 #   dos_line LINE                  adds a line to the batch file
 #   dos_command TAG COMMAND        the command, its exit code into RESULT.TXT
 #   dos_step TAG COMMAND [ITEM..]  DOSTEST with the items as its script, the
@@ -97,6 +99,16 @@ dos_pack() {
 
 dos_copy() {
   cp "$1" "$IN/${2:-$(basename "$1")}"
+}
+
+dos_flip() {
+  local file=$IN/$1 from_end=$2 count=$3
+  local size at bytes b out=''
+  size=$(stat -c %s "$file")
+  at=$((size - from_end))
+  bytes=$(od -An -tu1 -j "$at" -N "$count" "$file")
+  for b in $bytes; do out+=$(printf '\\%03o' $((b ^ 255))); done
+  printf "$out" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
 }
 
 dos_line() {
