@@ -1,0 +1,31 @@
+# Printing on real DOS: the dialog's choices (a file name, the ASCII
+# character set, margin 3) give exact bytes in the output file; naming the
+# document's own file as the output shows the error prompt and leaves the
+# document whole (it still starts afterwards).
+source "$(dirname "$0")/../harness.sh"
+
+dos_begin print
+printf 'Hello\n\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x88\n\fSecond page\n' >"$WORK/print.txt"
+dos_pack DOC.EXE "$WORK/print.txt" --title "Print Test" --lines-per-page 20
+
+# The job's Esc poll takes one script item per printed line: IDLE lets those
+# polls go by.
+dos_step FILE 'DOC.EXE >NUL' \
+  'KEY 2' 'TEXT OUT.TXT' 'KEY ENTER' 'KEY A ENTER' 'TEXT 3 ' 'KEY ENTER ENTER ENTER ENTER' \
+  'IDLE 200' 'KEY ESC'
+dos_step SELF 'DOC.EXE >NUL' \
+  'KEY 2' 'TEXT DOC.EXE' 'KEY ENTER ENTER ENTER ENTER ENTER ENTER' \
+  'IDLE 1' 'SNAP' 'KEY ESC' 'IDLE 200' 'KEY ESC'
+dos_step AGAIN 'DOC.EXE >AGAIN.OUT' 'KEY ESC'
+dos_run svga_s3
+
+expect_rc FILE 0
+expect_bytes OUT.TXT '  Hello\r\n\r\n  +==+ ||\r\n\f  Second page\r\n\f'
+expect_report FILE 'used 19 of 19 items, wrote 0 snapshots'
+expect_rc SELF 0
+expect_screen SELF/SNAP01.BIN print_self_refused.txt
+expect_rc AGAIN 0
+expect_bytes AGAIN.OUT "$RESIDENT_ID\r\n"
+expect_report AGAIN 'used 1 of 1 items, wrote 0 snapshots'
+
+dos_end
