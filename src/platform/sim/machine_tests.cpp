@@ -51,7 +51,7 @@ TEST_P(MachineAdapter, Boot_ModeSegmentAndCursor_MatchTheController) {
 INSTANTIATE_TEST_SUITE_P(AllAdapters, MachineAdapter, ::testing::ValuesIn(sim::kAllAdapters),
                          AdapterTestName);
 
-TEST(MachineAdapter, AdapterCodes_CoverOneToEleven) {
+TEST(MachineAdapter, Profiles_AllAdapters_CoverCodesOneToEleven) {
   // Given every profile
   bool seen[12] = {};
   // When their codes are collected
@@ -62,7 +62,7 @@ TEST(MachineAdapter, AdapterCodes_CoverOneToEleven) {
 
 // ---- Video BIOS ----------------------------------------------------------------
 
-TEST(MachineVideo, CursorAndPages_PerPageBdaCells) {
+TEST(MachineVideo, CursorAndPages_SetThenRead_KeptPerPageInTheBda) {
   // Given a colour machine
   sim::Machine machine(sim::Adapter::VgaColour);
   pc::BiosRegs r;
@@ -92,7 +92,7 @@ TEST(MachineVideo, CursorAndPages_PerPageBdaCells) {
   EXPECT_TRUE(machine.CaptureScreen().CursorHidden());
 }
 
-TEST(MachineVideo, Teletype_Bell_CountsAndDrawsNothing) {
+TEST(MachineVideo, Teletype_BellThenLetter_BellCountsLetterDrawn) {
   // Given a machine with the cursor at row 3, column 4
   sim::Machine machine;
   pc::BiosRegs r;
@@ -127,7 +127,7 @@ void WaitForRetrace() {
   while ((pc::InPort(0x3DA) & 1) == 0) ASSERT_LT(++guard, 10000);
 }
 
-TEST(MachineRetrace, WritesUnderTheWait_AreInsideRetrace) {
+TEST(MachineRetrace, VideoWrite_UnderTheSnowWait_InsideRetrace) {
   // Given a CGA
   sim::Machine machine(sim::Adapter::Cga);
   // When 300 cells are written, each after its own retrace wait
@@ -142,7 +142,7 @@ TEST(MachineRetrace, WritesUnderTheWait_AreInsideRetrace) {
   EXPECT_TRUE(machine.InterruptsEnabled());
 }
 
-TEST(MachineRetrace, WritesWithoutAFullWait_CountAsOutside) {
+TEST(MachineRetrace, VideoWrite_WithoutAFullWait_CountsAsOutside) {
   // Given a CGA
   sim::Machine machine(sim::Adapter::Cga);
   // When a cell is written with no wait, two cells after one wait, and one
@@ -160,7 +160,7 @@ TEST(MachineRetrace, WritesWithoutAFullWait_CountAsOutside) {
   EXPECT_EQ(machine.counters().writesOutsideRetrace, 3u);
 }
 
-TEST(MachineRetrace, StatusPort_ShowsHorizontalAndVerticalRetrace) {
+TEST(MachineRetrace, StatusPort_ReadLoop_SeesRetraceStartAndEnd) {
   // Given a colour machine
   sim::Machine machine(sim::Adapter::Cga);
   // When the status port is read through more than one frame
@@ -193,7 +193,7 @@ pc::BiosRegs Int16(uint16_t ax, uint16_t cx = 0) {
   return r;
 }
 
-TEST(MachineKeyboard, Script_KeysComeWithTheirScanCodes) {
+TEST(MachineKeyboard, StatusAndRead_ScriptedKeys_ComeWithTheirScanCodes) {
   // Given a script of a character, a control character, a key without a
   // character and the raw key 0/0
   sim::Machine machine;
@@ -215,7 +215,7 @@ TEST(MachineKeyboard, Script_KeysComeWithTheirScanCodes) {
   EXPECT_EQ(machine.ScriptRemaining(), 0u);
 }
 
-TEST(MachineKeyboard, Snapshot_RecordsScreenAndCursorAtTheEmptyPoll) {
+TEST(MachineKeyboard, Poll_SnapshotMarker_RecordsScreenAtThatPoll) {
   // Given a script: snapshot, key, snapshot
   sim::Machine machine;
   machine.AddSnapshot();
@@ -238,7 +238,7 @@ TEST(MachineKeyboard, Snapshot_RecordsScreenAndCursorAtTheEmptyPoll) {
   EXPECT_EQ(machine.Snapshots()[1].cursorShape, 0x0607);
 }
 
-TEST(MachineKeyboard, EmptyScript_PollingForEverThrows) {
+TEST(MachineKeyboard, Poll_EmptyScript_ThrowsAtTheLimit) {
   // Given a machine with no keys
   sim::Machine machine;
   // When the program polls without doing anything else
@@ -259,29 +259,31 @@ TEST(MachineKeyboard, EmptyScript_PollingForEverThrows) {
   EXPECT_THROW(Int16(0x0000), sim::KeysExhausted);
 }
 
-TEST(MachineKeyboard, PollsBetweenWork_DoNotCountAsWaiting) {
+TEST(MachineKeyboard, Poll_BetweenIo_NeverTakenForWaiting) {
   // Given a machine with no keys
   sim::Machine machine;
   // When the program polls between video writes, file and BIOS calls for
   // well beyond the poll limit
   uint16_t handle = 0;
-  for (uint32_t i = 0; i < 3 * sim::Machine::kIdlePollLimit; ++i) {
-    Int16(0x0100);
-    switch (i % 3) {
-      case 0: pc::PokeByte(0xB800, 0, 'x'); break;
-      case 1: pc::DosOpen("NOFILE", 0, handle); break;
-      default: {
-        pc::BiosRegs r;
-        r.ax = 0x0F00;
-        pc::VideoBios(r);
+  auto pollBetweenWork = [&] {
+    for (uint32_t i = 0; i < 3 * sim::Machine::kIdlePollLimit; ++i) {
+      Int16(0x0100);
+      switch (i % 3) {
+        case 0: pc::PokeByte(0xB800, 0, 'x'); break;
+        case 1: pc::DosOpen("NOFILE", 0, handle); break;
+        default: {
+          pc::BiosRegs r;
+          r.ax = 0x0F00;
+          pc::VideoBios(r);
+        }
       }
     }
-  }
+  };
   // Then it is not taken for a program that waits for a key
-  SUCCEED();
+  EXPECT_NO_THROW(pollBetweenWork());
 }
 
-TEST(MachineKeyboard, IdleHook_SuppliesKeysWhenTheScriptIsEmpty) {
+TEST(MachineKeyboard, Read_IdleHook_SuppliesTheKey) {
   // Given an idle hook that stores Esc on its second call
   sim::Machine machine;
   int calls = 0;
@@ -295,7 +297,7 @@ TEST(MachineKeyboard, IdleHook_SuppliesKeysWhenTheScriptIsEmpty) {
   EXPECT_EQ(r.ax, 0x011B);
 }
 
-TEST(MachineKeyboard, StoreKey_BufferHoldsFifteen) {
+TEST(MachineKeyboard, StoreKey_SixteenKeys_BufferHoldsFifteen) {
   // Given an empty buffer
   sim::Machine machine;
   // When 16 keys are stored with 05h
@@ -317,7 +319,7 @@ TEST(MachineKeyboard, StoreKey_BufferHoldsFifteen) {
   (void)pad[0];
 }
 
-TEST(MachineKeyboard, StackDepth_LowestFrameShowsDeeperCalls) {
+TEST(MachineKeyboard, LowestFrame_DeeperCall_GoesDown) {
   // Given a poll from a shallow call
   sim::Machine machine;
   PollAtDepth(0);
@@ -334,7 +336,7 @@ TEST(MachineKeyboard, StackDepth_LowestFrameShowsDeeperCalls) {
 
 // ---- DOS: names and files --------------------------------------------------------
 
-TEST(MachineDos, TrueName_CanonicalForms) {
+TEST(MachineDos, TrueName_NameTable_GivesCanonicalFormOrError) {
   // Given current directory C:\DOCS and a second drive D:
   sim::Machine machine;
   machine.SetCurrentDirectory("c:\\docs");
@@ -368,7 +370,7 @@ TEST(MachineDos, TrueName_CanonicalForms) {
   }
 }
 
-TEST(MachineDos, Files_ReadSeekWriteAndErrors) {
+TEST(MachineDos, OpenReadSeek_OrdinaryUse_BehaveAsDos) {
   // Given a file and a read-only file
   sim::Machine machine;
   machine.AddFile("C:\\DATA.BIN", "0123456789");
@@ -400,7 +402,7 @@ TEST(MachineDos, Files_ReadSeekWriteAndErrors) {
   EXPECT_EQ(machine.OpenHandleCount(), 5u);
 }
 
-TEST(MachineDos, Create_TruncatesAndWritesLikeDos) {
+TEST(MachineDos, CreateAndWrite_ExistingFile_TruncatedThenExtendedOrCut) {
   // Given an existing file
   sim::Machine machine;
   machine.AddFile("C:\\OUT.TXT", "old contents");
@@ -421,7 +423,7 @@ TEST(MachineDos, Create_TruncatesAndWritesLikeDos) {
   EXPECT_EQ(machine.FileAttribute("C:\\OUT.TXT"), 0x20);
 }
 
-TEST(MachineDos, Devices_OutputIsCaptured) {
+TEST(MachineDos, Write_Devices_OutputCaptured) {
   // Given the standard handles and opened devices
   sim::Machine machine;
   uint16_t written = 0;
@@ -440,7 +442,7 @@ TEST(MachineDos, Devices_OutputIsCaptured) {
   EXPECT_EQ(written, 1);
 }
 
-TEST(MachineDos, Faults_OpenReadWriteShortAndFull) {
+TEST(MachineDos, ReadWrite_InjectedFaults_FireOnTheirCalls) {
   // Given a file with every ordinary fault set
   sim::Machine machine;
   machine.AddFile("C:\\F.DAT", std::string(100, 'x'));
@@ -478,7 +480,7 @@ TEST(MachineDos, Faults_OpenReadWriteShortAndFull) {
   EXPECT_EQ(pc::DosCreate("F.DAT", 0, h), 4);
 }
 
-TEST(MachineDos, CriticalError_HookStores71AndIgnores) {
+TEST(MachineDos, CriticalError_OwnHandler_Stores71AndIgnores) {
   // Given a printer whose second write raises a critical error, and the
   // program's handler installed
   sim::Machine machine;
@@ -507,7 +509,7 @@ TEST(MachineDos, CriticalError_HookStores71AndIgnores) {
   EXPECT_EQ(cell, 0);
 }
 
-TEST(MachineDos, CriticalError_VectorTakenByAnotherProgram_Fails83) {
+TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
   // Given the hook installed, then vector 24h pointed elsewhere
   sim::Machine machine;
   machine.AddFile("C:\\D.BIN", "abc");
@@ -530,7 +532,7 @@ TEST(MachineDos, CriticalError_VectorTakenByAnotherProgram_Fails83) {
   EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
 }
 
-TEST(MachineDos, ProgramBlock_PspAndEnvironment) {
+TEST(MachineDos, Boot_TailAndPath_LaidOutAsDosDoes) {
   // Given a command tail and a program path
   sim::Machine machine;
   machine.SetCommandTail(" /tsr:2");
@@ -554,7 +556,7 @@ TEST(MachineDos, ProgramBlock_PspAndEnvironment) {
   EXPECT_EQ(pc::DosVersion(), 0x0005);
 }
 
-TEST(MachineDos, Exit_ThrowsWithTheCodeAndClosesFiles) {
+TEST(MachineDos, DosExit_OpenFile_ThrowsCodeAndClosesHandles) {
   // Given an open file
   sim::Machine machine;
   machine.AddFile("C:\\A", "");
@@ -584,7 +586,7 @@ void ExpectChainIntact(const sim::Machine& machine) {
   }
 }
 
-TEST(MachineMemory, AllocateFreeResize_KeepTheChain) {
+TEST(MachineMemory, AllocateFreeResize_Sequence_KeepTheChain) {
   // Given 1000h free paragraphs
   sim::Machine machine;
   machine.SetFreeParagraphs(0x1000);
@@ -616,7 +618,7 @@ TEST(MachineMemory, AllocateFreeResize_KeepTheChain) {
   EXPECT_EQ(machine.LargestFreeBlock(), 0x1000 - 0x80 - 0x7F - 0x300 - 3);
 }
 
-TEST(MachineMemory, ProgramBlock_ResizesAndFreeingJoinsNeighbours) {
+TEST(MachineMemory, ResizeAndFree_ProgramBlock_FreeSpaceJoins) {
   // Given a block right behind the program
   sim::Machine machine;
   uint16_t a = 0;
@@ -635,7 +637,7 @@ TEST(MachineMemory, ProgramBlock_ResizesAndFreeingJoinsNeighbours) {
   ExpectChainIntact(machine);
 }
 
-TEST(MachineMemory, BrokenChain_Error7) {
+TEST(MachineMemory, Allocate_BrokenChain_FailsWithError7) {
   // Given a chain whose free block's signature was overwritten
   sim::Machine machine;
   machine.Poke(sim::Machine::kPsp + sim::Machine::kProgramParagraphs, 0, 'X');
@@ -658,7 +660,7 @@ void WaitForever() {
 
 class SimFixture : public SimTest {};
 
-TEST_F(SimFixture, RunProgram_ReportsExitOrWaiting) {
+TEST_F(SimFixture, RunProgram_ExitOrEndlessWait_ToldApart) {
   // Given the fixture's machine
   // When programs that exit and that wait for ever run
   sim::RunResult exited = RunProgram(ExitWithSeven);
