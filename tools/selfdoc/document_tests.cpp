@@ -1,0 +1,324 @@
+// Whole documents: the byte layout behind the stub, the round trip through
+// the reader, every limit, and damaged files read without a step outside
+// the buffer (this program runs under AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/bytes.h"
+#include "builder.h"
+
+namespace selfdoc {
+namespace {
+
+const std::vector<uint8_t> kStub = {'M', 'Z', 1, 2, 3, 4, 5, 6, 7};
+
+std::vector<uint8_t> Pack(std::string_view text, const PackOptions& o = {}) {
+  return BuildDocument(text, o, kStub);
+}
+
+std::string Unpack(const std::vector<uint8_t>& file) { return DocumentText(ReadDocument(file), false); }
+
+std::string Field(const std::vector<uint8_t>& file, size_t offset, size_t size) {
+  const size_t t = file.size() - 112;
+  return std::string(reinterpret_cast<const char*>(file.data() + t + offset), size);
+}
+
+uint16_t Word(const std::vector<uint8_t>& file, size_t offset) {
+  return LoadLe16(file.data() + file.size() - 112 + offset);
+}
+
+TEST(Document, BuildDocument_TwoPages_LaysOutStubBlocksIndexTrailer) {
+  // Given a text of 21 lines at 20 lines a page
+  PackOptions o;
+  o.linesPerPage = 20;
+  o.title = "Caf\xC3\xA9 manual";
+  o.subtitle = "\xE2\x95\x90 v1";
+  o.fileName = "manual.exe";
+  o.margin = 5;
+  o.startInViewer = true;
+  o.residentAllowed = false;
+  std::string text;
+  for (int i = 1; i <= 21; ++i) text += "line " + std::to_string(i) + "\n";
+  // When packed
+  std::vector<uint8_t> f = Pack(text, o);
+  // Then the stub comes first, unchanged
+  ASSERT_GT(f.size(), kStub.size() + 112);
+  EXPECT_TRUE(std::equal(kStub.begin(), kStub.end(), f.begin()));
+  // and the trailer ends the file with every field in place
+  EXPECT_EQ(Word(f, 0), 0xFFEE);
+  EXPECT_EQ(Field(f, 2, 12), std::string("MANUAL.EXE\0\0", 12));
+  EXPECT_EQ(Field(f, 14, 35), "Caf\x82 manual" + std::string(24, ' '));
+  EXPECT_EQ(Field(f, 49, 35), "\xCD v1" + std::string(31, ' '));
+  EXPECT_EQ(Word(f, 88), 2);     // PageCount
+  EXPECT_EQ(Word(f, 90), 20);    // LinesPerPage
+  EXPECT_EQ(Word(f, 92), 0xFFFF);
+  EXPECT_EQ(Word(f, 94), 5);     // PrintMargin
+  EXPECT_EQ(Word(f, 96), 0x07);
+  EXPECT_EQ(Word(f, 98), 0x1F);
+  EXPECT_EQ(Word(f, 100), 0);
+  EXPECT_EQ(Word(f, 102), 0x17);
+  EXPECT_EQ(Word(f, 104), 0xFFFF);  // StartInViewer
+  EXPECT_EQ(Word(f, 106), 0xFFFF);  // PrintAllowed
+  EXPECT_EQ(Word(f, 108), 0);       // ResidentAllowed
+  EXPECT_EQ(Word(f, 110), 0);       // SeparatorRule
+  // and the index sits right in front of the trailer, its first block
+  // right behind the stub, the second right behind the first.
+  const uint32_t indexPos = LoadLe32(f.data() + f.size() - 112 + 84);
+  EXPECT_EQ(indexPos - 1 + 2 * 8, f.size() - 112);
+  const uint8_t* index = f.data() + indexPos - 1;
+  EXPECT_EQ(LoadLe32(index), kStub.size() + 1);
+  EXPECT_EQ(LoadLe16(index + 6), 20);
+  EXPECT_EQ(LoadLe32(index + 8), LoadLe32(index) + LoadLe16(index + 4));
+  EXPECT_EQ(LoadLe16(index + 14), 1);
+  EXPECT_EQ(LoadLe32(index + 8) + LoadLe16(index + 12), indexPos);
+  // Page 2's block: one length byte, then "line 21" as l i n e, 80h+'2', '1'.
+  const uint8_t* block2 = f.data() + LoadLe32(index + 8) - 1;
+  EXPECT_EQ(std::vector<uint8_t>(block2, block2 + 7), (std::vector<uint8_t>{6, 'l', 'i', 'n', 'e', 0xB2, '1'}));
+}
+
+TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string unpacked;
+  };
+  std::string sixty;
+  for (int i = 1; i <= 60; ++i) sixty += "row " + std::to_string(i) + "\n";
+  std::string longWords;
+  for (int i = 0; i < 20; ++i) longWords += "wordword ";
+  const std::vector<Case> cases = {
+      {"empty", "", ""},
+      {"box drawing", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91 \xE2\x94\x82 \xE2\x95\x91\n",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91 \xE2\x94\x82 \xE2\x95\x91\n"},
+      {"accents", "na\xC3\xAFve caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\n", "na\xC3\xAFve caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\n"},
+      {"tabs and blanks", "a\tb   \r\n\t\tc\n", "a       b\n                c\n"},
+      {"blank lines", "\n\n  \nx\n\n", "\n\n\nx\n\n"},
+      {"form feed", "one\n\ftwo\n\f\nthree", "one\n\ftwo\n\fthree\n"},
+      {"full page then more", sixty + "next\n", sixty + "next\n"},
+      {"full page then form feed", sixty + "\fnext\n", sixty + "next\n"},
+      {"long line wrapped", longWords, longWords.substr(0, 152) + "\n" + longWords.substr(153, 26) + "\n"},
+      {"control glyphs", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82\n"},
+  };
+  for (const Case& c : cases) {
+    // When packed and read back
+    std::vector<uint8_t> file = Pack(c.text);
+    std::string text = Unpack(file);
+    // Then the text is the normalised input, and packing it again gives
+    // the same document byte for byte.
+    EXPECT_EQ(text, c.unpacked) << c.name;
+    EXPECT_EQ(Pack(text), file) << c.name;
+  }
+}
+
+TEST(Document, BuildDocumentFromPages_ExactBytes_ReadBackUnchanged) {
+  // Given pages of code page 437 lines, with trailing blanks and control bytes
+  std::vector<Cp437Page> pages = {{"a  ", std::string("\0\x0A\xFF", 3)}, {}, {"x"}};
+  PackOptions o;
+  o.linesPerPage = 2;
+  o.allowShortPages = true;
+  o.title = "\xC9\xCD\xBB";
+  // When built and read
+  DocumentContents doc = ReadDocument(BuildDocumentFromPages(pages, o, kStub));
+  // Then each page holds exactly those lines and the title its bytes
+  EXPECT_EQ(doc.pages, pages);
+  EXPECT_EQ(std::string(doc.trailer.Title1, 4), "\xC9\xCD\xBB ");
+  EXPECT_EQ(doc.imageBytes, kStub.size());
+}
+
+TEST(Document, Build_LimitsBroken_ThrowOneLineMessages) {
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    std::string message;
+  };
+  auto withOptions = [](auto change) {
+    PackOptions o;
+    change(o);
+    return [o] { Pack("text\n", o); };
+  };
+  std::string pages8192;
+  for (int i = 0; i < 8192; ++i) pages8192 += "p\f";
+  const std::vector<Case> cases = {
+      {"8192 pages", [&] { Pack(pages8192); }, "the document has 8192 pages; at most 8191 fit in its index"},
+      {"title of 36", withOptions([](PackOptions& o) { o.title = std::string(36, 't'); }),
+       "title is 36 characters long; at most 35 fit (or use --truncate-titles)"},
+      {"subtitle of 36", withOptions([](PackOptions& o) { o.subtitle = std::string(36, 't'); }),
+       "subtitle is 36 characters long"},
+      {"title unmappable", withOptions([](PackOptions& o) { o.title = "\xE2\x98\x83"; }),
+       "title holds a character with no code page 437 form"},
+      {"19 lines a page", withOptions([](PackOptions& o) { o.linesPerPage = 19; }),
+       "lines per page 19 is outside 20..200"},
+      {"201 lines a page", withOptions([](PackOptions& o) { o.linesPerPage = 201; }),
+       "lines per page 201 is outside 20..200"},
+      {"margin 100", withOptions([](PackOptions& o) { o.margin = 100; }), "print margin 100 is outside 0..99"},
+      {"attribute 256", withOptions([](PackOptions& o) { o.colorAttr = 256; }), "colour attribute 256 is outside 0..255"},
+      {"tab width 0", withOptions([](PackOptions& o) { o.tabWidth = 0; }), "tab width 0 is outside 1..32"},
+      {"long base name", withOptions([](PackOptions& o) { o.fileName = "manual12x.exe"; }),
+       "file name \"manual12x.exe\" is not a DOS name"},
+      {"long extension", withOptions([](PackOptions& o) { o.fileName = "doc.html"; }), "file name \"doc.html\""},
+      {"two dots", withOptions([](PackOptions& o) { o.fileName = "a.b.c"; }), "file name \"a.b.c\""},
+      {"blank in name", withOptions([](PackOptions& o) { o.fileName = "my doc.exe"; }), "file name \"my doc.exe\""},
+      {"page over L lines", [] {
+         PackOptions o;
+         o.linesPerPage = 20;
+         BuildDocumentFromPages({Cp437Page(21, "x")}, o, kStub);
+       }, "page 1 has 21 lines; the page length is 20"},
+      {"line of 155", [] { BuildDocumentFromPages({{std::string(155, 'x')}}, {}, kStub); },
+       "page 1, line 1 is 155 characters long"},
+      {"line over 255 bytes", [] {
+         std::string boxes;
+         for (int i = 0; i < 64; ++i) boxes += "\xB3\xC4";
+         BuildDocumentFromPages({{"ok", boxes}}, {}, kStub);
+       }, "page 1, line 2 needs 256 bytes when stored; at most 255 fit"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.build();
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const BuildError& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.substr(0, c.message.size()), c.message) << c.name;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(Document, Build_AtTheLimits_Succeeds) {
+  // 8191 pages, lines per page 20 and 200, a 35-character title, an
+  // 8-character name with a 3-character extension and with none.
+  std::string pages8191;
+  for (int i = 0; i < 8191; ++i) pages8191 += "p\f";
+  EXPECT_EQ(ReadDocument(Pack(pages8191)).trailer.PageCount, 8191);
+  for (uint16_t lines : {uint16_t{20}, uint16_t{200}}) {
+    PackOptions o;
+    o.linesPerPage = lines;
+    EXPECT_NO_THROW(Pack("x", o));
+  }
+  PackOptions o;
+  o.title = std::string(35, 'T');
+  o.fileName = "abcdefgh.exe";
+  DocumentContents doc = ReadDocument(Pack("x", o));
+  EXPECT_EQ(std::string(doc.trailer.FileName, 12), "ABCDEFGH.EXE");
+  o.fileName = "readme";
+  EXPECT_EQ(std::string(ReadDocument(Pack("x", o)).trailer.FileName, 12), std::string("README\0\0\0\0\0\0", 12));
+}
+
+TEST(Document, BuildDocument_TruncateTitles_CutsAt35) {
+  PackOptions o;
+  o.title = std::string(34, 'a') + "\xC3\xA9xyz";
+  o.truncateTitles = true;
+  DocumentContents doc = ReadDocument(Pack("x", o));
+  EXPECT_EQ(std::string(doc.trailer.Title1, 35), std::string(34, 'a') + "\x82");
+}
+
+// A valid two-page document whose pieces the damage cases patch.
+struct Sample {
+  std::vector<uint8_t> file;
+  size_t trailer = 0;  // offset of the trailer
+  size_t index = 0;    // offset of the index
+};
+
+Sample MakeSample() {
+  PackOptions o;
+  o.linesPerPage = 20;
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "line \xE2\x95\x90\xE2\x95\x90 " + std::to_string(i) + "   x\n";
+  Sample s;
+  s.file = Pack(text, o);
+  s.trailer = s.file.size() - 112;
+  s.index = LoadLe32(s.file.data() + s.trailer + 84) - 1;
+  return s;
+}
+
+TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
+  struct Case {
+    const char* name;
+    std::function<void(Sample&)> damage;
+    std::string message;
+  };
+  auto block1 = [](Sample& s) { return LoadLe32(s.file.data() + s.index) - 1; };
+  const std::vector<Case> cases = {
+      {"empty file", [](Sample& s) { s.file.clear(); }, "not a document: the file is 0 bytes long"},
+      {"111 bytes", [](Sample& s) { s.file.erase(s.file.begin(), s.file.end() - 111); },
+       "not a document: the file is 111 bytes long"},
+      {"wrong signature", [](Sample& s) { s.file[s.trailer + 1] = 0xFE; },
+       "not a document: the file does not end in a document trailer"},
+      {"cut short", [](Sample& s) { s.file.pop_back(); }, "not a document"},
+      {"page count 0", [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 88, 0); },
+       "damaged document: page count 0 is outside 1..8191"},
+      {"page count past the index", [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 88, 8191); },
+       "damaged document: the page index"},
+      {"lines per page 0", [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 90, 0); },
+       "damaged document: lines per page is 0"},
+      {"index position 0", [](Sample& s) { StoreLe32(s.file.data() + s.trailer + 84, 0); },
+       "damaged document: the page index"},
+      {"index past the end", [](Sample& s) { StoreLe32(s.file.data() + s.trailer + 84, 0xFFFFFFF0u); },
+       "damaged document: the page index"},
+      {"block past the end", [](Sample& s) { StoreLe32(s.file.data() + s.index + 8, 0xFFFFFFFFu); },
+       "damaged document: page 2's block"},
+      {"block position 0", [](Sample& s) { StoreLe32(s.file.data() + s.index, 0); },
+       "damaged document: page 1's block"},
+      {"block runs into the trailer", [](Sample& s) { StoreLe16(s.file.data() + s.index + 12, 0xFFFF); },
+       "damaged document: page 2's block"},
+      {"more lines than a page", [](Sample& s) { StoreLe16(s.file.data() + s.index + 6, 21); },
+       "damaged document: page 1 stores 21 lines; a page has 20"},
+      {"more lines than block bytes", [](Sample& s) {
+         StoreLe16(s.file.data() + s.index + 12, 3);
+       }, "damaged document: page 2's block of 3 bytes cannot hold 5 line lengths"},
+      {"lengths do not add up", [&](Sample& s) { s.file[block1(s)] += 1; },
+       "damaged document: page 1's line lengths add up to"},
+      {"code cut off", [&](Sample& s) {
+         // Line 1 of page 1 ends in "x"; make that last byte a run lead.
+         size_t at = block1(s) + 20 + s.file[block1(s)] - 1;
+         s.file[at] = 0xFD;
+       }, "damaged document: page 1, line 1: a character run is cut off at the line's end"},
+  };
+  for (const Case& c : cases) {
+    Sample s = MakeSample();
+    c.damage(s);
+    // An exact-size copy, so a read past the end is caught.
+    std::vector<uint8_t> file(s.file);
+    try {
+      ReadDocument(file);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const BuildError& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.substr(0, c.message.size()), c.message) << c.name << ": " << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(Document, ReadDocument_RandomDamage_NeverReadsOutsideTheFile) {
+  // Given a valid document with random bytes of its index, blocks and
+  // trailer changed, or its end cut off
+  const Sample sample = MakeSample();
+  std::mt19937 rng(99);
+  int accepted = 0, rejected = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<uint8_t> file = sample.file;
+    const size_t start = round % 2 ? sample.index : kStub.size();
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 4); k < n; ++k) {
+      file[start + rng() % (file.size() - start)] = static_cast<uint8_t>(rng());
+    }
+    if (round % 7 == 0) file.resize(rng() % file.size());
+    file.shrink_to_fit();
+    // When read, it is either accepted whole or rejected with a message;
+    // AddressSanitizer fails the run on any read outside the buffer.
+    try {
+      DocumentContents doc = ReadDocument(file);
+      for (const auto& page : doc.pages) {
+        for (const auto& line : page) ASSERT_LE(line.size(), 154u);
+      }
+      ++accepted;
+    } catch (const BuildError&) {
+      ++rejected;
+    }
+  }
+  EXPECT_GT(rejected, 0);
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
+}  // namespace selfdoc
