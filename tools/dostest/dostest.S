@@ -58,7 +58,6 @@ itemCount:      .word 0
 nextItem:       .word 0
 snapCount:      .word 0                 // snapshots taken
 snapSeg:        .word 0                 // segment of snapshot 1
-signature:      .ascii "DOSTEST1"
 
 // INT 16h.
 // In: the caller's registers. Out: as the BIOS gives them, or the answer to
