@@ -366,27 +366,39 @@ TEST_F(SearchTest, RunSearch_AfterMovingAway_ResumesAfterTheOldHit) {
 }
 
 TEST_F(SearchTest, RunSearch_LongLines_HighlightStandsWhereTheHitIsShown) {
-  // Given "needle" at position 91 of a 116-character line
-  fixture::DocSpec base = ViewerDocument(10, 30);
-  base.pages[0][4] = std::string(90, '.') + "needle" + std::string(20, '.');
+  // Given a 116-character line with "needle" at position 91 or at 14
+  const std::string late = std::string(90, '.') + "needle" + std::string(20, '.');
+  const std::string early = std::string(13, '.') + "needle" + std::string(97, '.');
   struct Case {
+    const std::string& line;
     int tabs;  // each moves the view 5 characters right
     const char* highlight;
   };
-  // Offset 1: out of view. 16: columns 76-79, the marker keeps column 80.
-  // 26: columns 66-71. 30 (six tabs, the limit): columns 62-67.
-  const Case cases[] = {{0, ""}, {3, "3:76-79;"}, {5, "3:66-71;"}, {6, "3:62-67;"}};
+  const Case cases[] = {
+      {late, 0, ""},            // offset 1: out of view on the right
+      {late, 3, "3:76-79;"},    // offset 16: cut before the marker in 80
+      {late, 5, "3:66-71;"},    // offset 26
+      {late, 6, "3:62-67;"},    // offset 30, the limit
+      {early, 0, "3:14-19;"},   // offset 1: where it stands
+      {early, 3, "3:2-4;"},     // offset 16: cut after the marker in 1
+      {early, 5, ""},           // offset 26: out of view on the left
+  };
   for (const Case& c : cases) {
     Fresh();
+    fixture::DocSpec spec = ViewerDocument(10, 30);
+    spec.pages[0][4] = c.line;
     std::vector<Item> script;
     for (int t = 0; t < c.tabs; ++t) script.push_back({key::Tab});
     // When it is searched for with the view shifted
-    Run(base, script + TypeSearch("needle"));
+    Run(spec, script + TypeSearch("needle"));
     // Then the highlight covers the hit's characters on screen, never the
     // markers
     EXPECT_EQ(viewer.hitLine, 5);
-    EXPECT_EQ(Highlights(0x70), c.highlight) << c.tabs << " tabs";
+    EXPECT_EQ(Highlights(0x70), c.highlight) << c.tabs << " tabs, hit at " << c.line.find('n') + 1;
     EXPECT_EQ(m->CharAt(3, 80), 175) << c.tabs << " tabs";
+    if (c.tabs > 0) {
+      EXPECT_EQ(m->CharAt(3, 1), 174) << c.tabs << " tabs";
+    }
   }
 }
 
