@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/program_state.h"
 #include "platform/sim/machine.h"
 #include "tests/support/screen_golden.h"
 
@@ -33,16 +34,21 @@ std::string Describe(const RunResult& result);
 
 }  // namespace sim
 
+// Each test gets a freshly booted machine (VGA colour unless UseAdapter
+// says otherwise) and a program state reset to its start, so that nothing a
+// previous test detected or allocated carries over.
 class SimTest : public ::testing::Test {
  protected:
-  SimTest() : machine_(std::make_unique<sim::Machine>()) {}
+  SimTest() : machine_(std::make_unique<sim::Machine>()) { ResetProgramState(); }
 
   sim::Machine& machine() { return *machine_; }
 
-  // Boots a fresh machine with another display adapter.
+  // Boots a fresh machine with another display adapter and resets the
+  // program state again (the old detection results belong to the old one).
   void UseAdapter(sim::Adapter adapter) {
     machine_.reset();
     machine_ = std::make_unique<sim::Machine>(adapter);
+    ResetProgramState();
   }
 
   sim::RunResult RunProgram(void (*entry)()) { return sim::RunProgram(entry); }
