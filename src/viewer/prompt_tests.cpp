@@ -4,6 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "platform/sim/machine.h"
+#include "screen/keyboard.h"
+#include "tests/support/sim_fixture.h"
 
 namespace {
 
@@ -62,6 +68,55 @@ TEST(ReadFieldNumber, DigitsPast32Bits_WrapLikeTheRegister) {
   // Then the result is that of 32-bit arithmetic: 70000 mod 65536 = 4464
   EXPECT_EQ(static_cast<uint32_t>(reading), 70000u);
   EXPECT_EQ(low, 4464);
+}
+
+class PromptFieldTest : public SimTest {
+ protected:
+  void SetUp() override { ResetProgramState(); }
+};
+
+TEST_F(PromptFieldTest, TypedAnswers_GiveKeyNumberAndFirstCharacter) {
+  // Given a five-character field starting as "ab   "
+  struct Case {
+    std::vector<int16_t> keys;
+    const char* field;
+    KeyCode endingKey;
+    int16_t number;
+    int16_t firstChar;
+  };
+  const Case cases[] = {
+      {{key::Enter}, "ab   ", 13, 0, 'a'},
+      {{'4', '2', key::Enter}, "42   ", 13, 42, '4'},
+      {{'4', '2', key::Esc}, "42   ", 27, 42, '4'},      // Esc keeps the typing
+      {{'7', '0', '0', '0', '0', key::Enter}, "70000", 13, 4464, '7'},  // low 16 bits
+      {{'-', '4', '0', '0', '0', key::Enter}, "-4000", 13, -4000, '-'},
+      {{key::Del, key::Del, key::Enter}, "     ", 13, 0, ' '},
+  };
+  for (const Case& c : cases) {
+    uint8_t field[5] = {'a', 'b', ' ', ' ', ' '};
+    for (int16_t k : c.keys) machine().AddKey(k);
+    // When the field is edited at row 10, column 37
+    PromptAnswer answer = PromptField(field, sizeof field, 10, 37, 0x70);
+    // Then the answer reads the edited field
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), sizeof field), c.field);
+    EXPECT_EQ(answer.endingKey, c.endingKey) << c.field;
+    EXPECT_EQ(answer.number, c.number) << c.field;
+    EXPECT_EQ(answer.firstChar, c.firstChar) << c.field;
+    EXPECT_EQ(machine().ScriptRemaining(), 0u);
+  }
+}
+
+TEST_F(PromptFieldTest, EmptyField_ReadsNoKeyAndNoFirstCharacter) {
+  // Given a field of length 0 and a key waiting in the script
+  uint8_t field[1] = {'9'};
+  machine().AddKey('5');
+  // When it is read
+  PromptAnswer answer = PromptField(field, 0, 10, 37, 0x70);
+  // Then editing ends at once with Enter, and the field has no characters
+  EXPECT_EQ(answer.endingKey, 13);
+  EXPECT_EQ(answer.number, 0);
+  EXPECT_EQ(answer.firstChar, -1);
+  EXPECT_EQ(machine().ScriptRemaining(), 1u);
 }
 
 }  // namespace
