@@ -1,0 +1,42 @@
+// `selfdoc run`: opens a document in a DOSBox window. The document is
+// copied into a fresh temporary folder under a DOS name, the folder is
+// mounted as drive C: and the program started from a generated conf; the
+// folder is removed when DOSBox ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace preview {
+
+struct DosBoxOptions {
+  std::string dosbox;        // the program to run; empty: "dosbox" on PATH
+  std::string machine = "svga_s3";  // DOSBox's machine= (hercules, cga, ega, vgaonly, ...)
+  std::string cycles = "auto";      // DOSBox's cycles=
+  bool stayAtPrompt = false;  // keep DOSBox open at the DOS prompt afterwards
+  std::string captures;       // folder for DOSBox's screenshots (Ctrl+F5); empty: the temporary one
+};
+
+// The 8.3 name the document gets on drive C:, from the host file's name:
+// letters, digits, _ and - of the base name, upper case, cut to 8, then
+// ".EXE"; "DOC.EXE" when nothing usable is left.
+std::string DosNameFor(const std::string& hostPath);
+
+// The conf file's text for a document copied to `folder` as `dosName`.
+std::string DosBoxConf(const std::string& folder, const std::string& dosName, const std::string& captures,
+                       const DosBoxOptions& options);
+
+// The program's full path: an explicit one if it is executable, else the
+// first "dosbox" in the folders of PATH. Nothing when there is none.
+std::optional<std::string> FindDosBox(const std::string& explicitPath);
+
+struct LaunchOutcome {
+  int status = 0;        // DOSBox's exit status, or 1 when it could not start
+  std::string message;   // why, for standard error; empty on success
+};
+
+// Runs the document; waits for DOSBox to end.
+LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& options);
+
+}  // namespace preview

@@ -1,0 +1,241 @@
+#include "terminal_view.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "key_names.h"
+
+namespace preview {
+namespace {
+
+volatile sig_atomic_t caughtSignal = 0;
+
+extern "C" void NoteSignal(int signal) { caughtSignal = signal; }
+
+// The signals that end the preview. They only set a flag: the key loop
+// sees it within a tenth of a second and leaves through the normal path,
+// which gives the terminal back.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+class SignalGuard {
+ public:
+  SignalGuard() {
+    caughtSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &previous_[i]);
+  }
+  ~SignalGuard() {
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous_[i], nullptr);
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(kStopSignals)] {};
+};
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+
+// One ncurses session; the destructor gives the terminal back as it was.
+class Terminal {
+ public:
+  Terminal() {
+    std::setlocale(LC_ALL, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (!isatty(STDIN_FILENO)) {
+      ownInput_ = std::fopen("/dev/tty", "r");
+      if (ownInput_ == nullptr) {
+        error_ = "no terminal to read keys from (/dev/tty cannot be opened)";
+        return;
+      }
+    }
+    screen_ = newterm(nullptr, stdout, ownInput_ != nullptr ? ownInput_ : stdin);
+    if (screen_ == nullptr) {
+      const char* term = std::getenv("TERM");
+      error_ = std::string("the terminal type \"") + (term ? term : "") + "\" is unknown";
+      return;
+    }
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(25);
+    if (has_colors()) {
+      start_color();
+      colour_ = COLORS >= 8 && COLOR_PAIRS >= 2;
+    }
+  }
+  ~Terminal() {
+    if (screen_ != nullptr) {
+      curs_set(1);
+      endwin();
+      delscreen(screen_);
+    }
+    if (ownInput_ != nullptr) std::fclose(ownInput_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  const std::string& error() const { return error_; }
+  bool LargeEnough() const { return LINES >= kRows && COLS >= kColumns; }
+
+  void Draw(const sim::Screen& screen, BlinkBit blink) {
+    if (!LargeEnough()) {
+      erase();
+      curs_set(0);
+      mvaddstr(0, 0, "Enlarge the terminal to 80 x 25");
+      refresh();
+      return;
+    }
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kColumns; ++col) {
+        uint8_t character = screen.Char(row, col);
+        CellLook look = LookOf(character, screen.Attr(row, col), blink);
+        attr_t attrs = A_NORMAL;
+        int pair = PairFor(look.foreground, look.background, attrs);
+        wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(look.glyph) : static_cast<wchar_t>(AsciiFallback(character)), 0};
+        cchar_t cell;
+        setcchar(&cell, text, attrs, 0, &pair);
+        mvadd_wch(row - 1, col - 1, &cell);
+      }
+    }
+    int cursorRow = screen.CursorRow();
+    int cursorCol = screen.CursorCol();
+    bool visible = !screen.CursorHidden() && cursorRow >= 1 && cursorRow <= kRows && cursorCol >= 1 &&
+                   cursorCol <= kColumns;
+    curs_set(visible ? 1 : 0);
+    if (visible) move(cursorRow - 1, cursorCol - 1);
+    refresh();
+  }
+
+  enum class Input : uint8_t { None, Key, Resize };
+  // Waits up to timeoutMs (0: does not wait) for a key.
+  Input Read(int timeoutMs, TerminalKey& key) {
+    wtimeout(stdscr, timeoutMs);
+    wint_t ch = 0;
+    int kind = wget_wch(stdscr, &ch);
+    if (kind == ERR) return Input::None;
+    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) return Input::Resize;
+    key.isFunctionKey = kind == KEY_CODE_YES;
+    key.code = static_cast<int>(ch);
+    const char* name = key.isFunctionKey ? keyname(static_cast<int>(ch)) : nullptr;
+    key.name = name != nullptr ? name : "";
+    return Input::Key;
+  }
+
+ private:
+  // A colour pair for the PC colours, made when first needed; pair 0 (the
+  // terminal's default colours) when the terminal has no pairs left.
+  int PairFor(uint8_t foreground, uint8_t background, attr_t& attrs) {
+    if (!colour_) {
+      MonoLook mono = MonochromeLook(foreground, background);
+      if (mono.reverse) attrs |= A_REVERSE;
+      if (mono.bold) attrs |= A_BOLD;
+      return 0;
+    }
+    TerminalColour fg = ForegroundColour(foreground, COLORS);
+    TerminalColour bg = BackgroundColour(background, COLORS);
+    if (fg.bold) attrs |= A_BOLD;
+    int key = fg.index * 256 + bg.index;
+    auto it = pairs_.find(key);
+    if (it != pairs_.end()) return it->second;
+    if (nextPair_ >= COLOR_PAIRS) return 0;
+    int pair = nextPair_++;
+    init_extended_pair(pair, fg.index, bg.index);
+    pairs_[key] = pair;
+    return pair;
+  }
+
+  SCREEN* screen_ = nullptr;
+  FILE* ownInput_ = nullptr;
+  std::string error_;
+  bool utf8_ = false;
+  bool colour_ = false;
+  std::map<int, int> pairs_;
+  int nextPair_ = 1;
+};
+
+// Keys from the terminal; the screen is drawn whenever the program waits,
+// and every so often while it works.
+class TerminalFeed final : public KeyFeed {
+ public:
+  TerminalFeed(Terminal& terminal, const TerminalOptions& options)
+      : terminal_(terminal), blink_(options.blink), firstKeys_(options.firstKeys) {}
+
+  FeedAnswer WhenWaiting(sim::Machine& machine) override {
+    if (nextFirstKey_ < firstKeys_.size()) return FeedAnswer::Key(firstKeys_[nextFirstKey_++]);
+    sim::Screen screen = machine.CaptureScreen();
+    terminal_.Draw(screen, blink_);
+    for (;;) {
+      if (caughtSignal != 0) return FeedAnswer::Stop();
+      TerminalKey key;
+      Terminal::Input input = terminal_.Read(100, key);
+      if (input == Terminal::Input::Resize) {
+        terminal_.Draw(screen, blink_);
+        continue;
+      }
+      if (input != Terminal::Input::Key) continue;
+      if (!terminal_.LargeEnough()) continue;  // the screen cannot be seen: no keys
+      if (std::optional<int16_t> code = KeyCodeOf(key)) return FeedAnswer::Key(*code);
+    }
+  }
+
+  FeedAnswer WhenBusy(sim::Machine& machine) override {
+    if (caughtSignal != 0) return FeedAnswer::Stop();
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastLook_ < std::chrono::milliseconds(50)) return FeedAnswer::Nothing();
+    lastLook_ = now;
+    terminal_.Draw(machine.CaptureScreen(), blink_);
+    TerminalKey key;
+    if (terminal_.Read(0, key) == Terminal::Input::Key) {
+      if (std::optional<int16_t> code = KeyCodeOf(key)) return FeedAnswer::Key(*code);
+    }
+    return FeedAnswer::Nothing();
+  }
+
+ private:
+  Terminal& terminal_;
+  BlinkBit blink_;
+  std::vector<int16_t> firstKeys_;
+  size_t nextFirstKey_ = 0;
+  std::chrono::steady_clock::time_point lastLook_{};
+};
+
+}  // namespace
+
+TerminalOutcome RunInTerminal(std::span<const uint8_t> document, const TerminalOptions& options) {
+  TerminalOutcome outcome;
+  SignalGuard signals;
+  {
+    Terminal terminal;
+    if (!terminal.error().empty()) {
+      outcome.status = 1;
+      outcome.message = terminal.error();
+      return outcome;
+    }
+    if (!terminal.LargeEnough()) {
+      outcome.status = 1;
+      outcome.message = "the terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+                        "; the preview needs at least 80 x 25";
+      return outcome;
+    }
+    TerminalFeed feed(terminal, options);
+    outcome.run = RunDocument(document, feed, options.adapter);
+  }
+  if (caughtSignal != 0) outcome.status = 128 + caughtSignal;
+  return outcome;
+}
+
+}  // namespace preview

@@ -1,0 +1,35 @@
+// selfdoc run: the document in a DOSBox window, for authors who have DOSBox.
+#include <memory>
+
+#include "builder.h"
+#include "command_registry.h"
+#include "dosbox_launch.h"
+
+namespace selfdoc {
+namespace {
+
+void SetUpRun(CLI::App& app) {
+  auto path = std::make_shared<std::string>();
+  auto options = std::make_shared<preview::DosBoxOptions>();
+  CLI::App* run = app.add_subcommand(
+      "run", "Run a document in DOSBox: copies it into a temporary folder, mounts that as C: and starts it");
+  run->add_option("FILE", *path, "Document to run")->required();
+  run->add_option("--dosbox", options->dosbox, "The DOSBox program (default: dosbox on PATH)");
+  run->add_option("--machine", options->machine, "DOSBox's machine type: svga_s3, vgaonly, ega, cga, hercules")
+      ->capture_default_str();
+  run->add_option("--cycles", options->cycles, "DOSBox's CPU cycles (auto, max, or a number)")
+      ->capture_default_str();
+  run->add_flag("--stay", options->stayAtPrompt,
+                "Stay at the DOS prompt when the document ends (to try the resident pop-up)");
+  run->add_option("--captures", options->captures, "Folder for DOSBox's screenshots (Ctrl+F5)");
+  run->callback([path, options] {
+    preview::LaunchOutcome outcome = preview::RunInDosBox(*path, *options);
+    if (!outcome.message.empty() && outcome.status != 0) throw BuildError("run: " + outcome.message);
+    CommandStatus() = outcome.status;
+  });
+}
+
+const CommandRegistration registration("run", SetUpRun);
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,124 @@
+// selfdoc view: the document in the terminal, shown by the real viewer
+// running on the simulated PC; or, for scripts, the screen after a list of
+// keys as text.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "builder.h"
+#include "cli_support.h"
+#include "command_registry.h"
+#include "key_names.h"
+#include "screen_look.h"
+#include "sim_run.h"
+#include "terminal_view.h"
+
+namespace selfdoc {
+namespace {
+
+struct ViewArguments {
+  std::string path;
+  std::string keys;
+  bool dump = false;
+  bool brightBackground = false;
+  std::string adapter = "vga";
+  std::string printer;
+};
+
+sim::Adapter AdapterNamed(const std::string& name) {
+  static const std::pair<const char*, sim::Adapter> kNames[] = {
+      {"vga", sim::Adapter::VgaColour},  {"vga-mono", sim::Adapter::VgaMono},
+      {"ega", sim::Adapter::EgaColour},  {"ega-mono", sim::Adapter::EgaMono},
+      {"cga", sim::Adapter::Cga},        {"mcga", sim::Adapter::McgaColour},
+      {"mda", sim::Adapter::Mda},        {"hercules", sim::Adapter::Hercules},
+  };
+  for (const auto& [n, adapter] : kNames) {
+    if (name == n) return adapter;
+  }
+  throw BuildError("--adapter: \"" + name + "\" is none of vga, vga-mono, ega, ega-mono, cga, mcga, mda, hercules");
+}
+
+// The program's standard output as the terminal shows it: UTF-8, LF line ends.
+std::string AsTerminalText(const std::string& cp437) {
+  std::string text = Cp437ToUtf8(cp437);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+void WritePrinterOutput(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return;
+  WriteWholeFile(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void RunView(const ViewArguments& args) {
+  std::vector<int16_t> keys;
+  try {
+    keys = preview::ParseKeyList(args.keys);
+  } catch (const preview::KeyListError& e) {
+    throw BuildError(std::string("--keys: ") + e.what());
+  }
+  sim::Adapter adapter = AdapterNamed(args.adapter);
+  std::string file = ReadWholeFile(args.path);
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  try {
+    ReadDocument(bytes);
+  } catch (const BuildError& e) {
+    throw BuildError(args.path + ": " + e.what());
+  }
+
+  if (args.dump || !isatty(STDOUT_FILENO)) {
+    preview::ListFeed feed(keys);
+    preview::RunResult result = preview::RunDocument(bytes, feed, adapter);
+    std::cout << preview::ScreenText(result.screen);
+    WritePrinterOutput(args.printer, result.printerOutput);
+    if (feed.Used() < feed.Size()) {
+      std::cerr << "selfdoc: view: the program ended after " << feed.Used() << " of the " << feed.Size()
+                << " keys\n";
+      CommandStatus() = 1;
+    }
+    return;
+  }
+
+  preview::TerminalOptions options;
+  options.blink = args.brightBackground ? preview::BlinkBit::BrightBackground : preview::BlinkBit::Ignore;
+  options.firstKeys = keys;
+  options.adapter = adapter;
+  preview::TerminalOutcome outcome = preview::RunInTerminal(bytes, options);
+  if (!outcome.message.empty()) throw BuildError("view: " + outcome.message);
+  // What the program wrote to standard output stays on the terminal after
+  // it ends, as under DOS.
+  std::cout << AsTerminalText(outcome.run.standardOutput) << std::flush;
+  WritePrinterOutput(args.printer, outcome.run.printerOutput);
+  CommandStatus() = outcome.status;
+}
+
+void SetUpView(CLI::App& app) {
+  auto args = std::make_shared<ViewArguments>();
+  CLI::App* view = app.add_subcommand(
+      "view",
+      "Preview a document in the terminal: the DOS viewer itself, run on a simulated PC.\n"
+      "Keys as on a PC: arrows, PgUp/PgDn, Home/End, Tab, Shift+Tab, Ctrl+Left/Right, F1-F10, Esc.\n"
+      "When standard output is not a terminal, prints the first screen as text instead.");
+  view->add_option("FILE", args->path, "Document to show (- for standard input)")->required();
+  view->add_option("--keys", args->keys,
+                   "Keys to press first, comma-separated: names (Enter, Esc, Tab, ShiftTab, Up, PgDn, "
+                   "CtrlRight, F1..F10, Comma, ...), single characters, or 'quoted text'");
+  view->add_flag("--dump", args->dump,
+                 "No terminal: press the --keys, then print the screen as 25 lines of 80 characters (UTF-8)");
+  view->add_flag("--bright-background", args->brightBackground,
+                 "Show attribute bit 7 as a bright background (blinking off) instead of ignoring it");
+  view->add_option("--adapter", args->adapter,
+                   "Display adapter of the simulated PC: vga, vga-mono, ega, ega-mono, cga, mcga, mda, hercules")
+      ->capture_default_str();
+  view->add_option("--printer", args->printer, "Write what the viewer prints to PRN into this file");
+  view->callback([args] { RunView(*args); });
+}
+
+const CommandRegistration registration("view", SetUpView);
+
+}  // namespace
+}  // namespace selfdoc
