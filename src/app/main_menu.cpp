@@ -65,7 +65,7 @@ void DrawMenuBackground() {
     memset(unit, ' ', U);
     unit[4] = kDiamond;
     memcpy(unit + 6, title, t);
-    unit[U - 6] = kDiamond;
+    unit[U - 5] = kDiamond;
 
     uint8_t pattern[kPatternRoom];
     uint16_t repeats = static_cast<uint16_t>(kScreenColumns / U + 2);

@@ -1,0 +1,307 @@
+// The main menu on the simulated PC: its box and texts, the woven
+// background, the disabled notice, the keys it ignores, and the screens
+// loop that runs it and the viewer without growing the stack.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/activation.h"
+#include "app/main_menu.h"
+#include "app/program_start.h"
+#include "app/program_state.h"
+#include "platform/sim/machine.h"
+#include "screen/keyboard.h"
+#include "tests/support/doc_fixture.h"
+#include "tests/support/screen_golden.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\DOC.EXE";
+const std::string kTitle35 = "Thirty-five characters of title 2..";
+const std::string kNotice = "This feature has been disabled.  Press Return";
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProgramState(); }
+
+  void Fresh() {
+    m.reset();
+    ResetProgramState();
+    m = std::make_unique<sim::Machine>();
+    ended = false;
+  }
+
+  void Run(const fixture::DocSpec& spec, const std::vector<int16_t>& keys) {
+    m->AddFile(kPath, fixture::BuildDocument(spec));
+    for (int16_t k : keys) m->AddKey(k);
+    try {
+      ProgramStart();
+    } catch (const sim::ProgramExit&) {
+      ended = true;
+    } catch (const sim::KeysExhausted&) {
+    }
+  }
+
+  // Runs the keys one at a time; element i of the result counts the work
+  // of key i up to the next key wait (element 0: the start).
+  std::vector<sim::Counters> RunCounting(const fixture::DocSpec& spec,
+                                         const std::vector<int16_t>& keys) {
+    std::vector<sim::Counters> perKey;
+    size_t next = 0;
+    m->SetIdleHook([&] {
+      perKey.push_back(m->counters());
+      m->ResetCounters();
+      if (next == keys.size()) throw sim::KeysExhausted{};
+      m->StoreKeyCode(keys[next++]);
+    });
+    Run(spec, {});
+    return perKey;
+  }
+
+  // Characters of row from column first to column last.
+  std::string Span(int row, int first, int last) const {
+    return m->RowText(row).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+  }
+
+  std::unique_ptr<sim::Machine> m = std::make_unique<sim::Machine>();
+  bool ended = false;
+};
+
+fixture::DocSpec MenuDocument() {
+  fixture::DocSpec spec = fixture::NumberedDocument(3, 60);
+  spec.backgroundAttr = 0x1B;
+  return spec;
+}
+
+// ---- The menu's screen -----------------------------------------------------------
+
+TEST_F(MainMenuTest, MainMenu_ThirtyFiveCharacterTitles_MatchesGoldenScreen) {
+  // Given both titles 35 characters long
+  fixture::DocSpec spec = MenuDocument();
+  spec.title1 = "A first title of 35 characters wide";
+  spec.title2 = kTitle35;
+  // When the menu is shown
+  Run(spec, {});
+  // Then the screen is the one on file
+  EXPECT_TRUE(golden::MatchesGolden(m->CaptureScreen(), "menu_title35"));
+  EXPECT_EQ(m->CursorRow(), 19);
+  EXPECT_EQ(m->CursorCol(), 46);
+}
+
+TEST_F(MainMenuTest, DrawMenuBackground_Title2_WovenIntoOddRows) {
+  // Given a 35-character Title2: a unit of 47 characters repeated 3 times,
+  // the centred row from position 31 and the shifted one from 54
+  const std::string unit35 = "    \x04 " + kTitle35 + " \x04    ";
+  const std::string s35 = unit35 + unit35 + unit35;
+  // and a 1-character one: unit 13, 8 repeats, from positions 13 and 19
+  const std::string unit1 = "    \x04 x \x04    ";
+  std::string s1;
+  for (int i = 0; i < 8; ++i) s1 += unit1;
+  const struct {
+    std::string title;
+    std::string centred;
+    std::string shifted;
+  } cases[] = {
+      {kTitle35, s35.substr(30, 80), s35.substr(53, 80)},
+      {"x", s1.substr(12, 80), s1.substr(18, 80)},
+      {"x   ", s1.substr(12, 80), s1.substr(18, 80)},  // trailing blanks trimmed
+      {"", std::string(80, ' '), std::string(80, ' ')},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    program.trailer.BackgroundAttr = 0x1B;
+    std::copy(c.title.begin(), c.title.end(), program.trailer.Title2);
+    // When the background is drawn
+    DrawMenuBackground();
+    // Then rows 1, 5 ... 25 show the shifted pattern, rows 3, 7 ... 23 the
+    // centred one, the even rows are blank, all in BackgroundAttr
+    for (int r = 1; r <= 25; ++r) {
+      std::string expected = r % 4 == 1 ? c.shifted : r % 4 == 3 ? c.centred : std::string(80, ' ');
+      EXPECT_EQ(m->RowText(r), expected) << "title '" << c.title << "' row " << r;
+      for (int col = 1; col <= 80; ++col) ASSERT_EQ(m->AttrAt(r, col), 0x1B) << r << "," << col;
+    }
+  }
+}
+
+TEST_F(MainMenuTest, MainMenu_Title1_CentredOnRow7) {
+  const struct {
+    std::string title;
+    int column;
+  } cases[] = {{"A first title of 35 characters wide", 23}, {"Ten chars!", 35}, {"Odd", 39}};
+  for (const auto& c : cases) {
+    // Given Title1
+    Fresh();
+    fixture::DocSpec spec = MenuDocument();
+    spec.title1 = c.title;
+    // When the menu is shown
+    Run(spec, {});
+    // Then it starts at column 40 minus half its trimmed length
+    EXPECT_EQ(Span(7, c.column, c.column + static_cast<int>(c.title.size()) - 1), c.title);
+    EXPECT_EQ(m->CharAt(7, c.column - 1), ' ');
+  }
+}
+
+TEST_F(MainMenuTest, MainMenu_EmptyTitle1_WritesNothingOnRow7) {
+  // Given an empty Title1
+  fixture::DocSpec spec = MenuDocument();
+  spec.title1 = "";
+  // When the menu is shown
+  Run(spec, {});
+  // Then the title band holds only its frame and blanks
+  EXPECT_EQ(Span(7, 17, 63), std::string(47, ' '));
+  EXPECT_EQ(m->CharAt(7, 16), 179);
+  EXPECT_EQ(m->CharAt(7, 64), 179);
+}
+
+TEST_F(MainMenuTest, MainMenu_Items_ShownWithTheirBands) {
+  // Given a document that forbids resident use
+  fixture::DocSpec spec = MenuDocument();
+  spec.residentAllowed = false;
+  spec.startInViewer = false;
+  // When the menu is shown
+  Run(spec, {});
+  // Then all four items stand at column 28, item 3 offering installation
+  EXPECT_EQ(Span(10, 28, 45), "1) - View Document");
+  EXPECT_EQ(Span(12, 28, 46), "2) - Print Document");
+  EXPECT_EQ(Span(14, 28, 46), "3) - Install as TSR");
+  EXPECT_EQ(Span(16, 28, 44), "4) - Exit Program");
+  EXPECT_EQ(Span(19, 29, 44), "Enter Selection:");
+  // and the bands' lines on rows 8 and 18 inside the outer frame, whose
+  // last drawing keeps its sides unbroken
+  EXPECT_EQ(m->CharAt(6, 16), 218);
+  EXPECT_EQ(m->CharAt(20, 64), 217);
+  for (int row : {8, 18}) {
+    EXPECT_EQ(m->CharAt(row, 16), 179) << row;
+    EXPECT_EQ(m->CharAt(row, 64), 179) << row;
+    for (int col = 17; col <= 63; ++col) ASSERT_EQ(m->CharAt(row, col), 196) << row << "," << col;
+  }
+  EXPECT_EQ(m->AttrAt(10, 28), 0x70);
+  EXPECT_EQ(m->AttrAt(13, 40), 0x70);
+}
+
+// ---- Keys -------------------------------------------------------------------------
+
+TEST_F(MainMenuTest, MainMenu_DisallowedChoice_ShowsNoticeWithBeep) {
+  const struct {
+    bool print;
+    bool resident;
+    int16_t key;
+    bool notice;
+  } cases[] = {
+      {false, true, '2', true},  {false, true, key::F2, true},
+      {true, false, '3', true},  {true, false, key::F3, true},
+      {true, true, '3', false},  // the hot-key menu (not built yet): the menu again
+      {false, true, '3', false},
+  };
+  for (const auto& c : cases) {
+    // Given the trailer's options
+    Fresh();
+    fixture::DocSpec spec = MenuDocument();
+    spec.printAllowed = c.print;
+    spec.residentAllowed = c.resident;
+    // When the choice is made
+    Run(spec, {c.key});
+    // Then the notice waits for a key with the cursor behind it, after a beep
+    if (c.notice) {
+      EXPECT_EQ(Span(23, 18, 62), kNotice) << c.key;
+      EXPECT_EQ(m->CharAt(22, 13), 218) << c.key;
+      EXPECT_EQ(m->CharAt(24, 67), 217) << c.key;
+      EXPECT_EQ(m->CursorRow(), 23) << c.key;
+      EXPECT_EQ(m->CursorCol(), 64) << c.key;
+      EXPECT_EQ(m->BellCount(), 1u) << c.key;
+    } else {
+      EXPECT_EQ(m->RowText(23).find("disabled"), std::string::npos) << c.key;
+      EXPECT_EQ(m->BellCount(), 0u) << c.key;
+      EXPECT_EQ(m->CursorRow(), 19) << c.key;
+    }
+  }
+}
+
+TEST_F(MainMenuTest, ShowDisabledNotice_AnyKey_MenuDrawnAfresh) {
+  // Given the notice after "2" on a document without printing
+  fixture::DocSpec spec = MenuDocument();
+  spec.printAllowed = false;
+  spec.title2 = kTitle35;
+  // When any key answers it
+  Run(spec, {'2', 'q'});
+  // Then the menu is back and the notice gone
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(m->RowText(23).find("disabled"), std::string::npos);
+  EXPECT_EQ(Span(10, 28, 45), "1) - View Document");
+  EXPECT_EQ(m->CursorRow(), 19);
+  EXPECT_EQ(m->CursorCol(), 46);
+}
+
+TEST_F(MainMenuTest, MainMenu_KeysNotInTable_IgnoredWithoutDrawing) {
+  // Given the menu
+  // When keys of no meaning are pressed
+  const std::vector<int16_t> keys = {'5', key::Enter, 'a', key::F10, key::PgDn, '0'};
+  std::vector<sim::Counters> perKey = RunCounting(MenuDocument(), keys);
+  // Then none of them writes a cell, the cursor stays at row 19, column 46
+  ASSERT_EQ(perKey.size(), keys.size() + 1);
+  for (size_t i = 1; i < perKey.size(); ++i) EXPECT_EQ(perKey[i].videoCellWrites, 0u) << keys[i - 1];
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(m->CursorRow(), 19);
+  EXPECT_EQ(m->CursorCol(), 46);
+  EXPECT_FALSE(m->CaptureScreen().CursorHidden());
+  EXPECT_EQ(m->BellCount(), 0u);
+}
+
+TEST_F(MainMenuTest, MainMenu_ExitKeys_EndTheProgram) {
+  for (int16_t k : {int16_t{'4'}, key::F4, key::Esc}) {
+    // Given the menu
+    Fresh();
+    // When an exit key is pressed
+    Run(MenuDocument(), {k});
+    // Then the program ends
+    EXPECT_TRUE(ended) << k;
+    EXPECT_TRUE(activation.quitRequested) << k;
+  }
+}
+
+TEST_F(MainMenuTest, MainMenu_ViewChoice_OpensViewerAndClearsActiveWhileWaiting) {
+  for (int16_t k : {int16_t{'1'}, key::F1}) {
+    Fresh();
+    // When the view choice is made
+    Run(MenuDocument(), {k});
+    // Then the viewer shows the first page and is the active screen
+    EXPECT_EQ(m->RowText(2).substr(0, 5), "P1 L1") << k;
+    EXPECT_TRUE(viewer.viewerActive) << k;
+  }
+  // and back in the menu it is not
+  Fresh();
+  Run(MenuDocument(), {'1', key::Esc});
+  EXPECT_FALSE(viewer.viewerActive);
+  EXPECT_EQ(viewer.shownTop, kRedraw);
+}
+
+// ---- The screens loop ----------------------------------------------------------------
+
+TEST_F(MainMenuTest, RunScreens_ThousandRoundTrips_StackStaysAsDeep) {
+  // Given the menu; the keys alternate between view and Esc
+  uintptr_t afterOne = 0;
+  int trips = 0;
+  int16_t next = '1';
+  m->SetIdleHook([&] {
+    if (next == '1') {
+      // The menu waits: one more round trip is complete.
+      if (trips == 1) afterOne = m->LowestKeyboardFrame();
+      if (trips == 1000) throw sim::KeysExhausted{};
+      ++trips;
+    }
+    m->StoreKeyCode(next);
+    next = next == '1' ? key::Esc : '1';
+  });
+  // When the reader goes to the viewer and back 1,000 times
+  Run(MenuDocument(), {});
+  // Then the deepest stack seen is the one of the first round trip
+  ASSERT_EQ(trips, 1000);
+  ASSERT_NE(afterOne, 0u);
+  EXPECT_EQ(m->LowestKeyboardFrame(), afterOne);
+  EXPECT_FALSE(ended);
+}
+
+}  // namespace
