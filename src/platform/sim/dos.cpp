@@ -647,7 +647,7 @@ uint16_t Machine::PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& la
   JoinFree();
   std::vector<MemoryBlock> blocks;
   if (!WalkChain(blocks)) return kMcbDestroyed;
-  largest = 0;
+  uint16_t biggest = 0;
   for (const MemoryBlock& b : blocks) {
     if (b.owner != 0) continue;
     if (b.paragraphs >= paragraphs) {
@@ -662,8 +662,9 @@ uint16_t Machine::PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& la
       seg = static_cast<uint16_t>(b.mcbSegment + 1);
       return 0;
     }
-    largest = std::max(largest, b.paragraphs);
+    biggest = std::max(biggest, b.paragraphs);
   }
+  largest = biggest;  // BX is set only when the call fails
   return kInsufficientMemory;
 }
 
