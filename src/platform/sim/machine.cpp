@@ -594,11 +594,12 @@ bool Machine::FeedEmptyBuffer(bool waiting) {
     BufferPut(static_cast<uint16_t>(item.scan << 8 | item.character));
     return true;
   }
+  ++emptyPolls_;
   if (idleHook_) {
     idleHook_();
     return !BufferEmpty();
   }
-  if (waiting || ++emptyPolls_ >= kIdlePollLimit) throw KeysExhausted{};
+  if (waiting || emptyPolls_ >= kIdlePollLimit) throw KeysExhausted{};
   return false;
 }
 

@@ -232,6 +232,11 @@ class Machine {
   const std::vector<Screen>& Snapshots() const { return snapshots_; }
   // Called when the program polls an empty keyboard with an empty script.
   void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+  // Polls of an empty keyboard with an empty script since the last I/O
+  // (video write, file operation, BIOS video call) or script item: a hook
+  // can tell a program that waits for a key (many) from one that only
+  // checks for Esc between steps of its work (few).
+  uint32_t EmptyPollsInARow() const { return emptyPolls_; }
   // Lowest frame address seen in KeyboardBios (the deepest stack), and a
   // reset to "none seen" (UINTPTR_MAX).
   uintptr_t LowestKeyboardFrame() const { return lowestKeyboardFrame_; }

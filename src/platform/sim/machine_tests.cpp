@@ -297,6 +297,21 @@ TEST(MachineKeyboard, Read_IdleHook_SuppliesTheKey) {
   EXPECT_EQ(r.ax, 0x011B);
 }
 
+TEST(MachineKeyboard, EmptyPollsInARow_IoBetweenPolls_StartsAgain) {
+  // Given a hook that stores nothing
+  sim::Machine machine;
+  machine.SetIdleHook([] {});
+  // When the program polls three times, writes the screen, and polls twice
+  for (int i = 0; i < 3; ++i) Int16(0x0100);
+  const uint32_t beforeWrite = machine.EmptyPollsInARow();
+  pc::PokeByte(0xB800, 0, 'x');
+  Int16(0x0100);
+  Int16(0x0100);
+  // Then the count shows the polls since the last I/O only
+  EXPECT_EQ(beforeWrite, 3u);
+  EXPECT_EQ(machine.EmptyPollsInARow(), 2u);
+}
+
 TEST(MachineKeyboard, StoreKey_SixteenKeys_BufferHoldsFifteen) {
   // Given an empty buffer
   sim::Machine machine;
