@@ -122,3 +122,20 @@ char AsciiFallback(uint8_t character) {
 }
 
 }  // namespace preview
+
+namespace preview {
+
+std::string StandardOutputText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    if (c == '\r' || c == '\a') continue;
+    if (c == '\n' || c == '\t') {
+      out += c;
+      continue;
+    }
+    out += selfdoc::Cp437ToUtf8(std::string_view(&c, 1));
+  }
+  return out;
+}
+
+}  // namespace preview

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/sim/machine.h"
 
@@ -66,5 +67,14 @@ namespace preview {
 // character set is not UTF-8: lines as | - +, shades and blocks as #, the
 // sideways markers 174/175 as < >, other characters beyond ASCII as ?.
 char AsciiFallback(uint8_t character);
+
+}  // namespace preview
+
+namespace preview {
+
+// Text the program wrote to standard output, as a terminal shows it after
+// the program ends: UTF-8, CR LF and LF as line ends, tabs kept, CR and
+// the bell dropped, every other byte as its glyph.
+std::string StandardOutputText(std::string_view cp437);
 
 }  // namespace preview

@@ -3,8 +3,6 @@
 // keys as text.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -40,13 +38,6 @@ sim::Adapter AdapterNamed(const std::string& name) {
     if (name == n) return adapter;
   }
   throw BuildError("--adapter: \"" + name + "\" is none of vga, vga-mono, ega, ega-mono, cga, mcga, mda, hercules");
-}
-
-// The program's standard output as the terminal shows it: UTF-8, LF line ends.
-std::string AsTerminalText(const std::string& cp437) {
-  std::string text = Cp437ToUtf8(cp437);
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  return text;
 }
 
 void WritePrinterOutput(const std::string& path, const std::string& bytes) {
@@ -91,7 +82,7 @@ void RunView(const ViewArguments& args) {
   if (!outcome.message.empty()) throw BuildError("view: " + outcome.message);
   // What the program wrote to standard output stays on the terminal after
   // it ends, as under DOS.
-  std::cout << AsTerminalText(outcome.run.standardOutput) << std::flush;
+  std::cout << preview::StandardOutputText(outcome.run.standardOutput) << std::flush;
   WritePrinterOutput(args.printer, outcome.run.printerOutput);
   CommandStatus() = outcome.status;
 }
