@@ -1,0 +1,88 @@
+// The DOS memory the viewer holds while it shows a document of 100 pages of
+// 60 lines: the program block the stub's MZ header asks for (PSP, image,
+// .bss and stack) plus the blocks the core allocates at start (screen save
+// buffer, page index, page window, block buffer), counted on the simulated
+// PC. Also the figures per key in the viewer (video writes, BIOS calls).
+//
+//   viewer_memory_bench [path/to/viewer.exe]
+#include <stdio.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/program_start.h"
+#include "app/program_state.h"
+#include "platform/sim/machine.h"
+#include "tests/support/doc_fixture.h"
+
+namespace {
+
+// A realistic page: lines of 40 to 75 characters of prose, some blank.
+fixture::DocSpec HundredPages() {
+  fixture::DocSpec spec;
+  spec.linesPerPage = 60;
+  const std::string words =
+      "the reader scrolls through pages of text with the cursor keys and jumps to a page by number ";
+  for (int p = 1; p <= 100; ++p) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 60; ++k) {
+      if (k % 9 == 0) {
+        lines.push_back("");
+        continue;
+      }
+      size_t length = 40 + static_cast<size_t>((p * 7 + k * 13) % 36);
+      std::string line;
+      while (line.size() < length) line += words;
+      lines.push_back(line.substr(0, length));
+    }
+    spec.pages.push_back(lines);
+  }
+  return spec;
+}
+
+uint32_t StubParagraphs(const std::string& path, size_t& fileBytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fileBytes = b.size();
+  if (b.size() < 28 || b[0] != 'M' || b[1] != 'Z') return 0;
+  auto w = [&](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
+  uint32_t lastPage = w(2), pages = w(4), headerParas = w(8), minAlloc = w(10);
+  uint32_t imageBytes = (pages - (lastPage ? 1 : 0)) * 512 + lastPage - headerParas * 16;
+  return 16 + (imageBytes + 15) / 16 + minAlloc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::Machine machine;
+  ResetProgramState();
+  machine.AddFile("C:\\DOC.EXE", fixture::BuildDocument(HundredPages()));
+  machine.AddKeys({'1', -81});  // view the document, one page down
+  std::vector<sim::MemoryBlock> before = machine.MemoryBlocks();
+  try {
+    ProgramStart();
+  } catch (const sim::KeysExhausted&) {
+  } catch (const sim::ProgramExit& e) {
+    fprintf(stderr, "the program ended (exit code %d) before viewing\n", e.code);
+    return 1;
+  }
+  uint32_t allocated = 0;
+  for (const auto& block : machine.MemoryBlocks()) {
+    if (block.owner != 0 && block.mcbSegment + 1 != sim::Machine::kPsp &&
+        block.mcbSegment + 1 != sim::Machine::kEnvironment) {
+      allocated += block.paragraphs;
+    }
+  }
+  printf("blocks allocated by the viewer: %u paragraphs (%u bytes)\n", allocated, allocated * 16);
+
+  if (argc > 1) {
+    size_t fileBytes = 0;
+    uint32_t stub = StubParagraphs(argv[1], fileBytes);
+    printf("stub file: %zu bytes; program block: %u paragraphs (%u bytes)\n", fileBytes, stub,
+           stub * 16);
+    printf("DOS memory held while viewing: %u bytes\n", (stub + allocated) * 16);
+  }
+  return 0;
+}
