@@ -69,6 +69,15 @@ std::vector<EncodedPage> EncodePages(const std::vector<Cp437Page>& pages) {
   return encoded;
 }
 
+// The viewer keeps its top line between 1 and PageCount x (L + 1) - 23, so
+// it needs at least 24 line numbers: one page of 20 to 22 lines leaves it no
+// valid top line. Such a document gets an empty second page, which shows as
+// blank lines. Fixtures with short pages are left as they are.
+void PadShortDocument(std::vector<EncodedPage>& pages, const PackOptions& options) {
+  if (options.allowShortPages) return;
+  if (pages.size() * (options.linesPerPage + 1u) < kMinViewerLines) pages.emplace_back();
+}
+
 }  // namespace
 
 std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what) {
@@ -199,7 +208,9 @@ std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& opt
   // Everything the trailer needs is checked before the text is read.
   DocumentTrailer trailer = MakeTrailer(options, TitleToCp437(options.title, options, "title"),
                                         TitleToCp437(options.subtitle, options, "subtitle"));
-  return AssembleDocument(EncodePages(PaginateText(text, options)), trailer, stub);
+  std::vector<EncodedPage> pages = EncodePages(PaginateText(text, options));
+  PadShortDocument(pages, options);
+  return AssembleDocument(pages, trailer, stub);
 }
 
 std::vector<uint8_t> BuildDocumentFromPages(const std::vector<Cp437Page>& cp437Pages,
@@ -208,6 +219,7 @@ std::vector<uint8_t> BuildDocumentFromPages(const std::vector<Cp437Page>& cp437P
   DocumentTrailer trailer = MakeTrailer(options, options.title, options.subtitle);
   std::vector<EncodedPage> pages = EncodePages(cp437Pages);
   if (pages.empty()) pages.emplace_back();
+  PadShortDocument(pages, options);
   return AssembleDocument(pages, trailer, stub);
 }
 

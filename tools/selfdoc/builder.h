@@ -29,6 +29,9 @@ enum class LongLines { Wrap, Cut, Error };
 // DOS memory, which stays inside one 64 KB segment up to L = 203.
 constexpr uint16_t kMinLinesPerPage = 20;
 constexpr uint16_t kMaxLinesPerPage = 200;
+// Line numbers (PageCount x (L + 1)) the viewer needs to fill its 23 rows
+// and keep a top line of 1 or more.
+constexpr uint32_t kMinViewerLines = 24;
 constexpr uint16_t kMaxPrintMargin = 99;  // the print dialog's field holds 2 digits
 constexpr uint16_t kMaxTabWidth = 32;
 constexpr uint32_t kMaxBlockBytes = 65535;
@@ -73,14 +76,16 @@ void CheckPackOptions(const PackOptions& options);
 // Builds the whole document file: stub bytes + page blocks + index + trailer.
 // The text is normalised first: line ends CR LF or LF, tabs expanded, trailing
 // blanks dropped, a form feed ends the page (one that would start an empty
-// page is ignored), long lines wrapped, cut or refused.
+// page is ignored), long lines wrapped, cut or refused. A one-page document
+// of fewer than 23 lines a page gets an empty second page (see
+// kMinViewerLines).
 std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& options,
                                    std::span<const uint8_t> stub);
 
 // Builds from pages of lines already in code page 437 (for fixtures that need
 // exact bytes). Lines are stored as given (no trimming); a line over 154
 // characters or 255 encoded bytes is an error. An empty list makes one empty
-// page.
+// page. Padded like BuildDocument unless allowShortPages is set.
 std::vector<uint8_t> BuildDocumentFromPages(const std::vector<Cp437Page>& cp437Pages,
                                             const PackOptions& options,
                                             std::span<const uint8_t> stub);
@@ -119,6 +124,8 @@ DocumentContents ReadDocument(std::span<const uint8_t> file);
 // The document's text as unpack writes it: lines ended by LF; a form feed in
 // front of the first line of a page that follows a page holding fewer than
 // LinesPerPage lines (so packing the result gives the same pages again).
+// Pages without lines write nothing, as packing never makes them (beyond
+// the padding page, which packing adds again).
 // In UTF-8 unless cp437 is set.
 std::string DocumentText(const DocumentContents& doc, bool cp437);
 

@@ -204,6 +204,27 @@ TEST(Document, Build_AtTheLimits_Succeeds) {
   EXPECT_EQ(std::string(ReadDocument(Pack("x", o)).trailer.FileName, 12), std::string("README\0\0\0\0\0\0", 12));
 }
 
+TEST(Document, BuildDocument_OnePageUnder23Lines_GetsEmptySecondPage) {
+  struct Case {
+    uint16_t linesPerPage;
+    std::string text;
+    uint16_t pageCount;
+  };
+  // 20..22 lines a page and one page leave the viewer fewer than 24 line
+  // numbers; 23 lines or a second page of text are enough.
+  const std::vector<Case> cases = {
+      {20, "short\n", 2}, {22, "short\n", 2}, {23, "short\n", 1}, {20, "a\fb\n", 2}, {20, "", 2}};
+  for (const Case& c : cases) {
+    PackOptions o;
+    o.linesPerPage = c.linesPerPage;
+    std::vector<uint8_t> file = Pack(c.text, o);
+    DocumentContents doc = ReadDocument(file);
+    EXPECT_EQ(doc.trailer.PageCount, c.pageCount) << c.linesPerPage << " " << c.text;
+    // The padding page unpacks to nothing and comes back on the next pack.
+    EXPECT_EQ(Pack(DocumentText(doc, false), o), file) << c.linesPerPage << " " << c.text;
+  }
+}
+
 TEST(Document, BuildDocument_TruncateTitles_CutsAt35) {
   PackOptions o;
   o.title = std::string(34, 'a') + "\xC3\xA9xyz";

@@ -87,6 +87,7 @@ DocumentContents ReadDocument(std::span<const uint8_t> file) {
 std::string DocumentText(const DocumentContents& doc, bool cp437) {
   std::string out;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
+    if (doc.pages[p].empty()) continue;
     if (p > 0 && doc.pages[p - 1].size() < doc.trailer.LinesPerPage) out += '\f';
     for (const std::string& line : doc.pages[p]) {
       out += cp437 ? line : Cp437ToUtf8(line);
