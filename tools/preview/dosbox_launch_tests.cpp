@@ -1,0 +1,174 @@
+#include "dosbox_launch.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/doc_fixture.h"
+
+namespace preview {
+namespace {
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    hadOld_ = old != nullptr;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A folder for one test: a document with an MZ program in front, and a
+// stand-in "dosbox" that records what it was given and ends with status 3.
+class DosBoxLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "selfdoc-launch-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "bin");
+    document_ = fixture::BuildDocument(fixture::NumberedDocument(2, 60));
+    document_[0] = 'M';
+    document_[1] = 'Z';
+    WriteFile(dir_ / "my manual.exe", document_);
+    WriteFile(dir_ / "bin" / "dosbox",
+              "#!/bin/sh\n"
+              "log=" + (dir_ / "log").string() + "\n"
+              "mkdir -p \"$log\"\n"
+              "printf '%s\\n' \"$@\" > \"$log/args\"\n"
+              "cp \"$2\" \"$log/conf\"\n"
+              "drive=$(sed -n 's/^mount c \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
+              "ls \"$drive\" > \"$log/drive\"\n"
+              "cp \"$drive\"/* \"$log/\"\n"
+              "exit 3\n");
+    fs::permissions(dir_ / "bin" / "dosbox", fs::perms::owner_all);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  std::string document_;
+};
+
+TEST_F(DosBoxLaunch, RunInDosBox_Document_CopiesMountsRunsAndCleansUp) {
+  // Given a document and a dosbox on PATH, with a display
+  ScopedEnv path("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str());
+  ScopedEnv display("DISPLAY", ":99");
+  // When it is run
+  LaunchOutcome outcome = RunInDosBox((dir_ / "my manual.exe").string(), DosBoxOptions{});
+  // Then dosbox got a conf that mounts a folder holding the document under
+  // its DOS name, starts it and exits; its status is passed on; and the
+  // temporary folder is gone afterwards
+  EXPECT_EQ(outcome.status, 3);
+  std::string args = ReadFile(dir_ / "log" / "args");
+  EXPECT_EQ(args.rfind("-conf\n", 0), 0u) << args;
+  EXPECT_EQ(ReadFile(dir_ / "log" / "drive"), "MYMANUAL.EXE\n");
+  EXPECT_TRUE(ReadFile(dir_ / "log" / "MYMANUAL.EXE") == document_);
+  std::string conf = ReadFile(dir_ / "log" / "conf");
+  EXPECT_NE(conf.find("\nc:\nMYMANUAL.EXE\nexit\n"), std::string::npos) << conf;
+  EXPECT_NE(conf.find("machine=svga_s3\n"), std::string::npos);
+  std::string confPath = args.substr(6, args.find('\n', 6) - 6);
+  EXPECT_FALSE(fs::exists(fs::path(confPath).parent_path()));
+}
+
+TEST_F(DosBoxLaunch, RunInDosBox_NoDosBox_SaysHowToGetIt) {
+  // Given a PATH without dosbox
+  ScopedEnv path("PATH", (dir_ / "nothing-here").c_str());
+  ScopedEnv display("DISPLAY", ":99");
+  // When the document is run
+  LaunchOutcome outcome = RunInDosBox((dir_ / "my manual.exe").string(), DosBoxOptions{});
+  // Then it fails with a message that names DOSBox and how to install it
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.message.find("dosbox was not found"), std::string::npos) << outcome.message;
+  EXPECT_NE(outcome.message.find("apt-get install dosbox"), std::string::npos);
+}
+
+TEST_F(DosBoxLaunch, RunInDosBox_UnfitInputs_FailBeforeStartingDosBox) {
+  // Given a dosbox on PATH, and three inputs DOSBox cannot show
+  ScopedEnv path("PATH", (dir_ / "bin").c_str());
+  std::string bare = fixture::BuildDocument(fixture::NumberedDocument(2, 60));
+  WriteFile(dir_ / "bare.exe", bare);
+  WriteFile(dir_ / "text.txt", "just some text\n");
+  struct Case {
+    std::string file;
+    const char* display;
+    const char* message;
+  } cases[] = {
+      {(dir_ / "bare.exe").string(), ":99", "no DOS viewer in front of the document"},
+      {(dir_ / "text.txt").string(), ":99", "text.txt: "},
+      {(dir_ / "missing.exe").string(), ":99", "missing.exe: "},
+      {(dir_ / "my manual.exe").string(), nullptr, "no display"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv display("DISPLAY", c.display);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv sdl("SDL_VIDEODRIVER", nullptr);
+    // When it is run
+    LaunchOutcome outcome = RunInDosBox(c.file, DosBoxOptions{});
+    // Then it fails with a message, and dosbox never ran
+    EXPECT_EQ(outcome.status, 1) << c.file;
+    EXPECT_NE(outcome.message.find(c.message), std::string::npos) << outcome.message;
+    EXPECT_FALSE(fs::exists(dir_ / "log")) << c.file;
+  }
+}
+
+TEST(DosBoxConfText, DosBoxConf_Options_SetMachineCyclesCapturesAndTheEnd) {
+  // Given options for another machine, a folder for screenshots, and the prompt kept
+  DosBoxOptions options;
+  options.machine = "hercules";
+  options.cycles = "fixed 20000";
+  options.stayAtPrompt = true;
+  // When the conf is written
+  std::string conf = DosBoxConf("/tmp/x/c", "DOC.EXE", "/tmp/shots", options);
+  // Then it carries them, and with the prompt kept it does not exit
+  EXPECT_NE(conf.find("machine=hercules\n"), std::string::npos);
+  EXPECT_NE(conf.find("cycles=fixed 20000\n"), std::string::npos);
+  EXPECT_NE(conf.find("captures=/tmp/shots\n"), std::string::npos);
+  EXPECT_NE(conf.find("[autoexec]\nmount c \"/tmp/x/c\"\nc:\nDOC.EXE\n"), std::string::npos);
+  EXPECT_EQ(conf.find("exit"), std::string::npos);
+}
+
+TEST(DosBoxConfText, DosNameFor_HostNames_GiveEightThreeNames) {
+  // Given host file names
+  const std::pair<const char*, const char*> cases[] = {
+      {"manual.exe", "MANUAL.EXE"},          {"/a/b/My Manual.exe", "MYMANUAL.EXE"},
+      {"handbook-2026.exe", "HANDBOOK.EXE"}, {"x_y.EXE", "X_Y.EXE"},
+      {"äöü.exe", "DOC.EXE"},                {"noext", "NOEXT.EXE"},
+  };
+  for (const auto& [host, dos] : cases) {
+    // When its DOS name is made
+    // Then it is upper case, at most 8 characters, with .EXE
+    EXPECT_EQ(DosNameFor(host), dos) << host;
+  }
+}
+
+}  // namespace
+}  // namespace preview

@@ -1,0 +1,100 @@
+// The `selfdoc view` and `selfdoc run` commands as a script sees them: run
+// through the shell with standard output a pipe.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/doc_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct CommandResult {
+  int status = -1;
+  std::string output;  // standard output and standard error
+};
+
+CommandResult RunSelfdoc(const std::string& arguments) {
+  std::string command = std::string(SELFDOC_EXE) + " " + arguments + " 2>&1";
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class ViewCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (fs::temp_directory_path() / ("selfdoc-view-command-" + std::to_string(getpid()) + ".exe")).string();
+    fixture::DocSpec spec = fixture::NumberedDocument(3, 60);
+    spec.title1 = "Command Fixture";
+    std::ofstream(path_, std::ios::binary) << fixture::BuildDocument(spec);
+  }
+  void TearDown() override { fs::remove(path_); }
+  std::string path_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    lines.push_back(text.substr(start, nl - start));
+  }
+  return lines;
+}
+
+TEST_F(ViewCommand, View_OutputNotATerminal_PrintsTheFirstScreenAndSucceeds) {
+  // Given a document and standard output a pipe
+  // When it is viewed
+  CommandResult result = RunSelfdoc("view " + path_);
+  // Then the menu is printed as 25 lines of text, exit status 0
+  EXPECT_EQ(result.status, 0) << result.output;
+  std::vector<std::string> lines = Lines(result.output);
+  ASSERT_EQ(lines.size(), 25u) << result.output;
+  EXPECT_NE(lines[6].find("Command Fixture"), std::string::npos);
+  EXPECT_NE(lines[9].find("1) - View Document"), std::string::npos);
+}
+
+TEST_F(ViewCommand, View_KeysAndDump_PrintTheScreenAfterTheKeys) {
+  // Given keys that open the viewer and go to the last page
+  // When they are given with --dump
+  CommandResult result = RunSelfdoc("view --dump --keys '1,End' " + path_);
+  // Then the screen shows page 3's last line on row 24
+  EXPECT_EQ(result.status, 0) << result.output;
+  std::vector<std::string> lines = Lines(result.output);
+  ASSERT_EQ(lines.size(), 25u) << result.output;
+  EXPECT_NE(lines[0].find("Page  3 of 3"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[23].substr(0, 6), "P3 L60");
+}
+
+TEST_F(ViewCommand, View_Faults_ExitNonZeroWithAMessage) {
+  // Given a bad key list, keys past the program's end, a file that is no
+  // document and a missing file
+  std::ofstream(path_ + ".txt") << "plain text\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"view --keys '1,Nope' " + path_, "\"Nope\""},
+      {"view --keys '4,1' " + path_, "the program ended after 1 of the 2 keys"},
+      {"view " + path_ + ".txt", path_ + ".txt: "},
+      {"view " + path_ + ".missing", path_ + ".missing"},
+      {"run --dosbox /nonexistent/dosbox " + path_, "/nonexistent/dosbox"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    // When the command runs
+    CommandResult result = RunSelfdoc(arguments);
+    // Then it fails and says why
+    EXPECT_NE(result.status, 0) << arguments;
+    EXPECT_NE(result.output.find(message), std::string::npos) << arguments << ": " << result.output;
+  }
+  fs::remove(path_ + ".txt");
+}
+
+}  // namespace
