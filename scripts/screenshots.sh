@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Screenshots of the real DOS screens for the README: the document packed
+# from examples/manual.txt, run by the real viewer stub in DOSBox on a
+# virtual X display (Xvfb), keys typed with xdotool, pictures taken with
+# DOSBox's own screenshot key (Ctrl+F5). Writes docs/screens/main-menu.png,
+# viewer.png and wide-line.png.
+#
+#   bash scripts/screenshots.sh            (after bash scripts/build.sh)
+#
+# SELFDOC (default build/bin/selfdoc) and MANUAL (default
+# examples/manual.txt) name other inputs; OUT (default docs/screens) another
+# output folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+selfdoc=${SELFDOC:-build/bin/selfdoc}
+manual=${MANUAL:-examples/manual.txt}
+out=${OUT:-docs/screens}
+title="selfdoc - the Reader's Manual"
+subtitle="selfdoc"
+
+for tool in Xvfb xdotool dosbox; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "screenshots: $tool is missing (apt-get install xvfb xdotool dosbox)" >&2
+    exit 1
+  fi
+done
+[ -x "$selfdoc" ] || { echo "screenshots: $selfdoc not found; run bash scripts/build.sh first" >&2; exit 1; }
+[ -f "$manual" ] || { echo "screenshots: $manual not found" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+dosbox_pid=""
+cleanup() {
+  [ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/c" "$work/capture" "$out"
+
+doc="$work/c/MANUAL.EXE"
+"$selfdoc" pack "$manual" -o "$doc" --title "$title" --subtitle "$subtitle"
+if [ "$(head -c 2 "$doc")" != "MZ" ]; then
+  echo "screenshots: $selfdoc was built without the DOS viewer stub" >&2
+  exit 1
+fi
+
+# The first line wider than the screen, as page and line: unpack gives the
+# stored lines, a form feed in front of the first line of a page that
+# follows a short page.
+lines_per_page=$("$selfdoc" info "$doc" | sed -n 's/^LinesPerPage: *//p')
+read -r wide_page wide_line < <("$selfdoc" unpack "$doc" -o - | awk -v L="$lines_per_page" '
+  BEGIN { p = 1; k = 0 }
+  {
+    if (substr($0, 1, 1) == "\f") { if (k > 0) { p++; k = 0 } $0 = substr($0, 2) }
+    if (k == L) { p++; k = 0 }
+    k++
+    if (length($0) > 81) { print p, k; found = 1; exit }
+  }
+  END { if (!found) print 0, 0 }')
+if [ "$wide_page" = 0 ]; then
+  echo "screenshots: $manual has no line wider than 81 characters to show the markers on" >&2
+  exit 1
+fi
+
+# Keys to the wide line: the page prompt (F1) to its page, Down until it is
+# a few rows from the top, Right to shift the view by one column.
+wide_keys=(F1)
+for digit in $(echo "$wide_page" | grep -o .); do wide_keys+=("$digit"); done
+wide_keys+=(Return)
+downs=$((wide_line > 4 ? wide_line - 4 : 0))
+for _ in $(seq 1 "$downs"); do wide_keys+=(Down); done
+wide_keys+=(Right)
+
+# The same keys in the terminal preview first: the screen they lead to
+# must show both markers, or the pictures would show something else.
+preview_keys="1,F1,$wide_page,Enter"
+for _ in $(seq 1 "$downs"); do preview_keys+=",Down"; done
+preview_keys+=",Right"
+preview=$("$selfdoc" view --dump --keys "$preview_keys" "$doc")
+if ! printf '%s\n' "$preview" | sed -n 2,24p | grep -q '^«.*»$'; then
+  echo "screenshots: the keys do not lead to the wide line with its markers:" >&2
+  printf '%s\n' "$preview" >&2
+  exit 1
+fi
+
+cat >"$work/dosbox.conf" <<CONF
+[sdl]
+fullscreen=false
+output=surface
+autolock=false
+[dosbox]
+machine=svga_s3
+memsize=4
+captures=$work/capture
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=normal
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[autoexec]
+mount c "$work/c"
+c:
+MANUAL.EXE
+exit
+CONF
+
+# A free display number.
+display=""
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "screenshots: no free X display number" >&2; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.log" 2>&1 &
+dosbox_pid=$!
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "screenshots: the DOSBox window never appeared" >&2; cat "$work/dosbox.log" >&2; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 3  # DOS starts, the viewer reads its document and draws the menu
+
+keys() {
+  for k in "$@"; do
+    xdotool key --delay 80 "$k"
+    sleep 0.15
+  done
+  sleep 1.5
+}
+
+# shot <name>: DOSBox's screenshot key, then the new picture into $out.
+shot() {
+  local before after
+  before=$(ls "$work/capture" | wc -l)
+  xdotool key ctrl+F5
+  for _ in $(seq 1 100); do
+    after=$(ls "$work/capture" | wc -l)
+    [ "$after" -gt "$before" ] && break
+    sleep 0.1
+  done
+  [ "$after" -gt "$before" ] || { echo "screenshots: DOSBox wrote no picture for $1" >&2; exit 1; }
+  sleep 0.3  # the file is complete once DOSBox has closed it
+  cp "$(ls -t "$work/capture"/*.png | head -n 1)" "$out/$1.png"
+  echo "screenshots: wrote $out/$1.png"
+}
+
+shot main-menu
+keys 1
+shot viewer
+keys "${wide_keys[@]}"
+shot wide-line
+keys Escape 4
+for _ in $(seq 1 50); do kill -0 "$dosbox_pid" 2>/dev/null || break; sleep 0.1; done
