@@ -49,7 +49,7 @@ fi
 # stored lines, a form feed in front of the first line of a page that
 # follows a short page.
 lines_per_page=$("$selfdoc" info "$doc" | sed -n 's/^LinesPerPage: *//p')
-read -r wide_page wide_line < <("$selfdoc" unpack "$doc" -o - | awk -v L="$lines_per_page" '
+read -r wide_page wide_line < <("$selfdoc" unpack --cp437 "$doc" -o - | LC_ALL=C awk -v L="$lines_per_page" '
   BEGIN { p = 1; k = 0 }
   {
     if (substr($0, 1, 1) == "\f") { if (k > 0) { p++; k = 0 } $0 = substr($0, 2) }
