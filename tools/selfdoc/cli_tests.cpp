@@ -179,6 +179,31 @@ TEST_F(SelfdocCommand, InfoUnpack_NotADocument_NonZeroOneLine) {
   }
 }
 
+TEST_F(SelfdocCommand, Pack_BundledManual_PagesAtItsFormFeedsWithAWideTable) {
+  // Given the bundled example manual
+  std::ifstream in(SELFDOC_EXAMPLES "/manual.txt", std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  Write("manual.txt", text);
+  // When packed with no options but the name
+  ASSERT_EQ(Selfdoc("pack manual.txt -o MANUAL.EXE").status, 0);
+  std::string file = Read("MANUAL.EXE");
+  DocumentContents doc = ReadDocument(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+  // Then each form feed starts a page, no page overflows into another, and
+  // some line is wider than the screen.
+  size_t formFeeds = std::count(text.begin(), text.end(), '\f');
+  EXPECT_EQ(doc.pages.size(), formFeeds + 1);
+  EXPECT_GE(doc.pages.size(), 3u);
+  size_t widest = 0;
+  for (const auto& page : doc.pages) {
+    EXPECT_LT(page.size(), 60u);
+    for (const auto& line : page) widest = std::max(widest, line.size());
+  }
+  EXPECT_GT(widest, 80u);
+  EXPECT_LE(widest, 109u);  // the viewer's view shifts up to 30 columns
+}
+
 TEST_F(SelfdocCommand, HelpAndVersion_ExitZero) {
   CommandResult help = Selfdoc("--help");
   EXPECT_EQ(help.status, 0);
