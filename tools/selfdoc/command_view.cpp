@@ -90,10 +90,12 @@ void RunView(const ViewArguments& args) {
 void SetUpView(CLI::App& app) {
   auto args = std::make_shared<ViewArguments>();
   CLI::App* view = app.add_subcommand(
-      "view",
-      "Preview a document in the terminal: the DOS viewer itself, run on a simulated PC.\n"
-      "Keys as on a PC: arrows, PgUp/PgDn, Home/End, Tab, Shift+Tab, Ctrl+Left/Right, F1-F10, Esc.\n"
-      "When standard output is not a terminal, prints the first screen as text instead.");
+      "view", "Preview a document in the terminal: the DOS viewer itself, run on a simulated PC");
+  view->footer(
+      "Keys as on a PC: arrows, PgUp/PgDn, Home/End, Tab, Shift+Tab, Ctrl+Left/Right, F1-F10, Esc;\n"
+      "Ctrl+C leaves at once. When standard output is not a terminal, the first screen (or, with\n"
+      "--keys, the screen after them) is printed as 25 lines of 80 characters instead.\n"
+      "Example: selfdoc view MANUAL.EXE --dump --keys \"1,PgDn,F3,'printer',Enter\"");
   view->add_option("FILE", args->path, "Document to show (- for standard input)")->required();
   view->add_option("--keys", args->keys,
                    "Keys to press first, comma-separated: names (Enter, Esc, Tab, ShiftTab, Up, PgDn, "
