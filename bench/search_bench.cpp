@@ -84,9 +84,9 @@ Figures RunOnce(const std::string& document) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   if (runs < 1) runs = 1;
-  fixture::DocSpec spec = fixture::NumberedDocument(kPages, kLinesPerPage);
-  spec.startInViewer = true;
-  const std::string document = fixture::BuildDocument(spec);
+  fixture::DocumentPlan plan = fixture::NumberedDocument(kPages, kLinesPerPage);
+  plan.startInViewer = true;
+  const std::string document = fixture::BuildDocument(plan);
 
   Figures best;
   for (int r = 0; r < runs; ++r) {

@@ -20,9 +20,9 @@
 namespace {
 
 // A realistic page: lines of 40 to 75 characters of prose, some blank.
-fixture::DocSpec HundredPages() {
-  fixture::DocSpec spec;
-  spec.linesPerPage = 60;
+fixture::DocumentPlan HundredPages() {
+  fixture::DocumentPlan plan;
+  plan.linesPerPage = 60;
   const std::string words =
       "the reader scrolls through pages of text with the cursor keys and jumps to a page by number ";
   for (int p = 1; p <= 100; ++p) {
@@ -37,9 +37,9 @@ fixture::DocSpec HundredPages() {
       while (line.size() < length) line += words;
       lines.push_back(line.substr(0, length));
     }
-    spec.pages.push_back(lines);
+    plan.pages.push_back(lines);
   }
-  return spec;
+  return plan;
 }
 
 uint32_t StubParagraphs(const std::string& path, size_t& fileBytes) {

@@ -35,8 +35,8 @@ class ActivationTest : public ::testing::Test {
     exitCode = 0xFF;
   }
 
-  void Run(const fixture::DocSpec& spec, const std::vector<int16_t>& keys) {
-    m->AddFile(kPath, fixture::BuildDocument(spec));
+  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
+    m->AddFile(kPath, fixture::BuildDocument(plan));
     for (int16_t k : keys) m->AddKey(k);
     try {
       ProgramStart();
@@ -74,12 +74,12 @@ class ActivationTest : public ::testing::Test {
   uint8_t exitCode = 0xFF;
 };
 
-fixture::DocSpec Document(bool printAllowed, bool residentAllowed, bool startInViewer) {
-  fixture::DocSpec spec = fixture::NumberedDocument(3, 60);
-  spec.printAllowed = printAllowed;
-  spec.residentAllowed = residentAllowed;
-  spec.startInViewer = startInViewer;
-  return spec;
+fixture::DocumentPlan Document(bool printAllowed, bool residentAllowed, bool startInViewer) {
+  fixture::DocumentPlan plan = fixture::NumberedDocument(3, 60);
+  plan.printAllowed = printAllowed;
+  plan.residentAllowed = residentAllowed;
+  plan.startInViewer = startInViewer;
+  return plan;
 }
 
 TEST_F(ActivationTest, ActivationStart_TrailerOptions_ChooseMenuOrViewer) {
@@ -127,11 +127,11 @@ TEST_F(ActivationTest, ActivationStart_Adapter_PicksMonoOrColourAttribute) {
   for (sim::Adapter adapter : sim::kAllAdapters) {
     // Given the display adapter
     Fresh(adapter);
-    fixture::DocSpec spec = Document(false, false, false);
-    spec.monoAttr = 0x0F;
-    spec.colorAttr = 0x1E;
+    fixture::DocumentPlan plan = Document(false, false, false);
+    plan.monoAttr = 0x0F;
+    plan.colorAttr = 0x1E;
     // When the viewer opens
-    Run(spec, {});
+    Run(plan, {});
     // Then codes 1 and 2 take MonoAttr, all others ColorAttr
     uint16_t expected = sim::ExpectedAdapterCode(adapter) >= 3 ? 0x1E : 0x0F;
     EXPECT_EQ(activation.adapterCode, sim::ExpectedAdapterCode(adapter)) << sim::AdapterName(adapter);
@@ -150,10 +150,10 @@ TEST_F(ActivationTest, ActivationStart_Margin_TakenFromTrailerOnlyWhenZero) {
     // Given a margin already chosen, or none, and the trailer's margin
     Fresh();
     printSettings.leftMargin = c.before;
-    fixture::DocSpec spec = Document(true, true, false);
-    spec.printMargin = c.trailer;
+    fixture::DocumentPlan plan = Document(true, true, false);
+    plan.printMargin = c.trailer;
     // When the activation starts
-    Run(spec, {});
+    Run(plan, {});
     // Then a margin of 0 takes the trailer's, another stays
     EXPECT_EQ(printSettings.leftMargin, c.expected) << c.before << " " << c.trailer;
   }

@@ -34,8 +34,8 @@ class MainMenuTest : public ::testing::Test {
     ended = false;
   }
 
-  void Run(const fixture::DocSpec& spec, const std::vector<int16_t>& keys) {
-    m->AddFile(kPath, fixture::BuildDocument(spec));
+  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
+    m->AddFile(kPath, fixture::BuildDocument(plan));
     for (int16_t k : keys) m->AddKey(k);
     try {
       ProgramStart();
@@ -47,7 +47,7 @@ class MainMenuTest : public ::testing::Test {
 
   // Runs the keys one at a time; element i of the result counts the work
   // of key i up to the next key wait (element 0: the start).
-  std::vector<sim::Counters> RunCounting(const fixture::DocSpec& spec,
+  std::vector<sim::Counters> RunCounting(const fixture::DocumentPlan& plan,
                                          const std::vector<int16_t>& keys) {
     std::vector<sim::Counters> perKey;
     size_t next = 0;
@@ -57,7 +57,7 @@ class MainMenuTest : public ::testing::Test {
       if (next == keys.size()) throw sim::KeysExhausted{};
       m->StoreKeyCode(keys[next++]);
     });
-    Run(spec, {});
+    Run(plan, {});
     return perKey;
   }
 
@@ -70,21 +70,21 @@ class MainMenuTest : public ::testing::Test {
   bool ended = false;
 };
 
-fixture::DocSpec MenuDocument() {
-  fixture::DocSpec spec = fixture::NumberedDocument(3, 60);
-  spec.backgroundAttr = 0x1B;
-  return spec;
+fixture::DocumentPlan MenuDocument() {
+  fixture::DocumentPlan plan = fixture::NumberedDocument(3, 60);
+  plan.backgroundAttr = 0x1B;
+  return plan;
 }
 
 // ---- The menu's screen -----------------------------------------------------------
 
 TEST_F(MainMenuTest, MainMenu_ThirtyFiveCharacterTitles_MatchesGoldenScreen) {
   // Given both titles 35 characters long
-  fixture::DocSpec spec = MenuDocument();
-  spec.title1 = "A first title of 35 characters wide";
-  spec.title2 = kTitle35;
+  fixture::DocumentPlan plan = MenuDocument();
+  plan.title1 = "A first title of 35 characters wide";
+  plan.title2 = kTitle35;
   // When the menu is shown
-  Run(spec, {});
+  Run(plan, {});
   // Then the screen is the one on file
   EXPECT_TRUE(golden::MatchesGolden(m->CaptureScreen(), "menu_title35"));
   EXPECT_EQ(m->CursorRow(), 19);
@@ -134,10 +134,10 @@ TEST_F(MainMenuTest, MainMenu_Title1_CentredOnRow7) {
   for (const auto& c : cases) {
     // Given Title1
     Fresh();
-    fixture::DocSpec spec = MenuDocument();
-    spec.title1 = c.title;
+    fixture::DocumentPlan plan = MenuDocument();
+    plan.title1 = c.title;
     // When the menu is shown
-    Run(spec, {});
+    Run(plan, {});
     // Then it starts at column 40 minus half its trimmed length
     EXPECT_EQ(Span(7, c.column, c.column + static_cast<int>(c.title.size()) - 1), c.title);
     EXPECT_EQ(m->CharAt(7, c.column - 1), ' ');
@@ -146,10 +146,10 @@ TEST_F(MainMenuTest, MainMenu_Title1_CentredOnRow7) {
 
 TEST_F(MainMenuTest, MainMenu_EmptyTitle1_WritesNothingOnRow7) {
   // Given an empty Title1
-  fixture::DocSpec spec = MenuDocument();
-  spec.title1 = "";
+  fixture::DocumentPlan plan = MenuDocument();
+  plan.title1 = "";
   // When the menu is shown
-  Run(spec, {});
+  Run(plan, {});
   // Then the title band holds only its frame and blanks
   EXPECT_EQ(Span(7, 17, 63), std::string(47, ' '));
   EXPECT_EQ(m->CharAt(7, 16), 179);
@@ -158,11 +158,11 @@ TEST_F(MainMenuTest, MainMenu_EmptyTitle1_WritesNothingOnRow7) {
 
 TEST_F(MainMenuTest, MainMenu_Items_ShownWithTheirBands) {
   // Given a document that forbids resident use
-  fixture::DocSpec spec = MenuDocument();
-  spec.residentAllowed = false;
-  spec.startInViewer = false;
+  fixture::DocumentPlan plan = MenuDocument();
+  plan.residentAllowed = false;
+  plan.startInViewer = false;
   // When the menu is shown
-  Run(spec, {});
+  Run(plan, {});
   // Then all four items stand at column 28, item 3 offering installation
   EXPECT_EQ(Span(10, 28, 45), "1) - View Document");
   EXPECT_EQ(Span(12, 28, 46), "2) - Print Document");
@@ -199,11 +199,11 @@ TEST_F(MainMenuTest, MainMenu_DisallowedChoice_ShowsNoticeWithBeep) {
   for (const auto& c : cases) {
     // Given the trailer's options
     Fresh();
-    fixture::DocSpec spec = MenuDocument();
-    spec.printAllowed = c.print;
-    spec.residentAllowed = c.resident;
+    fixture::DocumentPlan plan = MenuDocument();
+    plan.printAllowed = c.print;
+    plan.residentAllowed = c.resident;
     // When the choice is made
-    Run(spec, {c.key});
+    Run(plan, {c.key});
     // Then the notice waits for a key with the cursor behind it, after a beep
     if (c.notice) {
       EXPECT_EQ(Span(23, 18, 62), kNotice) << c.key;
@@ -222,11 +222,11 @@ TEST_F(MainMenuTest, MainMenu_DisallowedChoice_ShowsNoticeWithBeep) {
 
 TEST_F(MainMenuTest, ShowDisabledNotice_AnyKey_MenuDrawnAfresh) {
   // Given the notice after "2" on a document without printing
-  fixture::DocSpec spec = MenuDocument();
-  spec.printAllowed = false;
-  spec.title2 = kTitle35;
+  fixture::DocumentPlan plan = MenuDocument();
+  plan.printAllowed = false;
+  plan.title2 = kTitle35;
   // When any key answers it
-  Run(spec, {'2', 'q'});
+  Run(plan, {'2', 'q'});
   // Then the menu is back and the notice gone
   EXPECT_FALSE(ended);
   EXPECT_EQ(m->RowText(23).find("disabled"), std::string::npos);

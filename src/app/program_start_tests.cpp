@@ -40,9 +40,9 @@ class ProgramStartTest : public ::testing::Test {
   }
 
   void AddDocument(bool residentAllowed) {
-    fixture::DocSpec spec = fixture::NumberedDocument(2, 20);
-    spec.residentAllowed = residentAllowed;
-    machine.AddFile(kPath, fixture::BuildDocument(spec));
+    fixture::DocumentPlan plan = fixture::NumberedDocument(2, 20);
+    plan.residentAllowed = residentAllowed;
+    machine.AddFile(kPath, fixture::BuildDocument(plan));
   }
 
   sim::Machine machine;
@@ -80,9 +80,9 @@ TEST_F(ProgramStartTest, ProgramStart_TsrSwitch_FoundAnywhereInAnyCase) {
     for (bool allowed : {true, false}) {
       sim::Machine m;
       ResetProgramState();
-      fixture::DocSpec spec = fixture::NumberedDocument(2, 20);
-      spec.residentAllowed = allowed;
-      m.AddFile(kPath, fixture::BuildDocument(spec));
+      fixture::DocumentPlan plan = fixture::NumberedDocument(2, 20);
+      plan.residentAllowed = allowed;
+      m.AddFile(kPath, fixture::BuildDocument(plan));
       m.SetCommandTail(c.tail);
       Outcome outcome = Run();
       SCOPED_TRACE(std::string("tail '") + c.tail + "' allowed " + (allowed ? "yes" : "no"));
@@ -100,8 +100,8 @@ TEST_F(ProgramStartTest, ProgramStart_TsrSwitch_FoundAnywhereInAnyCase) {
 }
 
 TEST_F(ProgramStartTest, ProgramStart_BadDocument_BeepsReportsAndWaitsForOneKey) {
-  fixture::DocSpec spec = fixture::NumberedDocument(2, 20);
-  std::string bytes = fixture::BuildDocument(spec);
+  fixture::DocumentPlan plan = fixture::NumberedDocument(2, 20);
+  std::string bytes = fixture::BuildDocument(plan);
   bytes[fixture::TrailerOffset(bytes)] = 0;
   machine.AddFile(kPath, bytes);
   machine.AddKeys({'x', 'y'});

@@ -54,10 +54,10 @@ class DocumentTest : public ::testing::Test {
 // ---- ReadTrailer ------------------------------------------------------------
 
 TEST_F(DocumentTest, ReadTrailer_IntactDocument_GivesItsFields) {
-  fixture::DocSpec spec = fixture::NumberedDocument(3, 20);
-  spec.title1 = "Hello";
-  spec.printMargin = 5;
-  Open(fixture::BuildDocument(spec));
+  fixture::DocumentPlan plan = fixture::NumberedDocument(3, 20);
+  plan.title1 = "Hello";
+  plan.printMargin = 5;
+  Open(fixture::BuildDocument(plan));
   EXPECT_TRUE(ok);
   EXPECT_EQ(trailer.PageCount, 3);
   EXPECT_EQ(trailer.LinesPerPage, 20);
@@ -102,9 +102,9 @@ TEST_F(DocumentTest, ReadTrailer_ShortRead_IsRejected) {
 // ---- ReadPageIndex and ReadPageBlock ----------------------------------------
 
 TEST_F(DocumentTest, ReadPageIndex_OneRead_GivesEveryEntry) {
-  fixture::DocSpec spec = fixture::NumberedDocument(5, 20);
-  spec.pages[4].resize(7);
-  std::string bytes = fixture::BuildDocument(spec);
+  fixture::DocumentPlan plan = fixture::NumberedDocument(5, 20);
+  plan.pages[4].resize(7);
+  std::string bytes = fixture::BuildDocument(plan);
   machine.AddFile(kPath, bytes);
   file = FileOpenRead(kPath);
   ASSERT_TRUE(ReadTrailer(file, trailer));
@@ -181,9 +181,9 @@ TEST_F(DocumentTest, LoadPages_MovesByOnePage_ReadOnlyTheNewPage) {
 }
 
 TEST_F(DocumentTest, LoadPages_WindowFirstAndSeparators_FollowThePage) {
-  fixture::DocSpec spec = fixture::NumberedDocument(4, 64);
-  spec.separatorRule = true;
-  OpenWindow(fixture::BuildDocument(spec));
+  fixture::DocumentPlan plan = fixture::NumberedDocument(4, 64);
+  plan.separatorRule = true;
+  OpenWindow(fixture::BuildDocument(plan));
   LoadPages(file, trailer, 2);
   EXPECT_EQ(pageWindow.windowFirst, 66);
   const std::string rule(108, '=');
@@ -204,10 +204,10 @@ TEST_F(DocumentTest, LoadPages_NoSeparatorRule_SeparatorsAreEmpty) {
 }
 
 TEST_F(DocumentTest, LoadPage_ShortPagesAndEmptyLines_GiveEmptyTexts) {
-  fixture::DocSpec spec = fixture::NumberedDocument(2, 64);
-  spec.pages[1].resize(10);
-  spec.pages[1][3] = "";  // a length byte of 0
-  OpenWindow(fixture::BuildDocument(spec));
+  fixture::DocumentPlan plan = fixture::NumberedDocument(2, 64);
+  plan.pages[1].resize(10);
+  plan.pages[1][3] = "";  // a length byte of 0
+  OpenWindow(fixture::BuildDocument(plan));
   LoadPages(file, trailer, 1);
   const uint16_t base = 66;
   EXPECT_EQ(Element(base + 2), "P2 L3");
@@ -218,9 +218,9 @@ TEST_F(DocumentTest, LoadPage_ShortPagesAndEmptyLines_GiveEmptyTexts) {
 }
 
 TEST_F(DocumentTest, LoadPage_HighCharactersAndRuns_AreExpanded) {
-  fixture::DocSpec spec = fixture::NumberedDocument(1, 20);
-  spec.pages[0][0] = "\xC9\xCD\xCD\xBB";
-  OpenWindow(fixture::BuildDocument(spec));
+  fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
+  plan.pages[0][0] = "\xC9\xCD\xCD\xBB";
+  OpenWindow(fixture::BuildDocument(plan));
   LoadPages(file, trailer, 1);
   EXPECT_EQ(Element(1), "\xC9\xCD\xCD\xBB");
 }
@@ -242,8 +242,8 @@ TEST_F(DocumentTest, EmptyWindow_AfterBorrowedHalf_NextLoadReadsBothPages) {
 TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
   // Given a page whose LineCount exceeds L and whose block is cut short, and
   // a page whose block lies past the end of the file.
-  fixture::DocSpec spec = fixture::NumberedDocument(3, 20);
-  std::string bytes = fixture::BuildDocument(spec);
+  fixture::DocumentPlan plan = fixture::NumberedDocument(3, 20);
+  std::string bytes = fixture::BuildDocument(plan);
   uint32_t index = fixture::IndexOffset(bytes);
   auto put16 = [&](size_t at, uint16_t v) {
     bytes[at] = static_cast<char>(v & 0xFF);

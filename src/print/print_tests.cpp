@@ -72,8 +72,8 @@ bool RowHasText(const std::string& row, const std::string& text) {
 
 class PrintTest : public SimTest {
  protected:
-  void InstallDocument(const fixture::DocSpec& spec) {
-    document_ = fixture::BuildDocument(spec);
+  void InstallDocument(const fixture::DocumentPlan& plan) {
+    document_ = fixture::BuildDocument(plan);
     machine().AddFile(kDocPath, document_);
   }
 
@@ -105,22 +105,22 @@ class PrintTest : public SimTest {
 // Page 1 shows the margin rule and the trimming: a plain line, an empty
 // line, a blank line, an indented line with trailing blanks, a line ending
 // in NULs. Page 2 has one line, page 3 stores none.
-fixture::DocSpec MixedDocument() {
-  fixture::DocSpec spec;
-  spec.linesPerPage = 20;
-  spec.pages = {
+fixture::DocumentPlan MixedDocument() {
+  fixture::DocumentPlan plan;
+  plan.linesPerPage = 20;
+  plan.pages = {
       {"Alpha", "", "   ", "  Indented  ", std::string("Nul\0\0", 5)},
       {"Beta"},
       {},
   };
-  return spec;
+  return plan;
 }
 
-fixture::DocSpec OnePage(std::vector<std::string> lines) {
-  fixture::DocSpec spec;
-  spec.linesPerPage = 20;
-  spec.pages = {std::move(lines)};
-  return spec;
+fixture::DocumentPlan OnePage(std::vector<std::string> lines) {
+  fixture::DocumentPlan plan;
+  plan.linesPerPage = 20;
+  plan.pages = {std::move(lines)};
+  return plan;
 }
 
 // ---- The printed bytes -------------------------------------------------------
@@ -247,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrintTest, PrintDialog_Drawn_MatchesGoldenScreen) {
   // Given a document of 12 pages with a trailer margin of 4
-  fixture::DocSpec spec = fixture::NumberedDocument(12, 20);
-  spec.printMargin = 4;
-  spec.title2 = "Printing Manual";
-  InstallDocument(spec);
+  fixture::DocumentPlan plan = fixture::NumberedDocument(12, 20);
+  plan.printMargin = 4;
+  plan.title2 = "Printing Manual";
+  InstallDocument(plan);
 
   // When the dialog opens, and later when it asks for confirmation
   Run(Keys{'2', kSnap} + Keys{13, 13, 13, 13, 13, kSnap});
@@ -306,9 +306,9 @@ class PrintDialogMarginTest : public PrintTest,
 
 TEST_P(PrintDialogMarginTest, PrintDialog_SecondDialog_OffersMarginOfFirstJob) {
   // Given a one-line document with a trailer margin
-  fixture::DocSpec spec = OnePage({"Text"});
-  spec.printMargin = GetParam().trailerMargin;
-  InstallDocument(spec);
+  fixture::DocumentPlan plan = OnePage({"Text"});
+  plan.printMargin = GetParam().trailerMargin;
+  InstallDocument(plan);
 
   // When one job runs with the margin typed (or offered), and a second
   // dialog is accepted as offered, with a snapshot on its margin field

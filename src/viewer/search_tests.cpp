@@ -28,10 +28,10 @@ constexpr const char* kNoMatch = " Search found no match.  Press Return.";
 // Line number of line k of page p with L lines per page.
 int32_t LineOf(int p, int k, int L) { return (p - 1) * (L + 1) + k; }
 
-fixture::DocSpec ViewerDocument(uint16_t pages, uint16_t linesPerPage) {
-  fixture::DocSpec spec = fixture::NumberedDocument(pages, linesPerPage);
-  spec.startInViewer = true;
-  return spec;
+fixture::DocumentPlan ViewerDocument(uint16_t pages, uint16_t linesPerPage) {
+  fixture::DocumentPlan plan = fixture::NumberedDocument(pages, linesPerPage);
+  plan.startInViewer = true;
+  return plan;
 }
 
 // One item of a test's script: a key, or a snapshot of the screen.
@@ -67,13 +67,13 @@ class SearchTest : public ::testing::Test {
 
   bool Searching() const { return m->RowText(25).rfind(kSearching, 0) == 0; }
 
-  // Starts the program on spec's document and feeds the script one item at
+  // Starts the program on plan's document and feeds the script one item at
   // each poll of an empty keyboard, except while a search runs: its polls
   // get only what duringSearch stores, so that the script's next key waits
   // for the viewer, the field editor or the no-match message. The run ends
   // when the script is used up and the program waits for a key.
-  void Run(const fixture::DocSpec& spec, const std::vector<Item>& script) {
-    m->AddFile(kPath, fixture::BuildDocument(spec));
+  void Run(const fixture::DocumentPlan& plan, const std::vector<Item>& script) {
+    m->AddFile(kPath, fixture::BuildDocument(plan));
     size_t next = 0;
     m->SetIdleHook([&, script] {
       if (Searching()) {
@@ -222,12 +222,12 @@ TEST_F(SearchTest, SearchPrompt_BlanksOnly_StartsNoSearchAndRedraws) {
 
 TEST_F(SearchTest, SearchPrompt_LeadingBlanks_KeptAndMatchedExactly) {
   // Given lines "xcd", "x cd" and "a  cd"
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][2] = "xcd";
-  spec.pages[0][3] = "x cd";
-  spec.pages[0][5] = "a  cd";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][2] = "xcd";
+  plan.pages[0][3] = "x cd";
+  plan.pages[0][5] = "a  cd";
   // When "  cd" is searched for
-  Run(spec, TypeSearch("  cd"));
+  Run(plan, TypeSearch("  cd"));
   // Then the blanks are part of the text and only the line with two blanks
   // matches, at the first blank
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewer.searchText), viewer.searchLength), "  CD");
@@ -245,11 +245,11 @@ TEST_F(SearchTest, RunSearch_HitInLine1_KeepsTopLine1AndHighlightsRow2) {
   };
   for (const Case& c : {Case{0x1F, 0x70}, Case{0x6F, 0x70}, Case{0x70, 0x0F}, Case{0x07, 0x70}}) {
     Fresh();
-    fixture::DocSpec spec = ViewerDocument(10, 30);
-    spec.colorAttr = c.colour;
-    spec.pages[0][0] = "Hello hello";
+    fixture::DocumentPlan plan = ViewerDocument(10, 30);
+    plan.colorAttr = c.colour;
+    plan.pages[0][0] = "Hello hello";
     // When "hello" is searched for
-    Run(spec, TypeSearch("hello"));
+    Run(plan, TypeSearch("hello"));
     // Then line 1 stays on the first row, its first "Hello" is highlighted in
     // the document's own letters, and the continue hint shows
     EXPECT_EQ(viewer.topLine, 1);
@@ -262,10 +262,10 @@ TEST_F(SearchTest, RunSearch_HitInLine1_KeepsTopLine1AndHighlightsRow2) {
 
 TEST_F(SearchTest, RunSearch_Hit_MatchesTheGoldenScreen) {
   // Given "needle" in the middle of page 3 line 12
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[2][11] = "haystack with a Needle in it";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[2][11] = "haystack with a Needle in it";
   // When it is searched for
-  Run(spec, TypeSearch("needle"));
+  Run(plan, TypeSearch("needle"));
   // Then the hit's line is on the second row, highlighted, with the hint
   EXPECT_EQ(viewer.hitLine, LineOf(3, 12, 30));
   EXPECT_TRUE(golden::MatchesGolden(m->CaptureScreen(), "search_hit"));
@@ -273,10 +273,10 @@ TEST_F(SearchTest, RunSearch_Hit_MatchesTheGoldenScreen) {
 
 TEST_F(SearchTest, RunSearch_HitInLastLines_ShowsEndAndHighlightsOnItsRow) {
   // Given a marker in the last line of the last page
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[9][29] = "the end marker";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[9][29] = "the end marker";
   // When it is searched for
-  Run(spec, TypeSearch("end"));
+  Run(plan, TypeSearch("end"));
   // Then the view is at the last top line and the hit on the last row
   EXPECT_EQ(viewer.hitLine, LineOf(10, 30, 30));
   EXPECT_EQ(viewer.topLine, 10 * 31 - 22 - 1);
@@ -286,11 +286,11 @@ TEST_F(SearchTest, RunSearch_HitInLastLines_ShowsEndAndHighlightsOnItsRow) {
 TEST_F(SearchTest, RunSearch_SecondHitAtLimit_RemovesTheFirstHighlight) {
   // Given two hits in the last four lines, where the top line stays at its
   // limit for both
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[9][26] = "mark one";
-  spec.pages[9][28] = "mark two";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[9][26] = "mark one";
+  plan.pages[9][28] = "mark two";
   // When the first is found and Space finds the second
-  Run(spec, TypeSearch("mark") + Keys({key::Space}));
+  Run(plan, TypeSearch("mark") + Keys({key::Space}));
   // Then only the second is highlighted
   EXPECT_EQ(viewer.hitLine, LineOf(10, 29, 30));
   EXPECT_EQ(Highlights(0x70), "23:1-4;");
@@ -298,11 +298,11 @@ TEST_F(SearchTest, RunSearch_SecondHitAtLimit_RemovesTheFirstHighlight) {
 
 TEST_F(SearchTest, RunSearch_TwoOccurrencesInOneLine_SpaceGoesToTheNextLine) {
   // Given "foo foo" in page 1 line 3 and "foo" in page 2 line 4
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][2] = "foo foo";
-  spec.pages[1][3] = "a foo";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][2] = "foo foo";
+  plan.pages[1][3] = "a foo";
   // When foo is searched for, then Space pressed
-  Run(spec, TypeSearch("foo") + std::vector<Item>{Snap()} + Keys({key::Space}));
+  Run(plan, TypeSearch("foo") + std::vector<Item>{Snap()} + Keys({key::Space}));
   // Then the first hit is the first occurrence, the second the other line
   ASSERT_EQ(snapshots.size(), 1u);
   EXPECT_EQ(snapshots[0].Attr(2 + 1, 1), 0x70);
@@ -314,10 +314,10 @@ TEST_F(SearchTest, RunSearch_TwoOccurrencesInOneLine_SpaceGoesToTheNextLine) {
 
 TEST_F(SearchTest, RunSearch_SeparatorRule_FindsTheOneBetweenPagesOnly) {
   // Given separators drawn as rules
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.separatorRule = true;
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.separatorRule = true;
   // When "=" is searched for, then Space pressed
-  Run(spec, TypeSearch("=") + std::vector<Item>{Snap()} + Keys({key::Space}));
+  Run(plan, TypeSearch("=") + std::vector<Item>{Snap()} + Keys({key::Space}));
   // Then the first hit is the separator between pages 1 and 2, and the next
   // the one between pages 3 and 4: the one closing the first window (after
   // page 2) is not searched
@@ -331,34 +331,34 @@ TEST_F(SearchTest, RunSearch_SeparatorRule_FindsTheOneBetweenPagesOnly) {
 
 TEST_F(SearchTest, RunSearch_TopRowOnSeparator_SearchesThatSeparator) {
   // Given separators drawn as rules and the top row on the one after page 1
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.separatorRule = true;
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.separatorRule = true;
   // When "=" is searched for from there (F1 2 puts line 31 on the top row)
-  Run(spec, Keys({key::F1, '2', key::Enter}) + TypeSearch("="));
+  Run(plan, Keys({key::F1, '2', key::Enter}) + TypeSearch("="));
   // Then the top row's separator is the hit
   EXPECT_EQ(viewer.hitLine, 31);
 }
 
 TEST_F(SearchTest, RunSearch_NewTextAfterHit_ResumesAfterTheHit) {
   // Given "foo" in line 10, "bar" in line 9 and in page 3 line 2
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][9] = "foo";
-  spec.pages[0][8] = "bar";
-  spec.pages[2][1] = "bar";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][9] = "foo";
+  plan.pages[0][8] = "bar";
+  plan.pages[2][1] = "bar";
   // When foo is found (top row then line 9) and F3 asks for bar
-  Run(spec, TypeSearch("foo") + TypeSearch("bar"));
+  Run(plan, TypeSearch("foo") + TypeSearch("bar"));
   // Then bar is looked for after line 10, not from the top row
   EXPECT_EQ(viewer.hitLine, LineOf(3, 2, 30));
 }
 
 TEST_F(SearchTest, RunSearch_AfterMovingAway_ResumesAfterTheOldHit) {
   // Given "foo" in page 1 line 10, page 3 line 2 and page 9 line 5
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][9] = "foo";
-  spec.pages[2][1] = "foo";
-  spec.pages[8][4] = "foo";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][9] = "foo";
+  plan.pages[2][1] = "foo";
+  plan.pages[8][4] = "foo";
   // When foo is found, the reader goes to the end and presses Space
-  Run(spec, TypeSearch("foo") + Keys({key::End, key::Space}));
+  Run(plan, TypeSearch("foo") + Keys({key::End, key::Space}));
   // Then the search goes on after the old hit, in the pages around it
   EXPECT_EQ(viewer.hitLine, LineOf(3, 2, 30));
   EXPECT_EQ(viewer.topLine, LineOf(3, 1, 30));
@@ -385,12 +385,12 @@ TEST_F(SearchTest, RunSearch_LongLines_HighlightStandsWhereTheHitIsShown) {
   };
   for (const Case& c : cases) {
     Fresh();
-    fixture::DocSpec spec = ViewerDocument(10, 30);
-    spec.pages[0][4] = c.line;
+    fixture::DocumentPlan plan = ViewerDocument(10, 30);
+    plan.pages[0][4] = c.line;
     std::vector<Item> script;
     for (int t = 0; t < c.tabs; ++t) script.push_back({key::Tab});
     // When it is searched for with the view shifted
-    Run(spec, script + TypeSearch("needle"));
+    Run(plan, script + TypeSearch("needle"));
     // Then the highlight covers the hit's characters on screen, never the
     // markers
     EXPECT_EQ(viewer.hitLine, 5);
@@ -404,10 +404,10 @@ TEST_F(SearchTest, RunSearch_LongLines_HighlightStandsWhereTheHitIsShown) {
 
 TEST_F(SearchTest, RunSearch_ShiftedHit_MatchesTheGoldenScreen) {
   // Given "needle" at position 91 of a long line, the view shifted by 15
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][4] = std::string(90, '.') + "needle" + std::string(20, '.');
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][4] = std::string(90, '.') + "needle" + std::string(20, '.');
   // When it is found
-  Run(spec, Keys({key::Tab, key::Tab, key::Tab}) + TypeSearch("needle"));
+  Run(plan, Keys({key::Tab, key::Tab, key::Tab}) + TypeSearch("needle"));
   // Then the screen shows the left marker, the cut highlight and the right
   // marker
   EXPECT_TRUE(golden::MatchesGolden(m->CaptureScreen(), "search_hit_shifted"));
@@ -417,10 +417,10 @@ TEST_F(SearchTest, RunSearch_ShiftedHit_MatchesTheGoldenScreen) {
 
 TEST_F(SearchTest, RunSearch_OnlyAboveTopRow_ReportsNoMatchAndPutsViewBack) {
   // Given "foo" only in line 2 and the view at top line 45 (two PgDn)
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][1] = "foo";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][1] = "foo";
   // When foo is searched for
-  Run(spec, Keys({key::PgDn, key::PgDn}) + std::vector<Item>{Snap()} + TypeSearch("foo") +
+  Run(plan, Keys({key::PgDn, key::PgDn}) + std::vector<Item>{Snap()} + TypeSearch("foo") +
                 std::vector<Item>{Snap()} + Keys({key::Enter}) + std::vector<Item>{Snap()});
   // Then the search does not wrap: the message waits for a key, and then the
   // view, including the rows under the box, is as before
@@ -435,9 +435,9 @@ TEST_F(SearchTest, RunSearch_OnlyAboveTopRow_ReportsNoMatchAndPutsViewBack) {
 
 TEST_F(SearchTest, RunSearch_OnePageDocument_OnePassThenViewUnchanged) {
   // Given a document of one page of 30 lines
-  fixture::DocSpec spec = ViewerDocument(1, 30);
+  fixture::DocumentPlan plan = ViewerDocument(1, 30);
   // When a missing text is searched for
-  Run(spec, std::vector<Item>{Snap()} + TypeSearch("zzz") + std::vector<Item>{Snap()} +
+  Run(plan, std::vector<Item>{Snap()} + TypeSearch("zzz") + std::vector<Item>{Snap()} +
                 Keys({key::Enter}) + std::vector<Item>{Snap()});
   // Then one pass over the page's 30 lines reports no match and the view
   // comes back unchanged
@@ -450,12 +450,12 @@ TEST_F(SearchTest, RunSearch_OnePageDocument_OnePassThenViewUnchanged) {
 
 TEST_F(SearchTest, RunSearch_NoMatchThenSpace_StartsFromTheTopRow) {
   // Given "foo" in page 1 line 10 and page 5 line 3
-  fixture::DocSpec spec = ViewerDocument(10, 30);
-  spec.pages[0][9] = "foo";
-  spec.pages[4][2] = "foo";
+  fixture::DocumentPlan plan = ViewerDocument(10, 30);
+  plan.pages[0][9] = "foo";
+  plan.pages[4][2] = "foo";
   // When both are found, a third Space finds nothing, and Space is pressed
   // once more
-  Run(spec, TypeSearch("foo") + Keys({key::Space, key::Space, key::Enter}) +
+  Run(plan, TypeSearch("foo") + Keys({key::Space, key::Space, key::Enter}) +
                 std::vector<Item>{Snap()} + Keys({key::Space}));
   // Then the view came back to the second hit's view, and the last search
   // started from its top row, finding the second hit again
@@ -468,7 +468,7 @@ TEST_F(SearchTest, RunSearch_NoMatchThenSpace_StartsFromTheTopRow) {
 TEST_F(SearchTest, RunSearch_EscInTheMiddle_PutsViewBackAtOnce) {
   // Given a 20-page document viewed from top line 23, and a search for a
   // missing text
-  fixture::DocSpec spec = ViewerDocument(20, 30);
+  fixture::DocumentPlan plan = ViewerDocument(20, 30);
   duringSearch = [&] {
     // Esc once the search has reached pages 9 and 10; an F typed earlier
     // (the colour key) is lost
@@ -476,7 +476,7 @@ TEST_F(SearchTest, RunSearch_EscInTheMiddle_PutsViewBackAtOnce) {
     if (pageWindow.firstPage == 9) m->StoreKeyCode(key::Esc);
   };
   // When Esc is pressed during the search
-  Run(spec, Keys({key::PgDn}) + std::vector<Item>{Snap()} + TypeSearch("zzz") +
+  Run(plan, Keys({key::PgDn}) + std::vector<Item>{Snap()} + TypeSearch("zzz") +
                 std::vector<Item>{Snap()});
   // Then the view is back at once, with no message and no key wait
   ASSERT_EQ(snapshots.size(), 2u);
@@ -493,13 +493,13 @@ TEST_F(SearchTest, RunSearch_EscInTheMiddle_PutsViewBackAtOnce) {
 TEST_F(SearchTest, RunSearch_EscInTheLastPages_PutsViewBackAtOnce) {
   // Given a 9-page document (odd: the last pass starts at the separator
   // above page 9) after a hit in page 2
-  fixture::DocSpec spec = ViewerDocument(9, 30);
-  spec.pages[1][0] = "zzz";
+  fixture::DocumentPlan plan = ViewerDocument(9, 30);
+  plan.pages[1][0] = "zzz";
   duringSearch = [&] {
     if (pageWindow.firstPage == 8) m->StoreKeyCode(key::Esc);
   };
   // When Space continues and Esc comes during the last pass
-  Run(spec, TypeSearch("zzz") + std::vector<Item>{Snap()} + Keys({key::Space}) +
+  Run(plan, TypeSearch("zzz") + std::vector<Item>{Snap()} + Keys({key::Space}) +
                 std::vector<Item>{Snap()});
   // Then the view of the hit comes back without a message, and the next
   // search would start from the top row

@@ -42,20 +42,20 @@ std::string NumberedText(int32_t G, int L) {
 }
 
 // A document that starts in the viewer.
-fixture::DocSpec ViewerDocument(uint16_t pages, uint16_t linesPerPage) {
-  fixture::DocSpec spec = fixture::NumberedDocument(pages, linesPerPage);
-  spec.startInViewer = true;
-  return spec;
+fixture::DocumentPlan ViewerDocument(uint16_t pages, uint16_t linesPerPage) {
+  fixture::DocumentPlan plan = fixture::NumberedDocument(pages, linesPerPage);
+  plan.startInViewer = true;
+  return plan;
 }
 
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramState(); }
 
-  // Starts the program on spec's document with the scripted keys; returns
+  // Starts the program on plan's document with the scripted keys; returns
   // when the program has ended or waits for a key that will not come.
-  void Run(const fixture::DocSpec& spec, const std::vector<int16_t>& keys) {
-    m->AddFile(kPath, fixture::BuildDocument(spec));
+  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
+    m->AddFile(kPath, fixture::BuildDocument(plan));
     for (int16_t k : keys) m->AddKey(k);
     try {
       ProgramStart();
@@ -69,7 +69,7 @@ class ViewerTest : public ::testing::Test {
   // Runs the keys one at a time and gives the counters of each: element 0
   // covers the start up to the first key wait, element i the work of key i
   // up to the next wait.
-  std::vector<sim::Counters> RunCounting(const fixture::DocSpec& spec,
+  std::vector<sim::Counters> RunCounting(const fixture::DocumentPlan& plan,
                                          const std::vector<int16_t>& keys) {
     std::vector<sim::Counters> perKey;
     size_t next = 0;
@@ -79,7 +79,7 @@ class ViewerTest : public ::testing::Test {
       if (next == keys.size()) throw sim::KeysExhausted{};
       m->StoreKeyCode(keys[next++]);
     });
-    Run(spec, {});
+    Run(plan, {});
     return perKey;
   }
 
@@ -104,10 +104,10 @@ class ViewerTest : public ::testing::Test {
 
 TEST_F(ViewerTest, RunViewer_Entry_DrawsTitleBarRowsAndKeyHelp) {
   // Given a three-page document with a full-width title
-  fixture::DocSpec spec = ViewerDocument(3, 60);
-  spec.title1 = "A title of thirty-five characters..";
+  fixture::DocumentPlan plan = ViewerDocument(3, 60);
+  plan.title1 = "A title of thirty-five characters..";
   // When the viewer opens
-  Run(spec, {});
+  Run(plan, {});
   // Then row 1 holds the title from column 2 and the label from column 63
   EXPECT_EQ(m->RowText(1),
             " A title of thirty-five characters..                          Page  1 of 3      ");
@@ -236,10 +236,10 @@ TEST_F(ViewerTest, RunViewer_KeysThatChangeNothing_WriteNothing) {
   for (const auto& c : cases) {
     // Given the viewer on a three-page document
     Fresh();
-    fixture::DocSpec spec = ViewerDocument(3, 60);
-    spec.printAllowed = c.printAllowed;
+    fixture::DocumentPlan plan = ViewerDocument(3, 60);
+    plan.printAllowed = c.printAllowed;
     // When the keys are pressed
-    std::vector<sim::Counters> perKey = RunCounting(spec, c.keys);
+    std::vector<sim::Counters> perKey = RunCounting(plan, c.keys);
     // Then the last key writes no cell, makes no video BIOS call and reads
     // nothing from the file, and no bell sounds
     ASSERT_EQ(perKey.size(), c.keys.size() + 1) << c.name;
@@ -332,11 +332,11 @@ TEST_F(ViewerTest, DrawTextRows_Markers_ShowHiddenTextOnEitherSide) {
     for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
     return s;
   };
-  fixture::DocSpec spec = ViewerDocument(2, 30);
-  spec.pages[0][0] = letters(80);
-  spec.pages[0][1] = letters(81);
-  spec.pages[0][2] = letters(82);
-  spec.pages[0][3] = "ab";
+  fixture::DocumentPlan plan = ViewerDocument(2, 30);
+  plan.pages[0][0] = letters(80);
+  plan.pages[0][1] = letters(81);
+  plan.pages[0][2] = letters(82);
+  plan.pages[0][3] = "ab";
   const struct {
     std::vector<int16_t> keys;
     int16_t offset;
@@ -352,7 +352,7 @@ TEST_F(ViewerTest, DrawTextRows_Markers_ShowHiddenTextOnEitherSide) {
   for (const auto& c : cases) {
     Fresh();
     // When the view is at the offset
-    Run(spec, c.keys);
+    Run(plan, c.keys);
     ASSERT_EQ(viewer.horizontalOffset, c.offset);
     // Then the markers stand where text is hidden
     for (int i = 0; i < 4; ++i) {
@@ -377,10 +377,10 @@ TEST_F(ViewerTest, RunViewer_ColourKeys_CycleForegroundAndBackground) {
   for (const auto& c : cases) {
     // Given the document's colour attribute on a colour display
     Fresh(sim::Adapter::VgaColour);
-    fixture::DocSpec spec = ViewerDocument(3, 60);
-    spec.colorAttr = c.colour;
+    fixture::DocumentPlan plan = ViewerDocument(3, 60);
+    plan.colorAttr = c.colour;
     // When the colour key is pressed
-    std::vector<sim::Counters> perKey = RunCounting(spec, {c.key});
+    std::vector<sim::Counters> perKey = RunCounting(plan, {c.key});
     // Then the text rows take the next colour at once, without the label,
     // and rows 1 and 25 stay black on grey
     EXPECT_EQ(viewer.textColour, c.expected) << std::hex << c.colour;
@@ -395,10 +395,10 @@ TEST_F(ViewerTest, RunViewer_SixteenForegroundKeys_ComeBackToTheStart) {
   // Given colour 1Fh
   std::vector<int16_t> keys(16, 'F');
   keys.insert(keys.end(), 8, 'B');
-  fixture::DocSpec spec = ViewerDocument(3, 60);
-  spec.colorAttr = 0x1F;
+  fixture::DocumentPlan plan = ViewerDocument(3, 60);
+  plan.colorAttr = 0x1F;
   // When F is pressed 16 times and B 8 times
-  RunCounting(spec, keys);
+  RunCounting(plan, keys);
   // Then the foreground ran through all 16 values and the background
   // through 0-7 back to the start
   EXPECT_EQ(viewer.textColour, 0x1F);
@@ -408,12 +408,12 @@ TEST_F(ViewerTest, RunViewer_SixteenForegroundKeys_ComeBackToTheStart) {
 
 TEST_F(ViewerTest, RunViewer_EscWithoutPrintOrResident_EndsProgram) {
   // Given a document that allows neither printing nor resident use
-  fixture::DocSpec spec = fixture::NumberedDocument(3, 60);
-  spec.printAllowed = false;
-  spec.residentAllowed = false;
+  fixture::DocumentPlan plan = fixture::NumberedDocument(3, 60);
+  plan.printAllowed = false;
+  plan.residentAllowed = false;
   sim::Screen before = m->CaptureScreen();
   // When Esc is pressed in the viewer it started in
-  Run(spec, {key::PgDn, key::Esc});
+  Run(plan, {key::PgDn, key::Esc});
   // Then the program ends with exit code 0 and the DOS screen is back
   EXPECT_TRUE(ended);
   EXPECT_EQ(exitCode, 0);
@@ -517,7 +517,7 @@ TEST_F(ViewerTest, RunViewer_SearchHit_ShowsHintUntilTheNextKey) {
 
 TEST_F(ViewerTest, RunViewer_FewLinesPerPage_ShowsConsecutiveLinesAcrossPages) {
   // Given five lines a page, so that one screen spans four pages
-  fixture::DocSpec spec = ViewerDocument(10, 5);
+  fixture::DocumentPlan plan = ViewerDocument(10, 5);
   const struct {
     std::vector<int16_t> keys;
     int32_t topLine;
@@ -530,7 +530,7 @@ TEST_F(ViewerTest, RunViewer_FewLinesPerPage_ShowsConsecutiveLinesAcrossPages) {
   for (const auto& c : cases) {
     Fresh();
     // When the keys are pressed
-    Run(spec, c.keys);
+    Run(plan, c.keys);
     // Then every row shows its own document line, the last row at most the
     // last line of the last page
     ASSERT_EQ(viewer.topLine, c.topLine);
@@ -545,11 +545,11 @@ TEST_F(ViewerTest, RunViewer_FewLinesPerPage_ShowsConsecutiveLinesAcrossPages) {
 
 TEST_F(ViewerTest, RunViewer_DocumentShorterThanScreen_StaysOnLineOne) {
   // Given one page of ten lines with the separator rule: 11 line numbers
-  fixture::DocSpec spec = ViewerDocument(1, 10);
-  spec.separatorRule = true;
+  fixture::DocumentPlan plan = ViewerDocument(1, 10);
+  plan.separatorRule = true;
   // When the reader tries to scroll
   std::vector<sim::Counters> perKey =
-      RunCounting(spec, {key::Down, key::PgDn, key::End, key::Up});
+      RunCounting(plan, {key::Down, key::PgDn, key::End, key::Up});
   // Then the top line stays 1, nothing is redrawn, the ten lines show and
   // the rows after the end are blank (the closing separator included)
   EXPECT_EQ(viewer.topLine, 1);
@@ -561,10 +561,10 @@ TEST_F(ViewerTest, RunViewer_DocumentShorterThanScreen_StaysOnLineOne) {
 
 TEST_F(ViewerTest, RunViewer_TwoShortPagesWithRule_ShowSeparatorBetween) {
   // Given two pages of ten lines with the separator rule
-  fixture::DocSpec spec = ViewerDocument(2, 10);
-  spec.separatorRule = true;
+  fixture::DocumentPlan plan = ViewerDocument(2, 10);
+  plan.separatorRule = true;
   // When the viewer opens (topLimit 0: no scrolling)
-  Run(spec, {key::End});
+  Run(plan, {key::End});
   // Then line 11 is the rule, cut with the marker, and line 22 is not shown
   EXPECT_EQ(viewer.topLine, 1);
   EXPECT_EQ(m->RowText(12), std::string(79, '=') + '\xAF');
@@ -577,14 +577,14 @@ TEST_F(ViewerTest, RunViewer_TwoShortPagesWithRule_ShowSeparatorBetween) {
 
 TEST_F(ViewerTest, RunViewer_NavigationAndColours_MatchGoldenScreens) {
   // Given a document with long lines on every third line
-  fixture::DocSpec spec = ViewerDocument(3, 60);
-  for (auto& page : spec.pages) {
+  fixture::DocumentPlan plan = ViewerDocument(3, 60);
+  for (auto& page : plan.pages) {
     for (size_t k = 0; k < page.size(); k += 3) {
       page[k] += " " + std::string("The quick brown fox jumps over the lazy dog; ") +
                  "pack my box with five dozen liquor jugs.";
     }
   }
-  spec.title1 = "Golden Document";
+  plan.title1 = "Golden Document";
   // When the reader moves, shifts and recolours
   m->AddKeys({key::PgDn, key::PgDn});
   m->AddKey(key::Home);
@@ -597,7 +597,7 @@ TEST_F(ViewerTest, RunViewer_NavigationAndColours_MatchGoldenScreens) {
   m->AddSnapshot();
   m->AddKeys({key::CtrlLeft, 'F', 'B'});
   m->AddSnapshot();
-  Run(spec, {});
+  Run(plan, {});
   // Then each screen is the one on file
   const auto& shots = m->Snapshots();
   ASSERT_EQ(shots.size(), 5u);

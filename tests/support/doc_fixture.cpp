@@ -14,10 +14,10 @@ std::string EncodeLine(const std::string& line) {
   return out;
 }
 
-std::string BuildDocument(const DocSpec& spec) {
-  std::string file(spec.imageBytes, '\x90');
+std::string BuildDocument(const DocumentPlan& plan) {
+  std::string file(plan.imageBytes, '\x90');
   std::vector<PageIndexEntry> index;
-  for (const auto& page : spec.pages) {
+  for (const auto& page : plan.pages) {
     PageIndexEntry entry;
     entry.BlockPosition = static_cast<uint32_t>(file.size() + 1);
     entry.LineCount = static_cast<uint16_t>(page.size());
@@ -37,20 +37,20 @@ std::string BuildDocument(const DocSpec& spec) {
   auto pad = [](char* field, size_t size, const std::string& text, char filler) {
     for (size_t i = 0; i < size; ++i) field[i] = i < text.size() ? text[i] : filler;
   };
-  pad(t.FileName, format::kFileNameSize, spec.fileName, '\0');
-  pad(t.Title1, format::kTitleSize, spec.title1, ' ');
-  pad(t.Title2, format::kTitleSize, spec.title2, ' ');
+  pad(t.FileName, format::kFileNameSize, plan.fileName, '\0');
+  pad(t.Title1, format::kTitleSize, plan.title1, ' ');
+  pad(t.Title2, format::kTitleSize, plan.title2, ' ');
   t.IndexPosition = static_cast<uint32_t>(file.size() + 1);
-  t.PageCount = static_cast<uint16_t>(spec.pages.size());
-  t.LinesPerPage = spec.linesPerPage;
-  t.PrintMargin = spec.printMargin;
-  t.MonoAttr = spec.monoAttr;
-  t.ColorAttr = spec.colorAttr;
-  t.BackgroundAttr = spec.backgroundAttr;
-  t.StartInViewer = spec.startInViewer ? format::kFlagTrue : 0;
-  t.PrintAllowed = spec.printAllowed ? format::kFlagTrue : 0;
-  t.ResidentAllowed = spec.residentAllowed ? format::kFlagTrue : 0;
-  t.SeparatorRule = spec.separatorRule ? format::kFlagTrue : 0;
+  t.PageCount = static_cast<uint16_t>(plan.pages.size());
+  t.LinesPerPage = plan.linesPerPage;
+  t.PrintMargin = plan.printMargin;
+  t.MonoAttr = plan.monoAttr;
+  t.ColorAttr = plan.colorAttr;
+  t.BackgroundAttr = plan.backgroundAttr;
+  t.StartInViewer = plan.startInViewer ? format::kFlagTrue : 0;
+  t.PrintAllowed = plan.printAllowed ? format::kFlagTrue : 0;
+  t.ResidentAllowed = plan.residentAllowed ? format::kFlagTrue : 0;
+  t.SeparatorRule = plan.separatorRule ? format::kFlagTrue : 0;
   for (const auto& entry : index) {
     uint8_t raw[format::kIndexEntrySize];
     EncodeIndexEntry(entry, raw);
@@ -66,15 +66,15 @@ std::string NumberedLine(uint16_t page, uint16_t line) {
   return "P" + std::to_string(page) + " L" + std::to_string(line);
 }
 
-DocSpec NumberedDocument(uint16_t pages, uint16_t linesPerPage) {
-  DocSpec spec;
-  spec.linesPerPage = linesPerPage;
+DocumentPlan NumberedDocument(uint16_t pages, uint16_t linesPerPage) {
+  DocumentPlan plan;
+  plan.linesPerPage = linesPerPage;
   for (uint16_t p = 1; p <= pages; ++p) {
     std::vector<std::string> lines;
     for (uint16_t k = 1; k <= linesPerPage; ++k) lines.push_back(NumberedLine(p, k));
-    spec.pages.push_back(lines);
+    plan.pages.push_back(lines);
   }
-  return spec;
+  return plan;
 }
 
 size_t TrailerOffset(const std::string& document) {

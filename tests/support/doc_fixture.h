@@ -14,7 +14,7 @@
 
 namespace fixture {
 
-struct DocSpec {
+struct DocumentPlan {
   std::vector<std::vector<std::string>> pages;  // lines of each page
   uint16_t linesPerPage = 60;
   std::string title1 = "Test Document";
@@ -35,11 +35,11 @@ struct DocSpec {
 std::string EncodeLine(const std::string& line);
 
 // The whole file: image filler, blocks, index, trailer.
-std::string BuildDocument(const DocSpec& spec);
+std::string BuildDocument(const DocumentPlan& plan);
 
 // A document of `pages` pages whose line k of page p reads "P<p> L<k>",
 // every page holding all L lines.
-DocSpec NumberedDocument(uint16_t pages, uint16_t linesPerPage);
+DocumentPlan NumberedDocument(uint16_t pages, uint16_t linesPerPage);
 
 // Where the trailer and index of a built document lie, for tests that damage
 // them.

@@ -11,9 +11,9 @@ namespace {
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::vector<uint8_t> NumberedDocument(uint16_t pages) {
-  fixture::DocSpec spec = fixture::NumberedDocument(pages, 60);
-  spec.title1 = "Preview Fixture";
-  return Bytes(fixture::BuildDocument(spec));
+  fixture::DocumentPlan plan = fixture::NumberedDocument(pages, 60);
+  plan.title1 = "Preview Fixture";
+  return Bytes(fixture::BuildDocument(plan));
 }
 
 std::string Trimmed(std::string s) {

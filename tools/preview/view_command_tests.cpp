@@ -35,9 +35,9 @@ class ViewCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = (fs::temp_directory_path() / ("selfdoc-view-command-" + std::to_string(getpid()) + ".exe")).string();
-    fixture::DocSpec spec = fixture::NumberedDocument(3, 60);
-    spec.title1 = "Command Fixture";
-    std::ofstream(path_, std::ios::binary) << fixture::BuildDocument(spec);
+    fixture::DocumentPlan plan = fixture::NumberedDocument(3, 60);
+    plan.title1 = "Command Fixture";
+    std::ofstream(path_, std::ios::binary) << fixture::BuildDocument(plan);
   }
   void TearDown() override { fs::remove(path_); }
   std::string path_;
