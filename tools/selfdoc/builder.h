@@ -126,7 +126,8 @@ DocumentContents ReadDocument(std::span<const uint8_t> file);
 // LinesPerPage lines (so packing the result gives the same pages again).
 // Pages without lines write nothing, as packing never makes them (beyond
 // the padding page, which packing adds again).
-// In UTF-8 unless cp437 is set.
+// In UTF-8 unless cp437 is set; code page 437 output refuses lines that
+// hold the bytes 09h, 0Ah, 0Ch or 0Dh (which UTF-8 writes as their glyphs).
 std::string DocumentText(const DocumentContents& doc, bool cp437);
 
 // Code page 437 <-> Unicode.

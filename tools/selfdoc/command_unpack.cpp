@@ -34,7 +34,12 @@ void SetUpUnpack(CLI::App& app) {
   unpack->add_flag("--cp437", args->cp437, "Write code page 437 instead of UTF-8");
   unpack->callback([args] {
     DocumentContents doc = ReadNamedDocument(args->input);
-    std::string text = DocumentText(doc, args->cp437);
+    std::string text;
+    try {
+      text = DocumentText(doc, args->cp437);
+    } catch (const BuildError& e) {
+      throw BuildError(args->input + ": " + e.what());
+    }
     WriteWholeFile(args->output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   });
 }

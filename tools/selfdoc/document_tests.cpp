@@ -126,6 +126,23 @@ TEST(Document, BuildDocumentFromPages_ExactBytes_ReadBackUnchanged) {
   EXPECT_EQ(doc.imageBytes, kStub.size());
 }
 
+TEST(Document, DocumentText_LayoutBytesInALine_Utf8GlyphsOrCp437Refused) {
+  // Given a line holding the glyphs of 09h, 0Ah, 0Ch and 0Dh
+  const std::string glyphs = "\xE2\x97\x8B\xE2\x97\x99\xE2\x99\x80\xE2\x99\xAA";
+  DocumentContents doc = ReadDocument(Pack("ok\na" + glyphs + "\n"));
+  ASSERT_EQ(doc.pages[0][1], "a\x09\x0A\x0C\x0D");
+  // Then UTF-8 text carries them as glyphs, and code page 437 text refuses
+  // the line rather than turn it into a tab and line breaks.
+  EXPECT_EQ(DocumentText(doc, false), "ok\na" + glyphs + "\n");
+  try {
+    DocumentText(doc, true);
+    ADD_FAILURE() << "no error";
+  } catch (const BuildError& e) {
+    EXPECT_STREQ(e.what(), "page 1, line 2 holds the character 09h, which code page 437 text cannot carry"
+                           " (unpack to UTF-8 instead)");
+  }
+}
+
 TEST(Document, Build_LimitsBroken_ThrowOneLineMessages) {
   struct Case {
     const char* name;

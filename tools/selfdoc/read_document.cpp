@@ -1,6 +1,7 @@
 // Reading a document back for info and unpack. Unlike the viewer, which
 // trusts the writer, this checks every position and length against the
 // file before it touches the bytes, so a damaged file gives one message.
+#include <cstdio>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -89,8 +90,22 @@ std::string DocumentText(const DocumentContents& doc, bool cp437) {
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     if (doc.pages[p].empty()) continue;
     if (p > 0 && doc.pages[p - 1].size() < doc.trailer.LinesPerPage) out += '\f';
-    for (const std::string& line : doc.pages[p]) {
-      out += cp437 ? line : Cp437ToUtf8(line);
+    for (size_t k = 0; k < doc.pages[p].size(); ++k) {
+      const std::string& line = doc.pages[p][k];
+      if (cp437) {
+        // Tab, line feed, form feed and carriage return would read back as
+        // layout, not as the glyphs the viewer shows for them.
+        size_t at = line.find_first_of("\t\n\f\r");
+        if (at != std::string::npos) {
+          char code[8];
+          std::snprintf(code, sizeof code, "%02Xh", static_cast<uint8_t>(line[at]));
+          throw BuildError(PageName(p) + ", line " + std::to_string(k + 1) + " holds the character " +
+                           code + ", which code page 437 text cannot carry (unpack to UTF-8 instead)");
+        }
+        out += line;
+      } else {
+        out += Cp437ToUtf8(line);
+      }
       out += '\n';
     }
   }
