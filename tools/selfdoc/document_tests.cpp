@@ -143,6 +143,27 @@ TEST(Document, DocumentText_LayoutBytesInALine_Utf8GlyphsOrCp437Refused) {
   }
 }
 
+TEST(Document, BuildDocumentFromEncoded_GivenCodes_StoredByteForByte) {
+  // Given lines in codes the encoder itself never writes (FE runs, a literal
+  // lead before ASCII) and one code cut off at the line's end
+  std::vector<EncodedPage> pages = {{{0xFE, 5, 'A'}, {0xFC, 'x', 0xFF, 1}}, {{'o', 'k', 0xFD}}};
+  PackOptions o;
+  o.linesPerPage = 20;
+  std::vector<uint8_t> file = BuildDocumentFromEncoded(pages, o, kStub);
+  // Then the blocks hold exactly those bytes behind their lengths
+  const uint8_t* index = file.data() + LoadLe32(file.data() + file.size() - 112 + 84) - 1;
+  const uint8_t* block1 = file.data() + LoadLe32(index) - 1;
+  EXPECT_EQ(std::vector<uint8_t>(block1, block1 + LoadLe16(index + 4)),
+            (std::vector<uint8_t>{3, 4, 0xFE, 5, 'A', 0xFC, 'x', 0xFF, 1}));
+  // and the reader, which checks codes, rejects the cut-off one
+  try {
+    ReadDocument(file);
+    ADD_FAILURE() << "no error";
+  } catch (const BuildError& e) {
+    EXPECT_STREQ(e.what(), "damaged document: page 2, line 1: a character run is cut off at the line's end");
+  }
+}
+
 TEST(Document, Build_LimitsBroken_ThrowOneLineMessages) {
   struct Case {
     const char* name;
