@@ -32,17 +32,44 @@ printf '%b' \
   '\033[5;20H\033[30;47m black on grey at row 5 \033[0m' \
   '\033[12;41H' >"$IN/SCREEN.TXT"
 
+# The DOS screen before BARE.EXE, after it, and after DOC.EXE left by "4".
+restore_steps() {
+  dos_line 'CLS'
+  dos_line 'TYPE SCREEN.TXT'
+  dos_step BEFORE 'KEYWAIT.COM' 'SNAP' 'KEY ENTER'
+  dos_step BARE 'BARE.EXE >NUL' 'SNAP' 'KEY ESC'
+  dos_step AFTER 'KEYWAIT.COM' 'SNAP' 'KEY ENTER'
+  dos_step MENUEXIT 'DOC.EXE >NUL' 'KEY 1' 'KEY ESC' 'KEY 4'
+  dos_step AGAIN 'KEYWAIT.COM' 'SNAP' 'KEY ENTER'
+}
+
+# Esc in a viewer that has no menu to go back to ends the program at once
+# (no further key is read); the screens before and after are the same
+# characters, attributes, cursor position, cursor shape, video mode and page,
+# byte for byte.
+expect_restored() {
+  local golden=$1 tag
+  expect_rc BARE 0
+  expect_report BARE 'used 2 of 2 items, wrote 1 snapshots'
+  expect_rc MENUEXIT 0
+  expect_report MENUEXIT 'used 3 of 3 items, wrote 0 snapshots'
+  expect_screen BEFORE/SNAP01.BIN "$golden"
+  for tag in AFTER AGAIN; do
+    expect_screen "$tag/SNAP01.BIN" "$golden"
+    if [ -f "$C/BEFORE/SNAP01.BIN" ] && [ -f "$C/$tag/SNAP01.BIN" ] &&
+       ! cmp -s "$C/BEFORE/SNAP01.BIN" "$C/$tag/SNAP01.BIN"; then
+      dos_fail "$CASE ($DOS_MACHINE): the DOS screen in $tag differs from the one before the program ran"
+      cmp -l "$C/BEFORE/SNAP01.BIN" "$C/$tag/SNAP01.BIN" | head -20 >&2 || true
+    fi
+  done
+}
+
 dos_step MENU 'DOC.EXE >NUL' 'SNAP' 'KEY 5' 'KEY ENTER' 'KEY x' 'SNAP' 'KEY 4'
 dos_step NOTICE 'NOPRINT.EXE >NUL' \
   'KEY 2' 'SNAP' 'KEY x' 'SNAP' 'KEY F2' 'SNAP' 'KEY ENTER' 'KEY ESC'
 dos_step START 'START.EXE >NUL' 'SNAP' 'KEY ESC' 'SNAP' 'KEY ESC'
-dos_line 'CLS'
-dos_line 'TYPE SCREEN.TXT'
-dos_step BEFORE 'KEYWAIT.COM' 'SNAP' 'KEY ENTER'
-dos_step BARE 'BARE.EXE >NUL' 'SNAP' 'KEY ESC'
-dos_step AFTER 'KEYWAIT.COM' 'SNAP' 'KEY ENTER'
-dos_step MENUEXIT 'DOC.EXE >NUL' 'KEY 1' 'KEY ESC' 'KEY 4'
-dos_step AGAIN 'KEYWAIT.COM' 'SNAP' 'KEY ENTER'
+
+restore_steps
 dos_run svga_s3
 
 expect_rc MENU 0
@@ -62,26 +89,13 @@ expect_report START 'used 4 of 4 items, wrote 2 snapshots'
 expect_screen START/SNAP01.BIN menu_start_viewer.txt
 expect_screen START/SNAP02.BIN menu_titles35.txt
 
-# Esc in a viewer that has no menu to go back to ends the program at once:
-# no further key is read.
-expect_rc BARE 0
-expect_report BARE 'used 2 of 2 items, wrote 1 snapshots'
 expect_screen BARE/SNAP01.BIN menu_bare_viewer.txt
+expect_restored menu_dos_screen.txt
 
-expect_rc MENUEXIT 0
-expect_report MENUEXIT 'used 3 of 3 items, wrote 0 snapshots'
-
-# The screen before BARE.EXE, after it, and after DOC.EXE left by "4": the
-# same characters, attributes, cursor position, cursor shape, video mode and
-# page, byte for byte.
-expect_screen BEFORE/SNAP01.BIN menu_dos_screen.txt
-for tag in AFTER AGAIN; do
-  expect_screen "$tag/SNAP01.BIN" menu_dos_screen.txt
-  if [ -f "$C/BEFORE/SNAP01.BIN" ] && [ -f "$C/$tag/SNAP01.BIN" ] &&
-     ! cmp -s "$C/BEFORE/SNAP01.BIN" "$C/$tag/SNAP01.BIN"; then
-    dos_fail "$CASE ($DOS_MACHINE): the DOS screen in $tag differs from the one before the program ran"
-    cmp -l "$C/BEFORE/SNAP01.BIN" "$C/$tag/SNAP01.BIN" | head -20 >&2 || true
-  fi
-done
+# The same on a monochrome display, whose text page is at B000h: the same
+# screen there.
+restore_steps
+dos_run hercules
+expect_restored menu_dos_screen.txt
 
 dos_end
