@@ -16,37 +16,15 @@
 #include "print/print.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr const char* kPath = "C:\\DOC.EXE";
 const std::string kNoMemory = "Not enough memory to show the document.\r\n";
 
-class ActivationTest : public ::testing::Test {
+class ActivationTest : public ProgramTest {
  protected:
-  void SetUp() override { ResetProgramState(); }
-
-  void Fresh(sim::Adapter adapter = sim::Adapter::VgaColour) {
-    m.reset();
-    ResetProgramState();
-    m = std::make_unique<sim::Machine>(adapter);
-    ended = false;
-    exitCode = 0xFF;
-  }
-
-  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
-    m->AddFile(kPath, fixture::BuildDocument(plan));
-    for (int16_t k : keys) m->AddKey(k);
-    try {
-      ProgramStart();
-    } catch (const sim::ProgramExit& e) {
-      ended = true;
-      exitCode = e.code;
-    } catch (const sim::KeysExhausted&) {
-    }
-  }
-
   // A DOS screen to come back to: every cell distinct, the cursor placed
   // and shaped through the BIOS.
   sim::Screen PaintDosScreen() {
@@ -68,10 +46,6 @@ class ActivationTest : public ::testing::Test {
 
   bool MenuShown() const { return m->RowText(10).substr(27, 18) == "1) - View Document"; }
   bool ViewerShown() const { return m->RowText(2).substr(0, 5) == "P1 L1"; }
-
-  std::unique_ptr<sim::Machine> m = std::make_unique<sim::Machine>();
-  bool ended = false;
-  uint8_t exitCode = 0xFF;
 };
 
 fixture::DocumentPlan Document(bool printAllowed, bool residentAllowed, bool startInViewer) {

@@ -14,60 +14,21 @@
 #include "platform/sim/machine.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/screen_golden.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr const char* kPath = "C:\\DOC.EXE";
 const std::string kTitle35 = "Thirty-five characters of title 2..";
 const std::string kNotice = "This feature has been disabled.  Press Return";
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public ProgramTest {
  protected:
-  void SetUp() override { ResetProgramState(); }
-
-  void Fresh() {
-    m.reset();
-    ResetProgramState();
-    m = std::make_unique<sim::Machine>();
-    ended = false;
-  }
-
-  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
-    m->AddFile(kPath, fixture::BuildDocument(plan));
-    for (int16_t k : keys) m->AddKey(k);
-    try {
-      ProgramStart();
-    } catch (const sim::ProgramExit&) {
-      ended = true;
-    } catch (const sim::KeysExhausted&) {
-    }
-  }
-
-  // Runs the keys one at a time; element i of the result counts the work
-  // of key i up to the next key wait (element 0: the start).
-  std::vector<sim::Counters> RunCounting(const fixture::DocumentPlan& plan,
-                                         const std::vector<int16_t>& keys) {
-    std::vector<sim::Counters> perKey;
-    size_t next = 0;
-    m->SetIdleHook([&] {
-      perKey.push_back(m->counters());
-      m->ResetCounters();
-      if (next == keys.size()) throw sim::KeysExhausted{};
-      m->StoreKeyCode(keys[next++]);
-    });
-    Run(plan, {});
-    return perKey;
-  }
-
   // Characters of row from column first to column last.
   std::string Span(int row, int first, int last) const {
     return m->RowText(row).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
   }
-
-  std::unique_ptr<sim::Machine> m = std::make_unique<sim::Machine>();
-  bool ended = false;
 };
 
 fixture::DocumentPlan MenuDocument() {

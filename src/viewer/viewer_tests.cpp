@@ -13,12 +13,12 @@
 #include "platform/sim/machine.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/screen_golden.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr const char* kPath = "C:\\DOC.EXE";
 constexpr uint64_t kRowCells = 23 * 80;
 
 // The base key-help text, and with "F2-Print Page" laid over it.
@@ -48,56 +48,10 @@ fixture::DocumentPlan ViewerDocument(uint16_t pages, uint16_t linesPerPage) {
   return plan;
 }
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ProgramTest {
  protected:
-  void SetUp() override { ResetProgramState(); }
-
-  // Starts the program on plan's document with the scripted keys; returns
-  // when the program has ended or waits for a key that will not come.
-  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
-    m->AddFile(kPath, fixture::BuildDocument(plan));
-    for (int16_t k : keys) m->AddKey(k);
-    try {
-      ProgramStart();
-    } catch (const sim::ProgramExit& e) {
-      ended = true;
-      exitCode = e.code;
-    } catch (const sim::KeysExhausted&) {
-    }
-  }
-
-  // Runs the keys one at a time and gives the counters of each: element 0
-  // covers the start up to the first key wait, element i the work of key i
-  // up to the next wait.
-  std::vector<sim::Counters> RunCounting(const fixture::DocumentPlan& plan,
-                                         const std::vector<int16_t>& keys) {
-    std::vector<sim::Counters> perKey;
-    size_t next = 0;
-    m->SetIdleHook([&] {
-      perKey.push_back(m->counters());
-      m->ResetCounters();
-      if (next == keys.size()) throw sim::KeysExhausted{};
-      m->StoreKeyCode(keys[next++]);
-    });
-    Run(plan, {});
-    return perKey;
-  }
-
   std::string Row(int row) const { return Trimmed(m->RowText(row)); }
   std::string Label() const { return m->RowText(1).substr(62); }
-
-  // A new machine and program state, for each case of a table.
-  void Fresh(sim::Adapter adapter = sim::Adapter::VgaColour) {
-    m.reset();
-    ResetProgramState();
-    m = std::make_unique<sim::Machine>(adapter);
-    ended = false;
-    exitCode = 0xFF;
-  }
-
-  std::unique_ptr<sim::Machine> m = std::make_unique<sim::Machine>();
-  bool ended = false;
-  uint8_t exitCode = 0xFF;
 };
 
 // ---- Screen layout -------------------------------------------------------------

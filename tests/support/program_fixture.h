@@ -1,0 +1,38 @@
+// The fixture for tests that run the whole program on the simulated PC: a
+// document on the simulated disk as C:\DOC.EXE (the program's own path),
+// scripted keys, and a run from ProgramStart to the program's end or to the
+// key it waits for in vain.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/sim/machine.h"
+#include "tests/support/doc_fixture.h"
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kPath = "C:\\DOC.EXE";
+
+  ProgramTest();
+
+  // A new machine and program state, for each case of a table.
+  void Fresh(sim::Adapter adapter = sim::Adapter::VgaColour);
+
+  // Starts the program on plan's document with the scripted keys; returns
+  // when the program has ended (ended, exitCode) or waits for a key that
+  // will not come.
+  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys);
+
+  // Runs the keys one at a time and gives the counters of each: element 0
+  // covers the start up to the first key wait, element i the work of key i
+  // up to the next wait.
+  std::vector<sim::Counters> RunCounting(const fixture::DocumentPlan& plan,
+                                         const std::vector<int16_t>& keys);
+
+  std::unique_ptr<sim::Machine> m;
+  bool ended = false;
+  uint8_t exitCode = 0xFF;
+};
