@@ -26,37 +26,11 @@ cp "$build/tools/dostest/DOSTEST.COM" "$work/DOSTEST.COM"
 # Every line searched polls the keyboard once: IDLE lets those polls go by.
 printf 'KEY 1\r\nKEY ESC\r\nKEY 4\r\n' >"$work/BASE.TXT"
 printf 'KEY 1\r\nKEY F3\r\nTEXT NOWHERE IN THE TEXT\r\nKEY ENTER\r\nIDLE 65535\r\nKEY ENTER\r\nKEY ESC\r\nKEY 4\r\n' >"$work/SEARCH.TXT"
-cat >"$work/dosbox.conf" <<CONF
-[dosbox]
-machine=svga_s3
-memsize=4
-[cpu]
-core=normal
-cycles=fixed $cycles
-[mixer]
-nosound=true
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[autoexec]
-mount c "$work"
-c:
-TICKS > B0.TXT
-DOSTEST BASE.TXT > NUL
-DOC.EXE > NUL
-DOSTEST /W > NUL
-TICKS > B1.TXT
-DOSTEST SEARCH.TXT > NUL
-DOC.EXE > NUL
-DOSTEST /W > NUL
-TICKS > S1.TXT
-exit
-CONF
+source "$(dirname "$0")/../scripts/dosbox_conf.sh"
+dosbox_conf memsize=4 cycles="$cycles" -- "mount c \"$work\"" c: \
+  "TICKS > B0.TXT" "DOSTEST BASE.TXT > NUL" "DOC.EXE > NUL" "DOSTEST /W > NUL" \
+  "TICKS > B1.TXT" "DOSTEST SEARCH.TXT > NUL" "DOC.EXE > NUL" "DOSTEST /W > NUL" \
+  "TICKS > S1.TXT" exit >"$work/dosbox.conf"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 600 dosbox -conf "$work/dosbox.conf" -noconsole >"$work/log" 2>&1 || true
 read_ticks() { tr -d '\r' <"$work/$1"; }
 b0=$(read_ticks B0.TXT); b1=$(read_ticks B1.TXT); s1=$(read_ticks S1.TXT)

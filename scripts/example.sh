@@ -21,33 +21,9 @@ trap 'rm -rf "$run"' EXIT
 cp "$doc" "$run/MANUAL.EXE"
 cp build/tools/dostest/DOSTEST.COM "$run/DOSTEST.COM"
 printf 'KEY 4\r\n' > "$run/EXIT.TXT"
-cat > "$run/dosbox.conf" <<CONF
-[sdl]
-usescancodes=false
-[dosbox]
-machine=svga_s3
-memsize=4
-[cpu]
-core=normal
-cycles=fixed 20000
-[mixer]
-nosound=true
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[autoexec]
-mount c "$run"
-c:
-DOSTEST EXIT.TXT > NUL
-MANUAL.EXE > OUT.TXT
-DOSTEST /W > NUL
-exit
-CONF
+source scripts/dosbox_conf.sh
+dosbox_conf memsize=4 -- "mount c \"$run\"" c: "DOSTEST EXIT.TXT > NUL" \
+  "MANUAL.EXE > OUT.TXT" "DOSTEST /W > NUL" exit >"$run/dosbox.conf"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
   dosbox -conf "$run/dosbox.conf" -noconsole >"$run/dosbox.log" 2>&1 || true
 if grep -q "Exit to error" "$run/dosbox.log"; then

@@ -84,38 +84,8 @@ if ! printf '%s\n' "$preview" | sed -n 2,24p | grep -q '^«.*»$'; then
   exit 1
 fi
 
-cat >"$work/dosbox.conf" <<CONF
-[sdl]
-fullscreen=false
-output=surface
-autolock=false
-[dosbox]
-machine=svga_s3
-memsize=4
-captures=$work/capture
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=normal
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[autoexec]
-mount c "$work/c"
-c:
-MANUAL.EXE
-exit
-CONF
+source scripts/dosbox_conf.sh
+dosbox_conf memsize=4 captures="$work/capture" -- "mount c \"$work/c\"" c: MANUAL.EXE exit >"$work/dosbox.conf"
 
 # A free display number.
 display=""

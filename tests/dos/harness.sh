@@ -36,6 +36,8 @@
 
 set -euo pipefail
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/dosbox_conf.sh"
+
 # The viewer's identification line (ResidentId in src/app/program_start.cpp).
 RESIDENT_ID='SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026'
 
@@ -170,40 +172,7 @@ dos_run() {
   for line in "${dos_lines[@]}" 'ECHO BATCH-END>>RESULT.TXT'; do
     printf '%s\r\n' "$line" >>"$C/RUN.BAT"
   done
-  cat >"$WORK/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-machine=$machine
-memsize=16
-[render]
-frameskip=0
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[dos]
-keyboardlayout=none
-[autoexec]
-mount c "$C"
-c:
-call RUN.BAT
-exit
-CONF
+  dosbox_conf machine="$machine" -- "mount c \"$C\"" c: "call RUN.BAT" exit >"$WORK/dosbox.conf"
   local status=0
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$timeout" \
     "$DOSBOX" -conf "$WORK/dosbox.conf" -noconsole >"$WORK/dosbox-$machine.log" 2>&1 || status=$?

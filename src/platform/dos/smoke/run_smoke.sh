@@ -5,6 +5,7 @@
 #
 #   run_smoke.sh <smoke.exe> <viewer.exe>
 set -euo pipefail
+source "$(dirname "$0")/../../../../scripts/dosbox_conf.sh"
 smoke=$1
 viewer=$2
 work=$(mktemp -d)
@@ -50,34 +51,7 @@ for machine in svga_s3 hercules; do
     'REM Keys the viewer left unread would make the keyboard checks fail.' \
     'SMOKE.EXE > AFTER.TXT' \
     'ECHO END >> RESULT.TXT' >"$dir/c/RUN.BAT"
-  cat >"$dir/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-machine=$machine
-memsize=4
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[autoexec]
-mount c "$dir/c"
-c:
-call RUN.BAT
-exit
-CONF
+  dosbox_conf machine="$machine" memsize=4 -- "mount c \"$dir/c\"" c: "call RUN.BAT" exit >"$dir/dosbox.conf"
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
     dosbox -conf "$dir/dosbox.conf" -noconsole >"$dir/dosbox.log" 2>&1 || true
 
