@@ -22,8 +22,6 @@ constexpr uint16_t kScreenRows = 25;
 constexpr uint16_t kScreenColumns = 80;
 constexpr int16_t kActivePage = -1;
 
-const char kNoMemory[] = "Not enough memory to show the document.";
-
 // ---- Helpers ---------------------------------------------------------------
 
 // The ScreenSaveBuffer: a DOS block of its own, cleared, allocated once for
@@ -57,7 +55,7 @@ void CloseActivation() {
 // The message comes after the screen is restored, so that it stays visible.
 [[noreturn]] void EndForLackOfMemory() {
   CloseActivation();
-  WriteStdout(kNoMemory);
+  WriteStdout(NotEnoughMemory);
   WriteStdout("\r\n");
   pc::DosExit(0);
 }
@@ -82,7 +80,7 @@ void RemoveCriticalErrorHook() { pc::UnhookCriticalError(); }
 void ActivationStart() {
   if (activation.screenSaveBuffer == 0) {
     if (!AllocateScreenSaveBuffer()) {
-      WriteStdout(kNoMemory);
+      WriteStdout(NotEnoughMemory);
       WriteStdout("\r\n");
       pc::DosExit(0);
     }

@@ -23,6 +23,8 @@ const uint8_t BlankLine[80] = {
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
 };
 
+const char NotEnoughMemory[] = "Not enough memory to show the document.";
+
 namespace {
 
 constexpr uint16_t kPspEnvironment = 0x2C;
@@ -151,7 +153,7 @@ void ProgramStart() {
   FileClose(program.documentFile);
 
   if (!AllocatePageIndex(program.trailer.PageCount)) {
-    WriteStdout("Not enough memory to show the document.");
+    WriteStdout(NotEnoughMemory);
     WriteStdout(kCrLf);
     EndProgram();
   }

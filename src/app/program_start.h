@@ -35,4 +35,7 @@ bool OpenDocument();
 // Writes bytes to standard output through DOS.
 void WriteStdout(const char* text);
 
+// Written when DOS cannot give the memory the viewer needs.
+extern const char NotEnoughMemory[];
+
 void ResetProgramValues();
