@@ -2,6 +2,7 @@
 
 #include "app/activation.h"
 #include "base/bytes.h"
+#include "base/text.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "platform/pc.h"
@@ -39,12 +40,6 @@ void WriteBytes(const char* text, uint16_t length) {
   pc::DosWrite(1, text, length, written);
 }
 
-uint16_t TextLength(const char* text) {
-  uint16_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-
 // What the command line asks for: whether "TSR:" appears in the tail, in any
 // letter case, and the hot key 1..4 behind its colon (0 for anything else).
 struct TsrSwitch {
@@ -67,7 +62,7 @@ TsrSwitch ReadCommandTail() {
   }
   for (; i < length; ++i) {
     char c = static_cast<char>(pc::PeekByte(psp, static_cast<uint16_t>(kPspTail + i)));
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
     tail[n++] = c;
   }
   for (uint16_t at = 0; at + 4 <= n; ++at) {

@@ -2,6 +2,7 @@
 
 #include "app/program_start.h"
 #include "base/bytes.h"
+#include "base/text.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/page_window.h"
@@ -60,10 +61,6 @@ struct PrintJob {
 PrintJob job;
 
 // ---- Helpers ---------------------------------------------------------------
-
-uint8_t UpperCase(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 // Writes value in decimal (a minus sign first when negative) into a field of
 // width characters, left-aligned, blank-padded or cut.

@@ -6,6 +6,7 @@
 // the adapter; never once per character.
 #include "screen/text_screen.h"
 
+#include "base/text.h"
 #include "platform/pc.h"
 
 namespace {
@@ -302,9 +303,7 @@ void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
 
 void WriteText(const char* text, uint16_t row, uint16_t column,
                uint16_t attr) {
-  uint16_t length = 0;
-  while (text[length] != 0) ++length;
-  WriteText(reinterpret_cast<const uint8_t*>(text), length, row, column, attr);
+  WriteText(reinterpret_cast<const uint8_t*>(text), TextLength(text), row, column, attr);
 }
 
 void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,

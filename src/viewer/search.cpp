@@ -2,6 +2,7 @@
 
 #include "app/program_start.h"
 #include "base/bytes.h"
+#include "base/text.h"
 #include "document/page_window.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
@@ -30,14 +31,6 @@ SearchScratch scratch;
 
 // ---- Helpers ---------------------------------------------------------------
 
-int32_t NumbersPerPage() {
-  return static_cast<int32_t>(program.trailer.LinesPerPage) + 1;
-}
-
-uint8_t UpperCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
-}
-
 // 1-based position of the first occurrence of searchText in text (already
 // upper-cased), or 0.
 int16_t FindInLine(const uint8_t* text, uint8_t length) {
@@ -58,7 +51,7 @@ int16_t FindInLine(const uint8_t* text, uint8_t length) {
 // page earlier for the last page so that the window is full, never below 1.
 uint16_t PairPageFor(int32_t line) {
   int32_t pages = program.trailer.PageCount;
-  int32_t p = line / NumbersPerPage() + 1;
+  int32_t p = line / LineNumbersPerPage() + 1;
   if (p >= pages) p = pages - 1;
   if (p < 1) p = 1;
   return static_cast<uint16_t>(p);
@@ -214,7 +207,7 @@ void PagePrompt() {
     int32_t pages = program.trailer.PageCount;
     if (n > pages + 1) n = pages + 1;
     if (n < 0) n = 0;
-    viewer.topLine = (n - 1) * NumbersPerPage();
+    viewer.topLine = (n - 1) * LineNumbersPerPage();
   }
   ShowKeyHelp();
 }

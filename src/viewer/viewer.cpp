@@ -2,6 +2,7 @@
 
 #include "app/program_start.h"
 #include "base/bytes.h"
+#include "base/text.h"
 #include "document/page_window.h"
 #include "print/print.h"
 #include "screen/text_screen.h"
@@ -43,12 +44,6 @@ Screen leaveTo = Screen::MainMenu;
 
 // ---- Helpers ---------------------------------------------------------------
 
-uint16_t TextLength(const char* text) {
-  uint16_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-
 void ApplyOverlay(uint8_t* line, const Overlay& overlay) {
   uint16_t n = TextLength(overlay.text);
   memcpy(line + overlay.position - 1, overlay.text, n);
@@ -74,10 +69,6 @@ uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
   uint16_t n = TextLength(text);
   memcpy(out + at, text, n);
   return static_cast<uint16_t>(at + n);
-}
-
-int32_t LineNumbersPerPage() {
-  return static_cast<int32_t>(program.trailer.LinesPerPage) + 1;
 }
 
 // Pages p and p + 1 around line: the page of the line, one page earlier when

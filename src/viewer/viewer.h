@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "app/activation.h"
+#include "app/program_start.h"
 #include "screen/keyboard.h"
 
 constexpr uint16_t kTextRows = 23;
@@ -36,6 +37,10 @@ extern ViewerState viewer;
 // (the main menu, or the exit sequence).
 Screen RunViewer();
 void DrawTextRows();
+// L + 1: the line numbers every page takes (its lines and a separator).
+inline int32_t LineNumbersPerPage() {
+  return static_cast<int32_t>(program.trailer.LinesPerPage) + 1;
+}
 void ShowKeyHelp();
 
 // Shared drawing routines.
