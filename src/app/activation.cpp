@@ -7,6 +7,7 @@
 #include "document/page_window.h"
 #include "platform/pc.h"
 #include "print/print.h"
+#include "screen/dialog.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr uint16_t kSaveCells = 2001;
 constexpr uint16_t kSaveParagraphs = (kSaveCells * 2 + 15) / 16;
-constexpr uint16_t kScreenRows = 25;
-constexpr uint16_t kScreenColumns = 80;
 constexpr int16_t kActivePage = -1;
 
 // ---- Helpers ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/program_start.h"
 #include "base/bytes.h"
+#include "screen/dialog.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer.h"
@@ -10,20 +11,7 @@ namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-constexpr uint16_t kScreenRows = 25;
-constexpr uint16_t kScreenColumns = 80;
-constexpr uint16_t kMenuAttr = 0x70;
-constexpr uint16_t kSingleLine = 1;
-
-constexpr uint16_t kBoxTop = 6;
-constexpr uint16_t kBoxLeft = 16;
-constexpr uint16_t kBoxBottom = 20;
-constexpr uint16_t kBoxRight = 64;
-constexpr uint16_t kTitleBandBottom = 8;
-constexpr uint16_t kSelectionBandTop = 18;
-constexpr uint16_t kTitleRow = 7;
 constexpr uint16_t kItemColumn = 28;
-constexpr uint16_t kSelectionRow = 19;
 constexpr uint16_t kSelectionCursorColumn = 46;
 
 // The background unit: four blanks, a diamond, a blank, the title, a blank, a
@@ -87,8 +75,8 @@ void DrawMenuBackground() {
 }
 
 void ShowDisabledNotice() {
-  DrawFilledBox(22, 13, 24, 67, kSingleLine, kMenuAttr);
-  WriteText("This feature has been disabled.  Press Return", 23, 18, kMenuAttr);
+  DrawFilledBox(22, 13, 24, 67, kSingleLine, kDialogAttr);
+  WriteText("This feature has been disabled.  Press Return", 23, 18, kDialogAttr);
   Locate(23, 64);
   Beep();
   WaitKey();
@@ -98,26 +86,22 @@ Screen MainMenu() {
   viewer.shownTop = kRedraw;
   DrawMenuBackground();
 
-  FillRect(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kMenuAttr);
-  DrawBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kSingleLine, kMenuAttr);
-  DrawBox(kBoxTop, kBoxLeft, kTitleBandBottom, kBoxRight, kSingleLine, kMenuAttr);
-  DrawBox(kSelectionBandTop, kBoxLeft, kBoxBottom, kBoxRight, kSingleLine, kMenuAttr);
-  DrawBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kSingleLine, kMenuAttr);
+  DrawDialogFrame(DialogBands::TitleAndSelection);
 
   const DocumentTrailer& t = program.trailer;
   uint16_t titleLength = TrimmedLength(t.Title1, format::kTitleSize);
-  WriteText(reinterpret_cast<const uint8_t*>(t.Title1), titleLength, kTitleRow,
-            static_cast<uint16_t>(40 - titleLength / 2), kMenuAttr);
-  WriteText("1) - View Document", 10, kItemColumn, kMenuAttr);
-  WriteText("2) - Print Document", 12, kItemColumn, kMenuAttr);
-  WriteText(program.isResident ? "3) - Remove TSR" : "3) - Install as TSR", 14, kItemColumn, kMenuAttr);
-  WriteText("4) - Exit Program", 16, kItemColumn, kMenuAttr);
-  WriteText("Enter Selection:", kSelectionRow, 29, kMenuAttr);
+  WriteText(reinterpret_cast<const uint8_t*>(t.Title1), titleLength, dialog::kTitleRow,
+            static_cast<uint16_t>(40 - titleLength / 2), kDialogAttr);
+  WriteText("1) - View Document", 10, kItemColumn, kDialogAttr);
+  WriteText("2) - Print Document", 12, kItemColumn, kDialogAttr);
+  WriteText(program.isResident ? "3) - Remove TSR" : "3) - Install as TSR", 14, kItemColumn, kDialogAttr);
+  WriteText("4) - Exit Program", 16, kItemColumn, kDialogAttr);
+  WriteText("Enter Selection:", dialog::kSelectionRow, 29, kDialogAttr);
 
   for (;;) {
     CursorOn();
     viewer.viewerActive = false;
-    Locate(kSelectionRow, kSelectionCursorColumn);
+    Locate(dialog::kSelectionRow, kSelectionCursorColumn);
     switch (WaitKey()) {
       case '1':
       case key::F1:

@@ -16,14 +16,6 @@ const char ResidentId[77] =
     "SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026";
 static_assert(sizeof(ResidentId) == 77, "the identification text is 76 characters");
 
-const uint8_t BlankLine[80] = {
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-};
-
 const char NotEnoughMemory[] = "Not enough memory to show the document.";
 
 namespace {

@@ -18,8 +18,6 @@ extern ProgramValues program;
 
 // The 76-character identification text.
 extern const char ResidentId[77];
-// 80 blanks.
-extern const uint8_t BlankLine[80];
 
 // Entry from DOS. Never returns.
 [[noreturn]] void ProgramStart();

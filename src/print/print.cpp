@@ -7,8 +7,9 @@
 #include "document/file_io.h"
 #include "document/page_window.h"
 #include "platform/pc.h"
+#include "screen/dialog.h"
+#include "screen/prompt.h"
 #include "screen/text_screen.h"
-#include "viewer/prompt.h"
 #include "viewer/viewer.h"
 
 PrintSettings printSettings;
@@ -17,14 +18,7 @@ namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-constexpr uint16_t kBoxAttr = 0x70;
 constexpr uint16_t kFieldAttr = 0x7F;
-constexpr uint16_t kBoxTop = 6;
-constexpr uint16_t kBoxLeft = 16;
-constexpr uint16_t kBoxRight = 64;
-constexpr uint16_t kBoxBottom = 20;
-constexpr uint16_t kTitleBandBottom = 8;
-constexpr uint16_t kBoxStyle = 1;
 constexpr uint16_t kLabelColumn = 20;
 
 constexpr uint8_t kCr = 13;
@@ -245,15 +239,13 @@ void PrintCurrentPage() {
 }
 
 void PrintDialog() {
-  DrawFilledBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kBoxStyle, kBoxAttr);
-  DrawBox(kBoxTop, kBoxLeft, kTitleBandBottom, kBoxRight, kBoxStyle, kBoxAttr);
-  DrawBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kBoxStyle, kBoxAttr);
-  WriteText("Print Document", 7, 33, kBoxAttr);
-  WriteText("Device or File Name:", 10, kLabelColumn, kBoxAttr);
-  WriteText("ASCII or IBM Char Set? (A/I)", 12, kLabelColumn, kBoxAttr);
-  WriteText("Left Margin:", 14, kLabelColumn, kBoxAttr);
-  WriteText("First Page:", 17, kLabelColumn, kBoxAttr);
-  WriteText("Last Page:", 19, kLabelColumn, kBoxAttr);
+  DrawDialogFrame(DialogBands::TitleOnly);
+  WriteText("Print Document", dialog::kTitleRow, 33, kDialogAttr);
+  WriteText("Device or File Name:", 10, kLabelColumn, kDialogAttr);
+  WriteText("ASCII or IBM Char Set? (A/I)", 12, kLabelColumn, kDialogAttr);
+  WriteText("Left Margin:", 14, kLabelColumn, kDialogAttr);
+  WriteText("First Page:", 17, kLabelColumn, kDialogAttr);
+  WriteText("Last Page:", 19, kLabelColumn, kDialogAttr);
 
   // 1: the output name, trailing blanks removed.
   uint8_t name[18];

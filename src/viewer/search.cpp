@@ -4,16 +4,16 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "document/page_window.h"
+#include "screen/dialog.h"
 #include "screen/keyboard.h"
+#include "screen/prompt.h"
 #include "screen/text_screen.h"
-#include "viewer/prompt.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-constexpr uint16_t kScreenColumns = 80;
 constexpr uint16_t kFirstTextRow = 2;
 constexpr uint16_t kPageFieldWidth = 3;
 constexpr uint8_t kHighlightOnDark = 0x70;
@@ -214,7 +214,9 @@ void PagePrompt() {
 
 void SearchPrompt() {
   uint8_t field[kSearchTextRoom];
-  AskInPromptBox("Text to Search For:", field, kSearchTextRoom);
+  // The field offers the current search text again.
+  AskInPromptBox("Text to Search For:", field, kSearchTextRoom, viewer.searchText,
+                 viewer.searchLength);
   viewer.hitColumn = 0;
   uint16_t n = kSearchTextRoom;
   while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == 0)) --n;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "document/page_window.h"
 #include "print/print.h"
+#include "screen/dialog.h"
 #include "screen/text_screen.h"
 #include "viewer/search.h"
 
@@ -14,12 +15,9 @@ namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-constexpr uint16_t kScreenColumns = 80;
-constexpr uint16_t kMenuAttr = 0x70;
 constexpr uint16_t kTitleRow = 1;
 constexpr uint16_t kFirstTextRow = 2;
 constexpr uint16_t kLastTextRow = kFirstTextRow + kTextRows - 1;
-constexpr uint16_t kMessageRow = 25;
 constexpr uint16_t kLabelColumn = 63;
 constexpr uint8_t kHiddenLeft = 174;
 constexpr uint8_t kHiddenRight = 175;
@@ -143,14 +141,14 @@ void DrawPageLabel() {
   // on into the first text row.
   constexpr uint16_t kRoom = kScreenColumns - kLabelColumn + 1;
   if (n > kRoom) n = kRoom;
-  WriteText(label, n, kTitleRow, kLabelColumn, kMenuAttr);
+  WriteText(label, n, kTitleRow, kLabelColumn, kDialogAttr);
 }
 
 void DrawTitleBar() {
   uint8_t row[kScreenColumns];
   memcpy(row, BlankLine, kScreenColumns);
   memcpy(row + 1, program.trailer.Title1, format::kTitleSize);
-  WriteText(row, kScreenColumns, kTitleRow, 1, kMenuAttr);
+  WriteText(row, kScreenColumns, kTitleRow, 1, kDialogAttr);
 }
 
 // Redraws the label and the rows for topLine, moving the window first when
@@ -262,26 +260,6 @@ void HandleKey(KeyCode k) {
 }
 
 }  // namespace
-
-// ---- Shared drawing routines -------------------------------------------------
-
-void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                   uint16_t style, uint16_t attr) {
-  FillRect(top, left, bottom, right, attr);
-  DrawBox(top, left, bottom, right, style, attr);
-}
-
-void ShowMessage(const uint8_t* text, uint16_t length) {
-  uint8_t row[kScreenColumns];
-  memcpy(row, BlankLine, kScreenColumns);
-  if (length > kScreenColumns - 1) length = kScreenColumns - 1;
-  memcpy(row + 1, text, length);
-  WriteText(row, kScreenColumns, kMessageRow, 1, kMenuAttr);
-}
-
-void ShowMessage(const char* text) {
-  ShowMessage(reinterpret_cast<const uint8_t*>(text), TextLength(text));
-}
 
 // ---- The viewer --------------------------------------------------------------
 

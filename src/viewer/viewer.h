@@ -1,5 +1,4 @@
-// The viewer: its state, its screen and the drawing routines that all of
-// the program's screens share.
+// The viewer: its state and its screen.
 #pragma once
 
 #include <stdint.h>
@@ -42,12 +41,5 @@ inline int32_t LineNumbersPerPage() {
   return static_cast<int32_t>(program.trailer.LinesPerPage) + 1;
 }
 void ShowKeyHelp();
-
-// Shared drawing routines.
-void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                   uint16_t style, uint16_t attr);
-// The message line: text from column 2 of row 25 in 70h, blanks to column 80.
-void ShowMessage(const uint8_t* text, uint16_t length);
-void ShowMessage(const char* text);
 
 void ResetViewerState();

@@ -106,16 +106,6 @@ TEST_F(ViewerTest, ShowKeyHelp_Overlays_LaidOverTheBaseInOrder) {
   }
 }
 
-TEST_F(ViewerTest, ShowMessage_LongText_CutAtColumn80) {
-  // Given a text of 90 characters
-  std::string text(90, 'x');
-  // When it is shown as the message
-  ShowMessage(text.c_str());
-  // Then columns 2..80 hold its first 79 characters
-  EXPECT_EQ(m->RowText(25), " " + std::string(79, 'x'));
-  EXPECT_EQ(m->AttrAt(25, 80), 0x70);
-}
-
 // ---- Vertical moves and the clamp ------------------------------------------------
 
 TEST_F(ViewerTest, RunViewer_VerticalKeys_ClampTopLineAndLabel) {

@@ -1,4 +1,4 @@
-#include "viewer/prompt.h"
+#include "screen/prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,19 @@
-#include "viewer/prompt.h"
+#include "screen/prompt.h"
 
 #include "base/bytes.h"
 #include "document/line_expand.h"
+#include "screen/dialog.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
-#include "viewer/viewer.h"
 
 namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-constexpr uint16_t kPromptAttr = 0x70;
 constexpr uint16_t kBoxTop = 9;
 constexpr uint16_t kBoxLeft = 15;
 constexpr uint16_t kBoxBottom = 11;
 constexpr uint16_t kBoxRight = 65;
-constexpr uint16_t kSingleLine = 1;
 constexpr uint16_t kPromptRow = 10;
 constexpr uint16_t kPromptColumn = 17;
 constexpr uint16_t kFieldColumn = 37;
@@ -54,15 +52,12 @@ PromptAnswer PromptField(uint8_t* field, uint16_t length, uint16_t row,
   return answer;
 }
 
-PromptAnswer AskInPromptBox(const char* prompt, uint8_t* field, uint16_t width) {
-  DrawFilledBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kSingleLine, kPromptAttr);
-  WriteText(prompt, kPromptRow, kPromptColumn, kPromptAttr);
+PromptAnswer AskInPromptBox(const char* prompt, uint8_t* field, uint16_t width,
+                            const uint8_t* initial, uint16_t initialLength) {
+  DrawFilledBox(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kSingleLine, kDialogAttr);
+  WriteText(prompt, kPromptRow, kPromptColumn, kDialogAttr);
   memset(field, ' ', width);
-  // The search prompt offers the current search text again.
-  if (width == kSearchTextRoom) {
-    uint16_t n = viewer.searchLength;
-    if (n > kSearchTextRoom) n = kSearchTextRoom;
-    memcpy(field, viewer.searchText, n);
-  }
-  return PromptField(field, width, kPromptRow, kFieldColumn, kPromptAttr);
+  if (initialLength > width) initialLength = width;
+  if (initialLength != 0) memcpy(field, initial, initialLength);
+  return PromptField(field, width, kPromptRow, kFieldColumn, kDialogAttr);
 }

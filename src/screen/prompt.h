@@ -1,5 +1,5 @@
-// The prompt box over the viewer and the input-field reader that the print
-// dialog shares.
+// The prompt box over the viewer (page number, search text) and the
+// input-field reader that the print dialog shares.
 #pragma once
 
 #include <stdint.h>
@@ -17,6 +17,7 @@ PromptAnswer PromptField(uint8_t* field, uint16_t length, uint16_t row,
                          uint16_t column, uint16_t attr);
 // The numeric reading of a field, 32-bit.
 int32_t ReadFieldNumber(const uint8_t* field, uint16_t length);
-// The prompt box with its text and a field of width blanks (the search
-// prompt, width 25, starts from the current search text).
-PromptAnswer AskInPromptBox(const char* prompt, uint8_t* field, uint16_t width);
+// The prompt box with its text and a field of width characters that starts
+// as the initial text (initialLength bytes, cut at width), blanks after it.
+PromptAnswer AskInPromptBox(const char* prompt, uint8_t* field, uint16_t width,
+                            const uint8_t* initial = nullptr, uint16_t initialLength = 0);
