@@ -12,6 +12,9 @@
 // - Near buffers (void*, const char*) live in the program's own data. On DOS
 //   they are offsets in DS (= SS); on the host they are ordinary pointers.
 // - DOS calls return the DOS error code (AX when carry is set), 0 on success.
+//   An output argument (handle, count, position, segment) is written only
+//   on success, except that counts read or written are 0 on failure and
+//   `largest` is written only on failure.
 #pragma once
 
 #include <stdint.h>
@@ -51,8 +54,13 @@ struct BiosRegs {
   bool carry = false;
 };
 
-void VideoBios(BiosRegs& regs);     // INT 10h
-void KeyboardBios(BiosRegs& regs);  // INT 16h
+// INT 10h. The interrupt flag is as it was before the call.
+void VideoBios(BiosRegs& regs);
+// INT 16h. Returns with interrupts enabled, whatever the flag was before
+// and whatever the BIOS left: some BIOSes return from it with interrupts
+// off, and the program polls it in loops that must let the timer and
+// keyboard interrupts through.
+void KeyboardBios(BiosRegs& regs);
 
 // ---- DOS services (INT 21h) -----------------------------------------------
 
@@ -63,7 +71,7 @@ uint16_t DosOwnPsp();
 // Function 19h: current drive, 0 = A.
 uint8_t DosCurrentDrive();
 // Function 47h: current directory of drive (0 = default, 1 = A) into out
-// (64 bytes, ASCIIZ, no leading backslash).
+// (64 bytes, ASCIIZ, no leading backslash); the empty string on failure.
 uint16_t DosCurrentDirectory(uint8_t drive, char* out64);
 
 // Function 3Dh: open an ASCIIZ path; mode 0 = read only, 1 = write only.
@@ -83,7 +91,8 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count,
 // position (0-based).
 uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
                  uint32_t& pos);
-// Function 60h: canonical form of an ASCIIZ name into out (128 bytes).
+// Function 60h: canonical form of an ASCIIZ name into out (128 bytes); the
+// empty string on failure.
 uint16_t DosTrueName(const char* path, char* out128);
 
 // Functions 48h, 49h, 4Ah. On failure `largest` receives BX (the largest

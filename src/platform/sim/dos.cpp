@@ -268,52 +268,22 @@ Machine::FaultState* Machine::FaultsFor(const std::string& canonical) {
 
 // ---- Critical-error interrupt -----------------------------------------------
 
-bool Machine::RaiseCriticalError() {
-  if (criticalHooked_ && Vector(0x24) == CriticalHookVector() && criticalCell_ != nullptr) {
-    *criticalCell_ = kCriticalErrorCode;
-    return true;
-  }
-  return false;
-}
-
-void Machine::PcHookCriticalError(volatile uint16_t* cell) {
-  if (criticalHooked_) return;
-  ++counters_.dosCalls[0x35];
-  criticalPrevious_ = Vector(0x24);
-  criticalCell_ = cell;
-  ++counters_.dosCalls[0x25];
-  uint32_t v = CriticalHookVector();
-  SetVector(0x24, static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v & 0xFFFF));
-  criticalHooked_ = true;
-}
-
-void Machine::PcUnhookCriticalError() {
-  if (!criticalHooked_) return;
-  ++counters_.dosCalls[0x25];
-  SetVector(0x24, static_cast<uint16_t>(criticalPrevious_ >> 16),
-            static_cast<uint16_t>(criticalPrevious_ & 0xFFFF));
-  criticalHooked_ = false;
+// DOS calls INT 24h with AH bit 0 set for a write and the error in DI
+// (02h: drive not ready); the handler answers in AL: 0 ignore, 1 retry,
+// 2 abort, 3 fail. Only "ignore" lets the call go on; every other answer
+// ends it with error 83 (the simulated drive never becomes ready, and the
+// program under test never asks for an abort).
+bool Machine::RaiseCriticalError(bool writing) {
+  Registers r;
+  r.ax = writing ? 0x0100 : 0x0000;
+  r.di = 0x0002;
+  Interrupt(0x24, r);
+  return r.al() == 0;
 }
 
 // ---- Program and drive ------------------------------------------------------
 
-uint16_t Machine::PcDosVersion() {
-  ++counters_.dosCalls[0x30];
-  return dosVersion_;
-}
-
-uint16_t Machine::PcDosOwnPsp() {
-  ++counters_.dosCalls[0x62];
-  return kPsp;
-}
-
-uint8_t Machine::PcDosCurrentDrive() {
-  ++counters_.dosCalls[0x19];
-  return static_cast<uint8_t>(currentDrive_ - 'A');
-}
-
-uint16_t Machine::PcDosCurrentDirectory(uint8_t drive, char* out64) {
-  ++counters_.dosCalls[0x47];
+uint16_t Machine::DosCurrentDirectory(uint8_t drive, char* out64) {
   char d = drive == 0 ? currentDrive_ : static_cast<char>('A' + drive - 1);
   auto it = currentDirs_.find(d);
   if (it == currentDirs_.end()) return kInvalidDrive;
@@ -323,8 +293,7 @@ uint16_t Machine::PcDosCurrentDirectory(uint8_t drive, char* out64) {
   return 0;
 }
 
-[[noreturn]] void Machine::PcDosExit(uint8_t code) {
-  ++counters_.dosCalls[0x4C];
+[[noreturn]] void Machine::DosExit(uint8_t code) {
   exitCode_ = code;
   // DOS closes every handle of the ending program.
   for (Handle& h : handles_) h = Handle{};
@@ -365,8 +334,7 @@ uint16_t Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
   return 0;
 }
 
-uint16_t Machine::PcDosOpen(const char* path, uint8_t mode, uint16_t& handle) {
-  ++counters_.dosCalls[0x3D];
+uint16_t Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
@@ -386,8 +354,7 @@ uint16_t Machine::PcDosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   return OpenPath(p, access, handle);
 }
 
-uint16_t Machine::PcDosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
-  ++counters_.dosCalls[0x3C];
+uint16_t Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
   NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
@@ -405,8 +372,7 @@ uint16_t Machine::PcDosCreate(const char* path, uint16_t attribute, uint16_t& ha
   return OpenPath(p, 2, handle);
 }
 
-uint16_t Machine::PcDosClose(uint16_t handle) {
-  ++counters_.dosCalls[0x3E];
+uint16_t Machine::DosClose(uint16_t handle) {
   NoteIo();
   Handle* h = HandleAt(handle);
   if (h == nullptr) return kInvalidHandle;
@@ -415,7 +381,6 @@ uint16_t Machine::PcDosClose(uint16_t handle) {
 }
 
 uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, uint16_t& got) {
-  ++counters_.dosCalls[0x3F];
   ++counters_.readCalls;
   NoteIo();
   data.clear();
@@ -428,7 +393,7 @@ uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, 
   if (f != nullptr) {
     uint32_t n = ++f->reads;
     if (Fires(f->faults.criticalReadAt, f->faults.criticalReadRepeat, n)) {
-      if (!RaiseCriticalError()) return kFailOnInt24;
+      if (!RaiseCriticalError(false)) return kFailOnInt24;
       // "Ignore": DOS reports the transfer as done.
       got = count;
       if (h->kind == HandleKind::File) h->position += count;
@@ -449,25 +414,21 @@ uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, 
   return 0;
 }
 
-uint16_t Machine::PcDosRead(uint16_t handle, void* dst, uint16_t count, uint16_t& got) {
+// CX bytes into the program's near buffer, or into far memory at DS:DX.
+uint16_t Machine::DosRead(uint16_t handle, Registers& r, uint16_t& got) {
   std::string data;
-  uint16_t err = ReadBytes(handle, count, data, got);
-  if (!data.empty()) std::memcpy(dst, data.data(), data.size());
-  return err;
-}
-
-uint16_t Machine::PcDosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count,
-                               uint16_t& got) {
-  std::string data;
-  uint16_t err = ReadBytes(handle, count, data, got);
+  uint16_t err = ReadBytes(handle, r.cx, data, got);
+  if (r.nearOut != nullptr) {
+    if (!data.empty()) std::memcpy(r.nearOut, data.data(), data.size());
+    return err;
+  }
   for (size_t i = 0; i < data.size(); ++i) {
-    memory_[Linear(seg, static_cast<uint16_t>(off + i))] = static_cast<uint8_t>(data[i]);
+    memory_[Linear(r.ds, static_cast<uint16_t>(r.dx + i))] = static_cast<uint8_t>(data[i]);
   }
   return err;
 }
 
-uint16_t Machine::PcDosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written) {
-  ++counters_.dosCalls[0x40];
+uint16_t Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written) {
   ++counters_.writeCalls;
   NoteIo();
   written = 0;
@@ -479,7 +440,7 @@ uint16_t Machine::PcDosWrite(uint16_t handle, const void* src, uint16_t count, u
   if (f != nullptr) {
     uint32_t n = ++f->writes;
     if (Fires(f->faults.criticalWriteAt, f->faults.criticalWriteRepeat, n)) {
-      if (!RaiseCriticalError()) return kFailOnInt24;
+      if (!RaiseCriticalError(true)) return kFailOnInt24;
       written = count;  // "ignore": reported as written, nothing stored
       if (h->kind == HandleKind::File) h->position += count;
       return 0;
@@ -536,8 +497,7 @@ uint16_t Machine::PcDosWrite(uint16_t handle, const void* src, uint16_t count, u
   return 0;
 }
 
-uint16_t Machine::PcDosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
-  ++counters_.dosCalls[0x42];
+uint16_t Machine::DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
   NoteIo();
   Handle* h = HandleAt(handle);
   if (h == nullptr) return kInvalidHandle;
@@ -555,8 +515,7 @@ uint16_t Machine::PcDosSeek(uint16_t handle, uint8_t whence, uint32_t offset, ui
   return 0;
 }
 
-uint16_t Machine::PcDosTrueName(const char* path, char* out128) {
-  ++counters_.dosCalls[0x60];
+uint16_t Machine::DosTrueName(const char* path, char* out128) {
   NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) {
@@ -642,8 +601,7 @@ void Machine::JoinFree() {
   }
 }
 
-uint16_t Machine::PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
-  ++counters_.dosCalls[0x48];
+uint16_t Machine::DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
   JoinFree();
   std::vector<MemoryBlock> blocks;
   if (!WalkChain(blocks)) return kMcbDestroyed;
@@ -668,8 +626,7 @@ uint16_t Machine::PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& la
   return kInsufficientMemory;
 }
 
-uint16_t Machine::PcDosFree(uint16_t seg) {
-  ++counters_.dosCalls[0x49];
+uint16_t Machine::DosFree(uint16_t seg) {
   std::vector<MemoryBlock> blocks;
   if (!WalkChain(blocks)) return kMcbDestroyed;
   for (const MemoryBlock& b : blocks) {
@@ -681,8 +638,7 @@ uint16_t Machine::PcDosFree(uint16_t seg) {
   return kInvalidBlock;
 }
 
-uint16_t Machine::PcDosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
-  ++counters_.dosCalls[0x4A];
+uint16_t Machine::DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
   JoinFree();
   std::vector<MemoryBlock> blocks;
   if (!WalkChain(blocks)) return kMcbDestroyed;
@@ -712,6 +668,96 @@ uint16_t Machine::PcDosResize(uint16_t seg, uint16_t paragraphs, uint16_t& large
     return 0;
   }
   return kInvalidBlock;
+}
+
+// ---- The dispatcher (INT 21h) -----------------------------------------------
+
+namespace {
+
+// Ends a call as DOS does: carry and the error code in AX on failure.
+void Finish(Registers& r, uint16_t err) {
+  r.carry = err != 0;
+  if (err != 0) r.ax = err;
+}
+
+const char* NearName(const Registers& r) { return static_cast<const char*>(r.nearIn); }
+char* NearOut(Registers& r) { return static_cast<char*>(r.nearOut); }
+
+}  // namespace
+
+void Machine::DosService(Registers& r) {
+  const uint8_t function = r.ah();
+  ++counters_.dosCalls[function];
+  uint16_t value = 0;
+  switch (function) {
+    case 0x19:  // current drive in AL, 0 = A
+      r.SetAl(static_cast<uint8_t>(currentDrive_ - 'A'));
+      break;
+    case 0x25:  // set vector AL to DS:DX
+      SetVector(r.al(), r.ds, r.dx);
+      break;
+    case 0x30:  // version: AL major, AH minor
+      r.ax = dosVersion_;
+      break;
+    case 0x35:  // vector AL in ES:BX
+      r.es = static_cast<uint16_t>(Vector(r.al()) >> 16);
+      r.bx = static_cast<uint16_t>(Vector(r.al()));
+      break;
+    case 0x3C:  // create DS:DX with attribute CX: handle in AX
+      Finish(r, DosCreate(NearName(r), r.cx, value));
+      if (!r.carry) r.ax = value;
+      break;
+    case 0x3D:  // open DS:DX with access mode AL: handle in AX
+      Finish(r, DosOpen(NearName(r), r.al(), value));
+      if (!r.carry) r.ax = value;
+      break;
+    case 0x3E:  // close BX
+      Finish(r, DosClose(r.bx));
+      break;
+    case 0x3F:  // read CX bytes of BX into DS:DX: count in AX
+      Finish(r, DosRead(r.bx, r, value));
+      if (!r.carry) r.ax = value;
+      break;
+    case 0x40:  // write CX bytes of DS:DX to BX: count in AX
+      Finish(r, DosWrite(r.bx, r.nearIn, r.cx, value));
+      if (!r.carry) r.ax = value;
+      break;
+    case 0x42: {  // move BX's position by CX:DX from AL's origin: DX:AX
+      uint32_t pos = 0;
+      Finish(r, DosSeek(r.bx, r.al(), static_cast<uint32_t>(r.cx) << 16 | r.dx, pos));
+      if (!r.carry) {
+        r.dx = static_cast<uint16_t>(pos >> 16);
+        r.ax = static_cast<uint16_t>(pos);
+      }
+      break;
+    }
+    case 0x47:  // current directory of drive DL into DS:SI
+      Finish(r, DosCurrentDirectory(static_cast<uint8_t>(r.dx), NearOut(r)));
+      break;
+    case 0x48: {  // allocate BX paragraphs: segment in AX, else largest in BX
+      uint16_t seg = 0;
+      Finish(r, DosAllocate(r.bx, seg, r.bx));
+      if (!r.carry) r.ax = seg;
+      break;
+    }
+    case 0x49:  // free the block at ES
+      Finish(r, DosFree(r.es));
+      break;
+    case 0x4A:  // resize the block at ES to BX paragraphs, else largest in BX
+      Finish(r, DosResize(r.es, r.bx, r.bx));
+      break;
+    case 0x4C:  // end the program with code AL
+      DosExit(r.al());
+    case 0x60:  // canonical form of DS:SI into ES:DI
+      Finish(r, DosTrueName(NearName(r), NearOut(r)));
+      break;
+    case 0x62:  // PSP segment in BX
+      r.bx = kPsp;
+      break;
+    default:  // not offered: the function number is invalid
+      Finish(r, kInvalidFunction);
+      break;
+  }
 }
 
 }  // namespace sim

@@ -184,10 +184,8 @@ void Machine::Boot() {
   memory_.assign(kMemoryBytes, 0);
   const Profile& p = ProfileOf(adapter_);
 
-  // Interrupt vectors: an IRET in ROM, DOS's critical-error handler.
-  for (int n = 0; n < 256; ++n) SetVector(static_cast<uint8_t>(n), 0xF000, 0xFF53);
-  SetVector(0x24, static_cast<uint16_t>(kDosCriticalVector >> 16),
-            static_cast<uint16_t>(kDosCriticalVector & 0xFFFF));
+  // Interrupt vectors.
+  InstallHandlers();
 
   // BIOS data area.
   PokeWord(kBiosSeg, kBdaEquipment, p.mono ? 0x0031 : 0x0021);  // 80x25 mono / colour
@@ -298,22 +296,6 @@ void Machine::PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
   Poke(seg, static_cast<uint16_t>(off + 1), High(value));
 }
 
-uint32_t Machine::Vector(uint8_t n) const {
-  uint16_t off = PeekWord(0, static_cast<uint16_t>(n * 4));
-  uint16_t seg = PeekWord(0, static_cast<uint16_t>(n * 4 + 2));
-  return static_cast<uint32_t>(seg) << 16 | off;
-}
-
-void Machine::SetVector(uint8_t n, uint16_t seg, uint16_t off) {
-  PokeWord(0, static_cast<uint16_t>(n * 4), off);
-  PokeWord(0, static_cast<uint16_t>(n * 4 + 2), seg);
-}
-
-uint32_t Machine::CriticalHookVector() const {
-  // An address inside the program's code segment (PSP + 10h).
-  return static_cast<uint32_t>(kPsp + 0x10) << 16 | 0x0024;
-}
-
 // Every store into A0000h..BFFFFh is a video write. Each cell is judged on
 // its own: only the first cell after a status read can be inside a retrace.
 void Machine::NoteVideoWrite(uint32_t linear, uint32_t bytes) {
@@ -405,7 +387,7 @@ uint8_t Machine::ActivePage() const { return Peek(kBiosSeg, kBdaActivePage); }
 uint16_t Machine::PageCount() const { return ProfileOf(adapter_).pages; }
 uint16_t Machine::VideoSegment() const { return IsMonoMode() ? 0xB000 : 0xB800; }
 
-void Machine::PcVideoBios(pc::BiosRegs& r) {
+void Machine::VideoService(Registers& r) {
   const Profile& p = ProfileOf(adapter_);
   const uint8_t ah = High(r.ax);
   ++counters_.biosCalls[static_cast<uint16_t>(0x10 << 8 | ah)];
@@ -603,8 +585,7 @@ bool Machine::FeedEmptyBuffer(bool waiting) {
   return false;
 }
 
-void Machine::PcKeyboardBios(pc::BiosRegs& r, uintptr_t frame) {
-  lowestKeyboardFrame_ = std::min(lowestKeyboardFrame_, frame);
+void Machine::KeyboardService(Registers& r) {
   const uint8_t ah = High(r.ax);
   ++counters_.biosCalls[static_cast<uint16_t>(0x16 << 8 | ah)];
   switch (ah) {

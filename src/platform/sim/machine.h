@@ -12,13 +12,23 @@
 // no machine current, and the next pc:: call then boots a default one.
 //
 // Memory map after boot (segments):
-//   0000        interrupt vectors (every vector F000:FF53, an IRET in ROM,
-//               except 24h, DOS's own critical-error handler at 0070:0AB6)
+//   0000        interrupt vectors: 10h and 16h at the BIOS's handlers
+//               (F000:F065, F000:E82E), 21h at DOS's (0070:0B00), 24h at
+//               DOS's critical-error handler (0070:0AB6), every other one at
+//               an IRET in the BIOS ROM (F000:FF53)
+//   0070        DOS's handlers (entry stubs of host routines)
 //   0040        BIOS data area
 //   0600        MCB of the environment, environment block at 0601 (30h paras)
 //   0631        MCB of the program, PSP at 0632, 1000h paragraphs
 //   1632        MCB of the free memory, up to A000h (settable)
 //   B000/B800   video memory (page length 4096 bytes)
+//   F100        the callback segment: stubs of handlers added by tests
+//
+// Interrupts: every BIOS and DOS call of the program is an INT through the
+// vector table, so a handler hooked above the BIOS or DOS sees it and may
+// pass it on (CallHandler on the vector it replaced), as on a real PC. A
+// new BIOS interrupt is one PlaceRoutine and SetVector in InstallHandlers;
+// a new DOS function is one case of the switch in DosService.
 //
 // Display adapters and what their BIOS and ports answer. Each profile is
 // chosen so that the detection (BIOS byte at 0040:0063, port 3BAh bit 7,
@@ -181,6 +191,38 @@ struct Counters {
   uint64_t DosCalls(uint8_t function) const;
 };
 
+// The registers an interrupt handler receives and gives back. The
+// program's own data are host memory, not simulated memory: a DOS call that
+// names a near buffer (DS:DX, DS:SI or ES:DI into the program's data)
+// carries its host address here as well. A far buffer (a read into a DOS
+// memory block) has nearOut null and is named by DS:DX alone.
+struct Registers {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+  uint16_t si = 0;
+  uint16_t di = 0;
+  uint16_t ds = 0;
+  uint16_t es = 0;
+  bool carry = false;  // CF and ZF as the handler returns them
+  bool zero = false;
+  const void* nearIn = nullptr;  // what the call reads: a name, data to write
+  void* nearOut = nullptr;       // what the call fills
+
+  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+  uint8_t al() const { return static_cast<uint8_t>(ax & 0xFF); }
+  void SetAl(uint8_t value) { ax = static_cast<uint16_t>((ax & 0xFF00) | value); }
+};
+
+// A handler of the host, run when the processor reaches its entry stub.
+using HostRoutine = std::function<void(Registers&)>;
+
+// A far address as segment * 65536 + offset, the layout of a vector.
+constexpr uint32_t FarAddress(uint16_t seg, uint16_t off) {
+  return static_cast<uint32_t>(seg) << 16 | off;
+}
+
 // One memory control block of the chain.
 struct MemoryBlock {
   uint16_t mcbSegment = 0;
@@ -205,13 +247,52 @@ class Machine {
   // Test writes: no video tracking, no counting.
   void Poke(uint16_t seg, uint16_t off, uint8_t value);
   void PokeWord(uint16_t seg, uint16_t off, uint16_t value);
-  // Interrupt vector n as segment * 65536 + offset.
+  // ---- Interrupts ---------------------------------------------------------
+  // The vectors at 0000:0000 point at code in simulated memory. A handler
+  // of the host is an entry stub there (bytes FE 38, its number, then
+  // IRET): reaching it runs the host routine. A vector that points at a
+  // bare IRET returns at once; one that points anywhere else stops the run
+  // with std::logic_error, as the processor would run off into nothing.
   uint32_t Vector(uint8_t n) const;
   void SetVector(uint8_t n, uint16_t seg, uint16_t off);
-  // The value pc::HookCriticalError puts into vector 24h.
+  void SetVector(uint8_t n, uint32_t address) {
+    SetVector(n, static_cast<uint16_t>(address >> 16), static_cast<uint16_t>(address));
+  }
+  // Writes a host routine's entry stub at address (in some program's code,
+  // or in DOS or the BIOS) and returns the address.
+  uint32_t PlaceRoutine(uint32_t address, HostRoutine routine);
+  // Places a routine in the next free slot of the callback segment (for
+  // handlers that belong to no modelled program: a test's "other program").
+  uint32_t AddRoutine(HostRoutine routine);
+  // INT n: interrupts are disabled while the handler runs and the flag is
+  // as before afterwards (IRET), CF and ZF as the handler left them.
+  void Interrupt(uint8_t n, Registers& regs);
+  // What a handler does to pass the call on to the handler it replaced
+  // (PUSHF, CALL FAR): runs the code at address as an interrupt handler.
+  void CallHandler(uint32_t address, Registers& regs);
+
+  // Where the BIOS and DOS keep their handlers. Every other vector points
+  // at an IRET in the BIOS ROM.
+  static constexpr uint32_t kIretVector = FarAddress(0xF000, 0xFF53);
+  static constexpr uint32_t kVideoBiosVector = FarAddress(0xF000, 0xF065);
+  static constexpr uint32_t kKeyboardBiosVector = FarAddress(0xF000, 0xE82E);
+  static constexpr uint32_t kDosVector = FarAddress(0x0070, 0x0B00);
+  // DOS's own critical-error handler, the vector 24h at boot: it fails the
+  // call (AL = 3), so the call ends with error 83.
+  static constexpr uint32_t kDosCriticalVector = FarAddress(0x0070, 0x0AB6);
+  static constexpr uint16_t kCallbackSegment = 0xF100;
+  // Where pc::HookCriticalError places the program's own handler: in the
+  // program's code segment (PSP + 10h).
   uint32_t CriticalHookVector() const;
-  // DOS's own critical-error handler, the vector 24h at boot.
-  static constexpr uint32_t kDosCriticalVector = 0x00700AB6u;
+
+  // What pc.h's implementation keeps for the program between calls (on DOS
+  // these are statics of the program; here every machine runs a fresh one).
+  struct ProgramSide {
+    bool criticalHooked = false;
+    uint32_t criticalPrevious = 0;
+    volatile uint16_t* criticalCell = nullptr;
+  };
+  ProgramSide& programSide() { return programSide_; }
 
   // ---- Interrupt flag and ports -------------------------------------------
   bool InterruptsEnabled() const { return interruptsEnabled_; }
@@ -308,29 +389,10 @@ class Machine {
   uint8_t PcInPort(uint16_t port);
   void PcOutPort(uint16_t port, uint8_t value);
   void PcSetInterrupts(bool enabled) { interruptsEnabled_ = enabled; }
-  void PcVideoBios(pc::BiosRegs& regs);
-  void PcKeyboardBios(pc::BiosRegs& regs, uintptr_t frame);
-  uint16_t PcDosVersion();
-  uint16_t PcDosOwnPsp();
-  uint8_t PcDosCurrentDrive();
-  uint16_t PcDosCurrentDirectory(uint8_t drive, char* out64);
-  uint16_t PcDosOpen(const char* path, uint8_t mode, uint16_t& handle);
-  uint16_t PcDosCreate(const char* path, uint16_t attribute, uint16_t& handle);
-  uint16_t PcDosClose(uint16_t handle);
-  uint16_t PcDosRead(uint16_t handle, void* dst, uint16_t count, uint16_t& got);
-  uint16_t PcDosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
-                        uint16_t count, uint16_t& got);
-  uint16_t PcDosWrite(uint16_t handle, const void* src, uint16_t count,
-                      uint16_t& written);
-  uint16_t PcDosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
-                     uint32_t& pos);
-  uint16_t PcDosTrueName(const char* path, char* out128);
-  uint16_t PcDosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
-  uint16_t PcDosFree(uint16_t seg);
-  uint16_t PcDosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
-  [[noreturn]] void PcDosExit(uint8_t code);
-  void PcHookCriticalError(volatile uint16_t* cell);
-  void PcUnhookCriticalError();
+  // Lowest frame address seen at pc::KeyboardBios (the deepest stack).
+  void NoteKeyboardFrame(uintptr_t frame) {
+    if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;
+  }
 
   static constexpr uint16_t kEnvironmentMcb = 0x0600;
   static constexpr uint16_t kEnvironment = 0x0601;
@@ -372,6 +434,8 @@ class Machine {
   };
 
   void Boot();
+  // Points the vectors at the BIOS's and DOS's handlers.
+  void InstallHandlers();
   void WriteEnvironment();
   void WriteCommandTail();
   void BuildMemoryChain(uint16_t freeParagraphs);
@@ -400,10 +464,27 @@ class Machine {
   static std::string FaultKey(const Path& p);
   // Faults by handle name: a file's canonical name or a device name.
   FaultState* FaultsFor(const std::string& key);
-  // Raises a critical error: true when the program's handler took it (the
-  // call then ends as after "ignore"), false when DOS's own handler failed
-  // the call.
-  bool RaiseCriticalError();
+  // The handlers the BIOS and DOS install at boot: one switch on AH each.
+  void VideoService(Registers& r);
+  void KeyboardService(Registers& r);
+  void DosService(Registers& r);
+  // The DOS functions behind DosService: each returns the DOS error code.
+  uint16_t DosCurrentDirectory(uint8_t drive, char* out64);
+  uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle);
+  uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
+  uint16_t DosClose(uint16_t handle);
+  uint16_t DosRead(uint16_t handle, Registers& r, uint16_t& got);
+  uint16_t DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written);
+  uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos);
+  uint16_t DosTrueName(const char* path, char* out128);
+  uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
+  uint16_t DosFree(uint16_t seg);
+  uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
+  [[noreturn]] void DosExit(uint8_t code);
+  // Raises a critical error through vector 24h, as DOS does: true when the
+  // handler answered "ignore" (the call then ends as if done), false when
+  // it answered anything else (the call fails with error 83).
+  bool RaiseCriticalError(bool writing);
   Handle* HandleAt(uint16_t handle);
   // Function 3Fh up to the transfer: data receives the bytes to store, got
   // the count reported (more than data holds after an ignored critical
@@ -448,9 +529,9 @@ class Machine {
   std::string printer_;
   std::map<std::string, std::string> deviceOutput_;
   std::optional<uint8_t> exitCode_;
-  volatile uint16_t* criticalCell_ = nullptr;
-  bool criticalHooked_ = false;
-  uint32_t criticalPrevious_ = 0;
+  ProgramSide programSide_;
+  std::deque<HostRoutine> routines_;  // by stub number; a deque keeps them in place
+  uint16_t callbackSlots_ = 0;
   uint16_t memoryTop_ = 0xA000;
   Machine* previous_ = nullptr;
 

@@ -525,7 +525,8 @@ TEST(MachineDos, CriticalError_OwnHandler_Stores71AndIgnores) {
 }
 
 TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
-  // Given the hook installed, then vector 24h pointed elsewhere
+  // Given the hook installed, then vector 24h taken by another program
+  // whose handler answers "fail" without passing the call on
   sim::Machine machine;
   machine.AddFile("C:\\D.BIN", "abc");
   sim::FileFaults faults;
@@ -533,7 +534,7 @@ TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
   machine.SetFaults("C:\\D.BIN", faults);
   volatile uint16_t cell = 0;
   pc::HookCriticalError(&cell);
-  machine.SetVector(0x24, 0x1234, 0x0010);
+  machine.SetVector(0x24, machine.AddRoutine([](sim::Registers& r) { r.SetAl(3); }));
   uint16_t h = 0;
   uint16_t got = 0;
   char buf[4];

@@ -1,9 +1,49 @@
-// platform/pc.h on the simulated PC: every service acts on sim::Current().
+// platform/pc.h on the simulated PC. Memory, ports and the interrupt flag
+// act on sim::Current() directly; every BIOS and DOS service is an
+// interrupt dispatched through the machine's vector table, with the
+// registers loaded as pc_dos.cpp loads them, so that a handler hooked above
+// the BIOS or DOS sees the program's calls as on a real PC.
 #include "platform/pc.h"
 
 #include "platform/sim/machine.h"
 
 namespace pc {
+
+namespace {
+
+sim::Registers FromBios(const BiosRegs& regs) {
+  sim::Registers r;
+  r.ax = regs.ax;
+  r.bx = regs.bx;
+  r.cx = regs.cx;
+  r.dx = regs.dx;
+  return r;
+}
+
+void ToBios(const sim::Registers& r, BiosRegs& regs) {
+  regs.ax = r.ax;
+  regs.bx = r.bx;
+  regs.cx = r.cx;
+  regs.dx = r.dx;
+  regs.zero = r.zero;
+  regs.carry = r.carry;
+}
+
+// INT 21h; returns the DOS error code (AX when carry is set), else 0.
+uint16_t CallDos(sim::Registers& r) {
+  sim::Current().Interrupt(0x21, r);
+  return r.carry ? r.ax : 0;
+}
+
+sim::Registers DosCall(uint16_t ax) {
+  sim::Registers r;
+  r.ax = ax;
+  return r;
+}
+
+}  // namespace
+
+// ---- Real-mode memory ---------------------------------------------------
 
 uint8_t PeekByte(uint16_t seg, uint16_t off) { return sim::Current().PcPeekByte(seg, off); }
 
@@ -29,58 +69,199 @@ void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
   sim::Current().PcFillFar(seg, off, value, n);
 }
 
+// ---- Ports and the interrupt flag -----------------------------------------
+
 uint8_t InPort(uint16_t port) { return sim::Current().PcInPort(port); }
 void OutPort(uint16_t port, uint8_t value) { sim::Current().PcOutPort(port, value); }
 void DisableInterrupts() { sim::Current().PcSetInterrupts(false); }
 void EnableInterrupts() { sim::Current().PcSetInterrupts(true); }
 
-void VideoBios(BiosRegs& regs) { sim::Current().PcVideoBios(regs); }
+// ---- BIOS services ------------------------------------------------------
+
+void VideoBios(BiosRegs& regs) {
+  sim::Registers r = FromBios(regs);
+  sim::Current().Interrupt(0x10, r);
+  ToBios(r, regs);
+}
 
 // The frame address of this call shows how deep the program's stack is
 // whenever it reads the keyboard.
 [[gnu::noinline]] void KeyboardBios(BiosRegs& regs) {
-  sim::Current().PcKeyboardBios(regs, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  sim::Machine& m = sim::Current();
+  m.NoteKeyboardFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  sim::Registers r = FromBios(regs);
+  m.Interrupt(0x16, r);
+  ToBios(r, regs);
+  m.PcSetInterrupts(true);
 }
 
-uint16_t DosVersion() { return sim::Current().PcDosVersion(); }
-uint16_t DosOwnPsp() { return sim::Current().PcDosOwnPsp(); }
-uint8_t DosCurrentDrive() { return sim::Current().PcDosCurrentDrive(); }
+// ---- DOS services (INT 21h) -----------------------------------------------
+
+uint16_t DosVersion() {
+  sim::Registers r = DosCall(0x3000);
+  CallDos(r);
+  return r.ax;
+}
+
+uint16_t DosOwnPsp() {
+  sim::Registers r = DosCall(0x6200);
+  CallDos(r);
+  return r.bx;
+}
+
+uint8_t DosCurrentDrive() {
+  sim::Registers r = DosCall(0x1900);
+  CallDos(r);
+  return r.al();
+}
+
 uint16_t DosCurrentDirectory(uint8_t drive, char* out64) {
-  return sim::Current().PcDosCurrentDirectory(drive, out64);
+  sim::Registers r = DosCall(0x4700);
+  r.dx = drive;
+  r.nearOut = out64;
+  uint16_t err = CallDos(r);
+  if (err != 0) out64[0] = 0;
+  return err;
 }
 
 uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
-  return sim::Current().PcDosOpen(path, mode, handle);
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x3D00 | mode));
+  r.nearIn = path;
+  uint16_t err = CallDos(r);
+  if (err == 0) handle = r.ax;
+  return err;
 }
+
 uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
-  return sim::Current().PcDosCreate(path, attribute, handle);
+  sim::Registers r = DosCall(0x3C00);
+  r.cx = attribute;
+  r.nearIn = path;
+  uint16_t err = CallDos(r);
+  if (err == 0) handle = r.ax;
+  return err;
 }
-uint16_t DosClose(uint16_t handle) { return sim::Current().PcDosClose(handle); }
+
+uint16_t DosClose(uint16_t handle) {
+  sim::Registers r = DosCall(0x3E00);
+  r.bx = handle;
+  return CallDos(r);
+}
+
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
-  return sim::Current().PcDosRead(handle, buffer, count, got);
+  sim::Registers r = DosCall(0x3F00);
+  r.bx = handle;
+  r.cx = count;
+  r.nearOut = buffer;
+  uint16_t err = CallDos(r);
+  got = err == 0 ? r.ax : 0;
+  return err;
 }
+
 uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count, uint16_t& got) {
-  return sim::Current().PcDosReadFar(handle, seg, off, count, got);
+  sim::Registers r = DosCall(0x3F00);
+  r.bx = handle;
+  r.cx = count;
+  r.ds = seg;
+  r.dx = off;
+  uint16_t err = CallDos(r);
+  got = err == 0 ? r.ax : 0;
+  return err;
 }
+
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written) {
-  return sim::Current().PcDosWrite(handle, buffer, count, written);
+  sim::Registers r = DosCall(0x4000);
+  r.bx = handle;
+  r.cx = count;
+  r.nearIn = buffer;
+  uint16_t err = CallDos(r);
+  written = err == 0 ? r.ax : 0;
+  return err;
 }
+
 uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
-  return sim::Current().PcDosSeek(handle, whence, offset, pos);
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x4200 | whence));
+  r.bx = handle;
+  r.cx = static_cast<uint16_t>(offset >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  uint16_t err = CallDos(r);
+  if (err == 0) pos = static_cast<uint32_t>(r.dx) << 16 | r.ax;
+  return err;
 }
-uint16_t DosTrueName(const char* path, char* out128) { return sim::Current().PcDosTrueName(path, out128); }
+
+uint16_t DosTrueName(const char* path, char* out128) {
+  sim::Registers r = DosCall(0x6000);
+  r.nearIn = path;
+  r.nearOut = out128;
+  uint16_t err = CallDos(r);
+  if (err != 0) out128[0] = 0;
+  return err;
+}
 
 uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
-  return sim::Current().PcDosAllocate(paragraphs, seg, largest);
+  sim::Registers r = DosCall(0x4800);
+  r.bx = paragraphs;
+  uint16_t err = CallDos(r);
+  if (err == 0) {
+    seg = r.ax;
+  } else {
+    largest = r.bx;
+  }
+  return err;
 }
-uint16_t DosFree(uint16_t seg) { return sim::Current().PcDosFree(seg); }
+
+uint16_t DosFree(uint16_t seg) {
+  sim::Registers r = DosCall(0x4900);
+  r.es = seg;
+  return CallDos(r);
+}
+
 uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
-  return sim::Current().PcDosResize(seg, paragraphs, largest);
+  sim::Registers r = DosCall(0x4A00);
+  r.es = seg;
+  r.bx = paragraphs;
+  uint16_t err = CallDos(r);
+  if (err != 0) largest = r.bx;
+  return err;
 }
 
-void DosExit(uint8_t code) { sim::Current().PcDosExit(code); }
+void DosExit(uint8_t code) {
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x4C00 | code));
+  CallDos(r);
+  __builtin_unreachable();
+}
 
-void HookCriticalError(volatile uint16_t* lastErrorCell) { sim::Current().PcHookCriticalError(lastErrorCell); }
-void UnhookCriticalError() { sim::Current().PcUnhookCriticalError(); }
+// ---- Critical-error interrupt (INT 24h) ------------------------------------
+
+// The program's handler, as entry.S has it: stores 71 into the cell and
+// answers "ignore". It is placed in the program's code segment and
+// installed through DOS functions 35h and 25h, as on DOS.
+void HookCriticalError(volatile uint16_t* lastErrorCell) {
+  sim::Machine& m = sim::Current();
+  sim::Machine::ProgramSide& side = m.programSide();
+  if (side.criticalHooked) return;
+  sim::Registers get = DosCall(0x3524);
+  CallDos(get);
+  side.criticalPrevious = sim::FarAddress(get.es, get.bx);
+  side.criticalCell = lastErrorCell;
+  const uint32_t handler = m.PlaceRoutine(m.CriticalHookVector(), [&side](sim::Registers& r) {
+    *side.criticalCell = 71;
+    r.SetAl(0);
+  });
+  sim::Registers set = DosCall(0x2524);
+  set.ds = static_cast<uint16_t>(handler >> 16);
+  set.dx = static_cast<uint16_t>(handler);
+  CallDos(set);
+  side.criticalHooked = true;
+}
+
+void UnhookCriticalError() {
+  sim::Machine::ProgramSide& side = sim::Current().programSide();
+  if (!side.criticalHooked) return;
+  sim::Registers set = DosCall(0x2524);
+  set.ds = static_cast<uint16_t>(side.criticalPrevious >> 16);
+  set.dx = static_cast<uint16_t>(side.criticalPrevious);
+  CallDos(set);
+  side.criticalHooked = false;
+}
 
 }  // namespace pc
