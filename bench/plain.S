@@ -20,7 +20,7 @@
 //   PLAIN M FILE     the start to the main menu: reads the trailer and the
 //                    page index, saves the screen, draws the menu's
 //                    background rows, box and texts, then gives the screen
-//                    back.
+//                    back (on a CGA, every cell inside a retrace).
 //
 // With n = 0 only the set-up runs, so that the benchmark can subtract it.
 // The document is trusted: this is a yardstick, not a reader.
@@ -469,13 +469,12 @@ print_end:
 
 job_menu:
         call    find_video
+        mov     al, [snow]
         push    ds                      // save the screen
-        mov     ax, [videoSeg]
-        mov     ds, ax
+        mov     ds, [videoSeg]
         xor     si, si
         mov     di, SAVED
-        mov     cx, 2000
-        rep     movsw
+        call    copy_screen
         pop     ds
         mov     es, [videoSeg]
         xor     di, di                  // 25 background rows
@@ -510,14 +509,35 @@ job_menu:
         jnz     3b
         push    ds
         pop     es
-        push    es                      // the screen back
+        mov     al, [snow]              // the screen back
         mov     es, [videoSeg]
         mov     si, SAVED
         xor     di, di
-        mov     cx, 2000
-        rep     movsw
+        call    copy_screen
+        push    ds
         pop     es
         jmp     done
+
+// Copies the 2,000 cells of a screen from DS:SI to ES:DI; when AL is not 0,
+// each inside a horizontal retrace of its own with interrupts off.
+copy_screen:
+        mov     cx, 2000
+        test    al, al
+        jnz     1f
+        rep     movsw
+        ret
+1:      mov     dx, 0x3DA
+2:      in      al, dx
+        test    al, 1
+        jnz     2b
+        cli
+3:      in      al, dx
+        test    al, 1
+        jz      3b
+        movsw
+        sti
+        loop    2b
+        ret
 
 // ---------------------------------------------------------------------------
 // Data
