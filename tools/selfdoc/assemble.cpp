@@ -33,6 +33,24 @@ std::string DosFileName(std::string_view name) {
   return upper;
 }
 
+// One part of a derived name: upper case, characters DOS refuses (and each
+// character outside ASCII) as "_", cut to `width`.
+std::string DosNamePart(std::string_view part, size_t width) {
+  std::string out;
+  for (size_t pos = 0; pos < part.size() && out.size() < width;) {
+    char c = part[pos];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      DecodeUtf8(part, pos);
+      out += '_';
+      continue;
+    }
+    ++pos;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    out += IsDosNameChar(c) ? c : '_';
+  }
+  return out;
+}
+
 void CheckRange(const char* what, uint32_t value, uint32_t low, uint32_t high) {
   if (value < low || value > high) {
     throw BuildError(std::string(what) + " " + std::to_string(value) + " is outside " +
@@ -79,6 +97,64 @@ void PadShortDocument(std::vector<EncodedPage>& pages, const PackOptions& option
 }
 
 }  // namespace
+
+std::string DosNameFromPath(std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
+  size_t dot = name.find_last_of('.');
+  std::string base = DosNamePart(name.substr(0, dot), 8);
+  std::string ext = dot == std::string_view::npos ? "" : DosNamePart(name.substr(dot + 1), 3);
+  if (base.empty()) base = "DOC";
+  return ext.empty() ? base : base + "." + ext;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  size_t last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+// "# Title", up to six "#" then a blank; closing "#"s dropped.
+std::string_view AtxHeading(std::string_view line) {
+  size_t level = line.find_first_not_of('#');
+  if (level == 0 || level > 6 || level == std::string_view::npos) return {};
+  if (line[level] != ' ' && line[level] != '\t') return {};
+  std::string_view text = Trim(line.substr(level));
+  size_t closing = text.find_last_not_of('#');
+  if (closing == std::string_view::npos) return {};
+  if (closing + 1 < text.size() && (text[closing] == ' ' || text[closing] == '\t')) {
+    text = Trim(text.substr(0, closing + 1));
+  }
+  return text;
+}
+
+// A line of three or more "=" or of three or more "-" under a line of text.
+bool IsSetextUnderline(std::string_view line) {
+  line = Trim(line);
+  return line.size() >= 3 && (line.find_first_not_of('=') == std::string_view::npos ||
+                              line.find_first_not_of('-') == std::string_view::npos);
+}
+
+}  // namespace
+
+std::string FirstHeading(std::string_view text) {
+  std::string_view previous;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of("\n\f", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (std::string_view atx = AtxHeading(line); !atx.empty()) return std::string(atx);
+    if (!Trim(previous).empty() && AtxHeading(previous).empty() && !IsSetextUnderline(previous) &&
+        IsSetextUnderline(line)) {
+      return std::string(Trim(previous));
+    }
+    previous = line;
+    start = end + 1;
+  }
+  return "";
+}
 
 std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what) {
   std::string out;

@@ -130,6 +130,16 @@ DocumentContents ReadDocument(std::span<const uint8_t> file);
 // hold the bytes 09h, 0Ah, 0Ch or 0Dh (which UTF-8 writes as their glyphs).
 std::string DocumentText(const DocumentContents& doc, bool cp437);
 
+// The 8.3 DOS name for a host file: the last part of the path, its stem and
+// extension (after the last dot) upper-cased and cut to 8 and 3 characters,
+// characters DOS refuses replaced by "_" ("lic-GPL-3.0.exe" gives
+// "LIC-GPL-.EXE", "my manual.exe" "MY_MANUA.EXE"); "DOC" when no stem is left.
+std::string DosNameFromPath(std::string_view path);
+
+// The text of the first Markdown heading ("# Title", or a line underlined
+// with "===" or "---"), or "" when the text has none.
+std::string FirstHeading(std::string_view text);
+
 // Code page 437 <-> Unicode.
 char32_t Cp437ToUnicode(uint8_t byte);
 // The byte for a character, or -1 when code page 437 has none.

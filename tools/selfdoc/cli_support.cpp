@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,19 +34,24 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes, const std::string& tooLarge) {
+  auto refuse = [&] {
+    throw BuildError(path + ": " + tooLarge + " (at most " + ByteCount(maxBytes) + ")");
+  };
   std::string data;
-  if (path == "-") {
-    data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) throw BuildError("-: cannot read standard input");
-    return data;
-  }
-  int fd = ::open(path.c_str(), O_RDONLY);
+  const bool standardInput = path == "-";
+  int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);
   if (fd < 0) FileError(path, "open", errno);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    FileError(path, "read", EISDIR);
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      if (!standardInput) ::close(fd);
+      FileError(path, "read", EISDIR);
+    }
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes) {
+      if (!standardInput) ::close(fd);
+      refuse();
+    }
   }
   char buffer[1 << 16];
   for (;;) {
@@ -53,14 +59,51 @@ std::string ReadWholeFile(const std::string& path) {
     if (n < 0) {
       if (errno == EINTR) continue;
       int error = errno;
-      ::close(fd);
+      if (!standardInput) ::close(fd);
       FileError(path, "read", error);
     }
     if (n == 0) break;
+    if (data.size() + static_cast<size_t>(n) > maxBytes) {
+      if (!standardInput) ::close(fd);
+      refuse();
+    }
     data.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
+  if (!standardInput) ::close(fd);
   return data;
+}
+
+namespace {
+
+// The path a chain of symbolic links leads to (the path itself when it is
+// no link); a link's relative target counts from the link's folder.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(PATH_MAX), '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return path;
+    target.resize(static_cast<size_t>(n));
+    size_t slash = path.find_last_of('/');
+    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  FileError(path, "write", ELOOP);
+}
+
+}  // namespace
+
+void CheckOutputPath(const std::string& output, const std::string& input, bool force) {
+  if (output == "-") return;
+  struct stat out {};
+  if (::stat(output.c_str(), &out) != 0) return;  // a new file
+  struct stat in {};
+  if (input != "-" && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    throw UsageError(output + ": is the input " + input + "; name another output file");
+  }
+  if (S_ISREG(out.st_mode) && !force && ::access(output.c_str(), W_OK) != 0) {
+    throw UsageError(output + ": the file is read-only; use --force to replace it");
+  }
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
@@ -70,17 +113,24 @@ void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
     if (!std::cout) throw BuildError("-: cannot write standard output");
     return;
   }
-  std::string temp = path + ".XXXXXX";
+  const std::string target = FollowLinks(path);
+  std::string temp = target + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) FileError(path, "create a temporary file beside it", errno);
-  // mkstemp makes the file private; give it the mode a new file gets.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private: give it the mode of the file it
+  // replaces, or the mode a new file gets.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   int error = 0;
   if (!WriteAll(fd, bytes)) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     FileError(path, "write", error);
@@ -108,10 +158,33 @@ uint16_t ParseByteValue(const std::string& option, const std::string& text) {
     value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
   }
   if (!ok || value > 255) {
-    throw BuildError(option + ": \"" + text + "\" is not a byte value 0..255 (decimal, 0x1F or 1Fh)");
+    throw UsageError(option + ": \"" + text + "\" is not a byte value 0..255 (decimal, 0x1F or 1Fh)");
   }
   return static_cast<uint16_t>(value);
 }
+
+std::string OneLine(const std::string& message) {
+  std::string out;
+  for (char c : message) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "U+%04X", u);
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void PrintError(const std::string& message) { std::cerr << "selfdoc: " << OneLine(message) << "\n"; }
+
+void PrintWarning(const std::string& message) {
+  std::cerr << "selfdoc: warning: " << OneLine(message) << "\n";
+}
+
+std::string ByteCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of('/');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,8 +95,8 @@ TEST_F(SelfdocCommand, PackInfoUnpack_GoodText_RoundTripsWithExitZero) {
 
 TEST_F(SelfdocCommand, Pack_StandardInputAndOutput_SameBytesAsFiles) {
   Write("in.txt", "hello\nworld\n");
-  ASSERT_EQ(Selfdoc("pack in.txt -o a.exe").status, 0);
-  CommandResult piped = Selfdoc("pack - -o - --file-name a.exe < in.txt");
+  ASSERT_EQ(Selfdoc("pack in.txt -o a.exe --title T").status, 0);
+  CommandResult piped = Selfdoc("pack - -o - --file-name a.exe --title T < in.txt");
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, Read("a.exe"));
   CommandResult unpacked = Selfdoc("unpack - --cp437 < a.exe");
@@ -119,15 +120,13 @@ TEST_F(SelfdocCommand, Pack_Failures_NonZeroOneLineAndNoOutputFile) {
        "selfdoc: in.txt:1:155: line is 200 characters long"},
       {"too many pages", pages8192, "pack in.txt -o out.exe", "selfdoc: in.txt: the document has 8192 pages"},
       {"missing input", "", "pack nothere.txt -o out.exe", "selfdoc: nothere.txt: cannot open:"},
-      {"output name not 8.3", "x", "pack in.txt -o manual.html", "selfdoc: file name \"manual.html\" is not a DOS"},
       {"bad file name", "x", "pack in.txt -o out.exe --file-name 'a b.exe'", "selfdoc: file name \"a b.exe\""},
       {"title too long", "x", "pack in.txt -o out.exe --title " + std::string(36, 'T'),
        "selfdoc: title is 36 characters long"},
       {"bad attribute", "x", "pack in.txt -o out.exe --color-attr 1G", "selfdoc: --color-attr: \"1G\" is not a byte"},
       {"lines per page too small", "x", "pack in.txt -o out.exe --lines-per-page 10", "--lines-per-page"},
       {"bad long-lines value", "x", "pack in.txt -o out.exe --long-lines=fold", "--long-lines"},
-      {"stdout without a name", "x", "pack in.txt -o -", "selfdoc: --file-name is needed"},
-      {"no output option", "x", "pack in.txt", "--output is required"},
+      {"empty output name", "x", "pack in.txt -o ''", "selfdoc: --output: the name is empty"},
   };
   for (const Case& c : cases) {
     Write("in.txt", c.input);
@@ -216,6 +215,145 @@ TEST_F(SelfdocCommand, HelpAndVersion_ExitZero) {
   EXPECT_EQ(version.out, "selfdoc " SELFDOC_VERSION_TEXT "\n");
   EXPECT_NE(Selfdoc("").status, 0);
   EXPECT_NE(Selfdoc("frobnicate").status, 0);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST_F(SelfdocCommand, CommandLine_UsageErrorsAndFailures_ExitStatusAndOneLine) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string firstLine;  // of standard error; a prefix
+  };
+  Write("in.txt", "text\n");
+  const std::vector<Case> cases = {
+      {"", 2, "Makes self-displaying documents for DOS"},
+      {"pakc in.txt", 2, "selfdoc: unknown command \"pakc\"; did you mean \"pack\"?"},
+      {"frobnicate", 2, "selfdoc: unknown command \"frobnicate\""},
+      {"help vew", 2, "selfdoc: help: unknown command \"vew\"; did you mean \"view\"?"},
+      {"pack in.txt --titel X", 2, "selfdoc: pack: unknown option \"--titel\"; did you mean \"--title\"?"},
+      {"pack --title -x in.txt", 0, ""},
+      {"-x", 2, "selfdoc: unknown option \"-x\""},
+      {"pack in.txt --long-lines=fold", 2,
+       "selfdoc: pack: --long-lines: \"fold\" is none of cut|error|wrap"},
+      {"pack in.txt --lines-per-page 10", 2, "selfdoc: pack: --lines-per-page: 10 is outside 20..200"},
+      {"pack in.txt --margin x", 2, "selfdoc: pack: --margin: \"x\" is not a whole number 0..99"},
+      {"pack in.txt --color-attr 300", 2, "selfdoc: --color-attr: \"300\" is not a byte value"},
+      {"pack in.txt --title", 2, "selfdoc: pack: --title needs a value"},
+      {"pack", 2, "selfdoc: pack: TEXT is required"},
+      {"info a.exe b.exe", 2, "selfdoc: info: unexpected argument: b.exe"},
+      {"unpack a.exe b.exe c.exe", 2, "selfdoc: unpack: unexpected arguments: b.exe c.exe"},
+      {"info missing.exe", 1, "selfdoc: missing.exe: cannot open: No such file or directory"},
+      {"pack missing.txt", 1, "selfdoc: missing.txt: cannot open: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    CommandResult r = Selfdoc(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_EQ(FirstLine(r.err).substr(0, c.firstLine.size()), c.firstLine) << c.args;
+    if (c.firstLine.rfind("selfdoc: ", 0) == 0) {
+      EXPECT_EQ(r.err, FirstLine(r.err) + "\n") << c.args;
+    }
+  }
+}
+
+TEST_F(SelfdocCommand, Help_EveryPage_ListsCommandsWithinEightyColumns) {
+  CommandResult usage = Selfdoc("");
+  CommandResult help = Selfdoc("help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage.err);  // selfdoc alone shows the same usage
+  for (const char* name : {"pack ", "info ", "unpack ", "view ", "run ", "help "}) {
+    EXPECT_NE(help.out.find("\n  " + std::string(name)), std::string::npos) << name;
+  }
+  EXPECT_EQ(Selfdoc("help pack").out, Selfdoc("pack --help").out);
+  EXPECT_NE(Selfdoc("help pack").out.find("--long-lines cut|error|wrap"), std::string::npos);
+  EXPECT_NE(Selfdoc("help pack").out.find("a form feed in the text ends a page"), std::string::npos);
+  for (const char* page : {"--help", "pack --help", "info --help", "unpack --help", "view --help", "run --help"}) {
+    CommandResult r = Selfdoc(page);
+    EXPECT_EQ(r.status, 0) << page;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      size_t columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_LE(columns, 80u) << page << ": " << line;
+    }
+  }
+}
+
+TEST_F(SelfdocCommand, Pack_OutputNames_WrittenFileAndStoredName) {
+  struct Case {
+    std::string args;
+    std::string written;  // the file that appears beside in.txt; "-" standard output (a pipe)
+    std::string storedName;
+    std::string warning;  // standard error
+  };
+  const std::vector<Case> cases = {
+      {"pack in.txt", "IN.EXE", "IN.EXE", ""},
+      {"pack sub/user-guide.md", "sub/USER-GUI.EXE", "USER-GUI.EXE", ""},
+      {"pack in.txt -o lic-GPL-3.exe", "lic-GPL-3.exe", "LIC-GPL-.EXE", ""},
+      {"pack in.txt -o Apache-2.0.exe", "Apache-2.0.exe", "APACHE-2.EXE", ""},
+      {"pack in.txt -o 'my manual.exe'", "my manual.exe", "MY_MANUA.EXE", ""},
+      {"pack in.txt -o sub/sch\xC3\xB6n.exe", "sub/sch\xC3\xB6n.exe", "SCH_N.EXE", ""},
+      {"pack in.txt -o Apache-2.0.exe --file-name guide.exe", "Apache-2.0.exe", "GUIDE.EXE", ""},
+      {"pack in.txt -o MANUAL", "MANUAL", "MANUAL",
+       "selfdoc: warning: MANUAL does not end in .EXE; DOS starts a program only by a name NAME.EXE\n"},
+      {"pack in.txt -o -", "-", "IN.EXE", ""},
+      {"pack - < in.txt", "-", "DOC.EXE", ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "sub");
+    Write("in.txt", "text\n");
+    Write("sub/user-guide.md", "text\n");
+    CommandResult r = Selfdoc(c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err, c.warning) << c.args;
+    std::string file = c.written == "-" ? r.out : Read(c.written);
+    ASSERT_GT(file.size(), 112u) << c.args << ": " << c.written << " not written";
+    DocumentContents doc = ReadDocument(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    EXPECT_EQ(std::string(doc.trailer.FileName, strnlen(doc.trailer.FileName, sizeof doc.trailer.FileName)),
+              c.storedName)
+        << c.args;
+  }
+}
+
+TEST_F(SelfdocCommand, Pack_StandardOutputATerminal_Refused) {
+  // Given standard output on a terminal (script gives the command one)
+  Write("in.txt", "text\n");
+  std::string cmd = "cd '" + dir_.string() + "' && script -qec \"'" SELFDOC_EXE "' pack in.txt -o -\" /dev/null"
+                    " > typescript.txt 2>&1";
+  int raw = std::system(cmd.c_str());
+  // Then nothing is written there and the command fails saying why
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  std::string shown = Read("typescript.txt");
+  EXPECT_NE(shown.find("selfdoc: standard output is a terminal"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("MZ"), std::string::npos);
+}
+
+TEST_F(SelfdocCommand, Pack_NoTitleGiven_FirstHeadingOrFileName) {
+  struct Case {
+    std::string text;
+    std::string title1;
+  };
+  const std::vector<Case> cases = {
+      {"Some words\n\n# The Guide #\n\n## Later\n", "The Guide"},
+      {"### Third level first\n# Top\n", "Third level first"},
+      {"Setup Notes\n===========\nbody\n", "Setup Notes"},
+      {"Chapter\n---\n", "Chapter"},
+      {"#include <stdio.h>\n-----\n", "#include <stdio.h>"},
+      {"plain text\n\n-----\nno heading above a rule after a blank line\n", "in.txt"},
+      {"####### seven is no heading\n", "in.txt"},
+      {"# " + std::string(40, 'x') + "\n", std::string(35, 'x')},
+      {"# Caf\xC3\xA9 \xE2\x95\x90\n", "Caf\x82 \xCD"},
+  };
+  for (const Case& c : cases) {
+    Write("in.txt", c.text);
+    CommandResult r = Selfdoc("pack in.txt -o out.exe");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string file = Read("out.exe");
+    DocumentContents doc = ReadDocument(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    std::string title(doc.trailer.Title1, sizeof doc.trailer.Title1);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title, c.title1) << c.text;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // selfdoc pack: the author's text becomes one DOS executable, the viewer
 // stub with the document behind it.
-#include <iostream>
+#include <unistd.h>
+
+#include <cctype>
 #include <memory>
 
 #include "builder.h"
@@ -17,8 +19,50 @@ struct PackArguments {
   std::string monoAttr, colorAttr, backgroundAttr;
   bool noPrint = false;
   bool noResident = false;
+  bool force = false;
+  bool titleGiven = false;
+  bool outputGiven = false;
   PackOptions options;
 };
+
+// The most text a document can come from: every page full, every line of
+// the longest storable length in the widest UTF-8 form a code page 437
+// character has (3 bytes), with CR LF. A larger input cannot fit (short of
+// trailing blanks or cut lines), and is refused before it is read into
+// memory.
+constexpr uint64_t kMaxTextBytes =
+    uint64_t{format::kMaxPages} * kMaxLinesPerPage * (3u * format::kMaxLineChars + 2u);
+
+// Without -o: MANUAL.EXE beside manual.txt; standard output for standard
+// input.
+std::string DefaultOutput(const std::string& input) {
+  if (input == "-") return "-";
+  size_t slash = input.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "" : input.substr(0, slash + 1);
+  std::string name = DosNameFromPath(input);
+  return folder + name.substr(0, name.find('.')) + ".EXE";
+}
+
+bool EndsInExe(const std::string& path) {
+  std::string name = BaseName(path);
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".EXE";
+}
+
+// The title when none is given: the first Markdown heading, else the
+// input's file name; cut to the 35 characters the field holds.
+std::string DefaultTitle(const std::string& text, const PackArguments& args) {
+  std::string title = FirstHeading(text);
+  if (title.empty() && args.input != "-") title = BaseName(args.input);
+  size_t chars = 0;
+  for (size_t pos = 0; pos < title.size(); ++pos) {
+    bool starts = args.options.inputCp437 || (static_cast<unsigned char>(title[pos]) & 0xC0) != 0x80;
+    if (starts && ++chars > format::kTitleSize) return title.substr(0, pos);
+  }
+  return title;
+}
 
 void RunPack(const PackArguments& args) {
   PackOptions options = args.options;
@@ -30,15 +74,32 @@ void RunPack(const PackArguments& args) {
   if (!args.backgroundAttr.empty()) {
     options.backgroundAttr = ParseByteValue("--background-attr", args.backgroundAttr);
   }
+  if (args.outputGiven && args.output.empty()) throw UsageError("--output: the name is empty");
+  const std::string output = args.outputGiven ? args.output : DefaultOutput(args.input);
   if (options.fileName.empty()) {
-    if (args.output == "-") {
-      throw BuildError("--file-name is needed when the output is standard output");
-    }
-    options.fileName = BaseName(args.output);
+    // Standard output has no name: the one the file would get by default.
+    std::string named = output != "-" ? output : args.input != "-" ? DefaultOutput(args.input) : "DOC.EXE";
+    options.fileName = DosNameFromPath(named);
   }
-  CheckPackOptions(options);
+  try {
+    CheckPackOptions(options);
+  } catch (const BuildError& e) {
+    throw UsageError(e.what());
+  }
+  if (output == "-" && isatty(STDOUT_FILENO)) {
+    throw BuildError("standard output is a terminal: not writing a DOS program there (redirect it or name a file with -o)");
+  }
+  CheckOutputPath(output, args.input, args.force);
 
-  std::string text = ReadWholeFile(args.input);
+  std::string text = ReadWholeFile(args.input, kMaxTextBytes, "more text than a document can hold");
+  if (!args.titleGiven) {
+    options.title = DefaultTitle(text, args);
+    try {
+      CheckPackOptions(options);
+    } catch (const BuildError&) {
+      options.title.clear();  // a heading the title field cannot take: no title
+    }
+  }
   std::vector<uint8_t> document;
   try {
     document = BuildDocument(text, options, std::span<const uint8_t>(kViewerStub, kViewerStubSize));
@@ -49,53 +110,68 @@ void RunPack(const PackArguments& args) {
     throw BuildError(args.input + ": " + what);
   }
   if (kViewerStubSize == 0) {
-    std::cerr << "selfdoc: warning: built without the DOS viewer stub; " << args.output
-              << " holds the document only and does not run under DOS\n";
+    PrintWarning("built without the DOS viewer stub; " + output +
+                 " holds the document only and does not run under DOS");
   }
-  WriteWholeFile(args.output, document);
+  if (output != "-" && !EndsInExe(output)) {
+    PrintWarning(output + " does not end in .EXE; DOS starts a program only by a name NAME.EXE");
+  }
+  WriteWholeFile(output, document);
 }
 
 void SetUpPack(CLI::App& app) {
   auto args = std::make_shared<PackArguments>();
   PackOptions& o = args->options;
   CLI::App* pack = app.add_subcommand("pack", "Pack a text file into a self-displaying DOS document");
+  pack->footer(
+      "Pages: a form feed in the text ends a page; otherwise a page ends after --lines-per-page lines. "
+      "Tabs are expanded, trailing blanks dropped.\n"
+      "Example: selfdoc pack manual.txt (writes MANUAL.EXE beside it)");
   pack->add_option("TEXT", args->input, "Text file to pack (- for standard input)")->required();
-  pack->add_option("-o,--output", args->output, "Document to write (OUT.EXE; - for standard output)")
-      ->required();
-  pack->add_option("--title", o.title, "First title line (at most 35 characters)");
+  pack->add_option("-o,--output", args->output,
+                   "Document to write (- for standard output; default: the text's name as NAME.EXE beside it)")
+      ->type_name("FILE");
+  pack->add_flag("-f,--force", args->force, "Replace an output file that is read-only");
+  pack->add_option("--title", o.title,
+                   "First title line, at most 35 characters (default: the text's first Markdown heading,"
+                   " else its file name)");
   pack->add_option("--subtitle", o.subtitle, "Second title line, woven into the menu background");
-  pack->add_option("--lines-per-page", o.linesPerPage, "Lines per page")
-      ->check(CLI::Range(kMinLinesPerPage, kMaxLinesPerPage))
-      ->capture_default_str();
-  pack->add_option("--margin", o.margin, "Default left print margin (column where text begins)")
-      ->check(CLI::Range(uint16_t{0}, kMaxPrintMargin))
-      ->capture_default_str();
-  pack->add_option("--mono-attr", args->monoAttr, "Text attribute on monochrome displays (default 07h)");
-  pack->add_option("--color-attr", args->colorAttr, "Text attribute on colour displays (default 1Fh)");
-  pack->add_option("--background-attr", args->backgroundAttr,
-                   "Attribute of the main menu's background (default 17h)");
+  AddNumberOption(pack, "--lines-per-page", o.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage,
+                  "Lines on a page when no form feed ends it sooner");
+  AddNumberOption(pack, "--margin", o.margin, uint16_t{0}, kMaxPrintMargin,
+                  "Default left print margin: the column where text begins");
+  pack->add_option("--mono-attr", args->monoAttr, "Text attribute on monochrome displays")
+      ->type_name("BYTE")
+      ->default_str("07h");
+  pack->add_option("--color-attr", args->colorAttr, "Text attribute on colour displays")
+      ->type_name("BYTE")
+      ->default_str("1Fh");
+  pack->add_option("--background-attr", args->backgroundAttr, "Attribute of the main menu's background")
+      ->type_name("BYTE")
+      ->default_str("17h");
   pack->add_flag("--start-in-viewer", o.startInViewer, "Open the viewer at once, skipping the menu");
   pack->add_flag("--no-print", args->noPrint, "Do not allow printing");
   pack->add_flag("--no-resident", args->noResident, "Do not allow resident pop-up use");
   pack->add_flag("--separator-rule", o.separatorRule, "Separate pages with a rule of \"=\" characters");
   pack->add_option("--file-name", o.fileName,
                    "8.3 name stored for DOS versions that cannot tell a program its path"
-                   " (default: the output's name)");
-  pack->add_option("--tab-width", o.tabWidth, "Columns between tab stops")
-      ->check(CLI::Range(uint16_t{1}, kMaxTabWidth))
-      ->capture_default_str();
-  pack->add_option("--long-lines", o.longLines,
-                   "Lines too long to store (over 154 characters or 255 bytes): wrap, cut or error")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, LongLines>{
-              {"wrap", LongLines::Wrap}, {"cut", LongLines::Cut}, {"error", LongLines::Error}},
-          CLI::ignore_case))
+                   " (default: made from the output's name)")
+      ->type_name("NAME");
+  AddNumberOption(pack, "--tab-width", o.tabWidth, uint16_t{1}, kMaxTabWidth, "Columns between tab stops");
+  AddChoiceOption(pack, "--long-lines", o.longLines,
+                  {{"cut", LongLines::Cut}, {"error", LongLines::Error}, {"wrap", LongLines::Wrap}},
+                  "Lines too long to store (over 154 characters or 255 bytes): broken at a blank, cut, or"
+                  " refused")
       ->default_str("wrap");
   pack->add_flag("--replace", o.replaceUnmappable,
                  "Write \"?\" for characters code page 437 lacks instead of failing");
   pack->add_flag("--truncate-titles", o.truncateTitles, "Cut titles longer than 35 characters");
   pack->add_flag("--cp437", o.inputCp437, "The text is in code page 437, not UTF-8");
-  pack->callback([args] { RunPack(*args); });
+  pack->callback([args, pack] {
+    args->outputGiven = pack->count("--output") > 0;
+    args->titleGiven = pack->count("--title") > 0;
+    RunPack(*args);
+  });
 }
 
 const CommandRegistration registration("pack", SetUpPack);

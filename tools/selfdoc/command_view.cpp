@@ -23,22 +23,9 @@ struct ViewArguments {
   std::string keys;
   bool dump = false;
   bool brightBackground = false;
-  std::string adapter = "vga";
+  sim::Adapter adapter = sim::Adapter::VgaColour;
   std::string printer;
 };
-
-sim::Adapter AdapterNamed(const std::string& name) {
-  static const std::pair<const char*, sim::Adapter> kNames[] = {
-      {"vga", sim::Adapter::VgaColour},  {"vga-mono", sim::Adapter::VgaMono},
-      {"ega", sim::Adapter::EgaColour},  {"ega-mono", sim::Adapter::EgaMono},
-      {"cga", sim::Adapter::Cga},        {"mcga", sim::Adapter::McgaColour},
-      {"mda", sim::Adapter::Mda},        {"hercules", sim::Adapter::Hercules},
-  };
-  for (const auto& [n, adapter] : kNames) {
-    if (name == n) return adapter;
-  }
-  throw BuildError("--adapter: \"" + name + "\" is none of vga, vga-mono, ega, ega-mono, cga, mcga, mda, hercules");
-}
 
 void WritePrinterOutput(const std::string& path, const std::string& bytes) {
   if (path.empty()) return;
@@ -52,7 +39,6 @@ void RunView(const ViewArguments& args) {
   } catch (const preview::KeyListError& e) {
     throw BuildError(std::string("--keys: ") + e.what());
   }
-  sim::Adapter adapter = AdapterNamed(args.adapter);
   std::string file = ReadWholeFile(args.path);
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   try {
@@ -63,7 +49,7 @@ void RunView(const ViewArguments& args) {
 
   if (args.dump || !isatty(STDOUT_FILENO)) {
     preview::ListFeed feed(keys);
-    preview::RunResult result = preview::RunDocument(bytes, feed, adapter);
+    preview::RunResult result = preview::RunDocument(bytes, feed, args.adapter);
     std::cout << preview::ScreenText(result.screen);
     WritePrinterOutput(args.printer, result.printerOutput);
     if (feed.Used() < feed.Size()) {
@@ -77,7 +63,7 @@ void RunView(const ViewArguments& args) {
   preview::TerminalOptions options;
   options.blink = args.brightBackground ? preview::BlinkBit::BrightBackground : preview::BlinkBit::Ignore;
   options.firstKeys = keys;
-  options.adapter = adapter;
+  options.adapter = args.adapter;
   preview::TerminalOutcome outcome = preview::RunInTerminal(bytes, options);
   if (!outcome.message.empty()) throw BuildError("view: " + outcome.message);
   // What the program wrote to standard output stays on the terminal after
@@ -92,8 +78,8 @@ void SetUpView(CLI::App& app) {
   CLI::App* view = app.add_subcommand(
       "view", "Preview a document in the terminal: the DOS viewer itself, run on a simulated PC");
   view->footer(
-      "Keys as on a PC: arrows, PgUp/PgDn, Home/End, Tab, Shift+Tab, Ctrl+Left/Right, F1-F10, Esc;\n"
-      "Ctrl+C leaves at once. When standard output is not a terminal, the first screen (or, with\n"
+      "Keys as on a PC: arrows, PgUp/PgDn, Home/End, Tab, Shift+Tab, Ctrl+Left/Right, F1-F10, Esc; "
+      "Ctrl+C leaves at once. When standard output is not a terminal, the first screen (or, with "
       "--keys, the screen after them) is printed as 25 lines of 80 characters instead.\n"
       "Example: selfdoc view MANUAL.EXE --dump --keys \"1,PgDn,F3,'printer',Enter\"");
   view->add_option("FILE", args->path, "Document to show (- for standard input)")->required();
@@ -104,9 +90,17 @@ void SetUpView(CLI::App& app) {
                  "No terminal: press the --keys, then print the screen as 25 lines of 80 characters (UTF-8)");
   view->add_flag("--bright-background", args->brightBackground,
                  "Show attribute bit 7 as a bright background (blinking off) instead of ignoring it");
-  view->add_option("--adapter", args->adapter,
-                   "Display adapter of the simulated PC: vga, vga-mono, ega, ega-mono, cga, mcga, mda, hercules")
-      ->capture_default_str();
+  AddChoiceOption(view, "--adapter", args->adapter,
+                  {{"vga", sim::Adapter::VgaColour},
+                   {"vga-mono", sim::Adapter::VgaMono},
+                   {"ega", sim::Adapter::EgaColour},
+                   {"ega-mono", sim::Adapter::EgaMono},
+                   {"cga", sim::Adapter::Cga},
+                   {"mcga", sim::Adapter::McgaColour},
+                   {"mda", sim::Adapter::Mda},
+                   {"hercules", sim::Adapter::Hercules}},
+                  "Display adapter of the simulated PC")
+      ->default_str("vga");
   view->add_option("--printer", args->printer, "Write what the viewer prints to PRN into this file");
   view->callback([args] { RunView(*args); });
 }
