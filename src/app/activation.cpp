@@ -1,17 +1,16 @@
 #include "app/activation.h"
 
 #include "app/main_menu.h"
-#include "app/program_start.h"
+#include "app/program_values.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/open_document.h"
 #include "document/page_window.h"
 #include "platform/pc.h"
 #include "print/print.h"
 #include "screen/dialog.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer.h"
-
-ActivationValues activation;
 
 namespace {
 
@@ -42,7 +41,7 @@ void SaveScreen() {
 // The exit sequence's first three steps: the document closed, the handler
 // given back, the screen and cursor as they were before the activation.
 void CloseActivation() {
-  FileClose(program.documentFile);
+  CloseDocumentFile();
   RemoveCriticalErrorHook();
   if (activation.screenSaveBuffer != 0) {
     RestoreRect(1, 1, kScreenRows, kScreenColumns, activation.screenSaveBuffer, 0, kActivePage);
@@ -60,7 +59,7 @@ void CloseActivation() {
 }
 
 Screen FirstScreen() {
-  const DocumentTrailer& t = program.trailer;
+  const DocumentTrailer& t = document.trailer;
   // FIXME: a TSR: switch (residentRequest 1..4) should install the resident
   // pop-up with that hot key here; until resident mode exists the program
   // starts at its main menu instead.
@@ -89,24 +88,21 @@ void ActivationStart() {
   SaveScreen();
   InstallCriticalErrorHook();
   if (!OpenDocument()) ExitSequence();
-  ReadPageIndex(program.documentFile, program.trailer);
+  ReadPageIndex(document.file, document.trailer);
 
-  const DocumentTrailer& t = program.trailer;
-  viewer.topLimit = static_cast<int32_t>(t.PageCount) * (static_cast<int32_t>(t.LinesPerPage) + 1) - 22;
   activation.quitRequested = false;
-  // A margin chosen in the print dialog survives later pop-ups.
-  if (printSettings.leftMargin == 0) printSettings.leftMargin = static_cast<int16_t>(t.PrintMargin);
-  viewer.shownTop = kRedraw;
 
-  if (program.isResident) RunScreens(viewer.viewerActive ? Screen::Viewer : Screen::MainMenu);
-
-  if (!activation.windowCreated) {
-    if (!CreateWindow(t.LinesPerPage)) EndForLackOfMemory();
+  // The page window is made once, at the first activation; a pop-up never
+  // allocates.
+  bool firstActivation = !activation.windowCreated;
+  if (firstActivation) {
+    if (!CreateWindow(document.trailer.LinesPerPage)) EndForLackOfMemory();
     activation.windowCreated = true;
-    viewer.topLine = 1;
-    viewer.textColour = activation.adapterCode >= 3 ? t.ColorAttr : t.MonoAttr;
   }
+  BeginViewerActivation(activation.adapterCode, firstActivation, program.isResident);
+  BeginPrintActivation();
 
+  if (program.isResident) RunScreens(activation.viewerActive ? Screen::Viewer : Screen::MainMenu);
   RunScreens(FirstScreen());
 }
 
@@ -114,8 +110,14 @@ void RunScreens(Screen first) {
   Screen next = first;
   for (;;) {
     switch (next) {
-      case Screen::MainMenu: next = MainMenu(); break;
-      case Screen::Viewer: next = RunViewer(); break;
+      case Screen::MainMenu:
+        activation.viewerActive = false;
+        next = MainMenu();
+        break;
+      case Screen::Viewer:
+        activation.viewerActive = true;
+        next = RunViewer() == ViewerExit::ToMenu ? Screen::MainMenu : Screen::Exit;
+        break;
       case Screen::PrintDialog:
         PrintDialog();
         next = Screen::MainMenu;
@@ -137,5 +139,3 @@ void ExitSequence() {
   // program ends here in every case.
   pc::DosExit(0);
 }
-
-void ResetActivationState() { activation = ActivationValues{}; }

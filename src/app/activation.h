@@ -8,25 +8,7 @@
 
 #include <stdint.h>
 
-#include "screen/text_screen.h"
-
-enum class Screen : uint8_t {
-  MainMenu,
-  Viewer,
-  PrintDialog,
-  HotKeyMenu,
-  RemoveResident,
-  Exit,
-};
-
-struct ActivationValues {
-  uint16_t screenSaveBuffer = 0;  // segment of 2001 cells; 0 = not allocated
-  AdapterCode adapterCode = 0;
-  CursorState savedCursor = 0;
-  bool quitRequested = false;
-  bool windowCreated = false;
-};
-extern ActivationValues activation;
+#include "app/program_values.h"
 
 // Opens an activation and runs its screens. Never returns.
 [[noreturn]] void ActivationStart();
@@ -41,4 +23,3 @@ extern ActivationValues activation;
 void InstallCriticalErrorHook();
 void RemoveCriticalErrorHook();
 
-void ResetActivationState();

@@ -10,6 +10,7 @@
 #include "app/activation.h"
 #include "app/program_start.h"
 #include "app/program_state.h"
+#include "document/open_document.h"
 #include "document/file_io.h"
 #include "platform/pc.h"
 #include "platform/sim/machine.h"
@@ -196,7 +197,7 @@ TEST_F(ActivationTest, ExitSequence_AfterMenuOrViewer_RestoresDosScreenAndCursor
     EXPECT_EQ(after.bytes, before.bytes) << c.name;
     EXPECT_EQ(after.cursorPosition, 0x1105) << c.name;
     EXPECT_EQ(after.cursorShape, 0x0507) << c.name;
-    EXPECT_EQ(program.documentFile, 0xFFFF) << c.name;  // the document is closed
+    EXPECT_EQ(document.file, 0xFFFF) << c.name;  // the document is closed
   }
 }
 

@@ -1,11 +1,11 @@
 #include "app/main_menu.h"
 
-#include "app/program_start.h"
+#include "app/program_values.h"
 #include "base/bytes.h"
+#include "document/open_document.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void DrawMenuBackground() {
   uint8_t patterns[4][kScreenColumns];  // P1 .. P4
   for (auto& p : patterns) memcpy(p, BlankLine, kScreenColumns);
 
-  const char* title = program.trailer.Title2;
+  const char* title = document.trailer.Title2;
   uint16_t t = TrimmedLength(title, format::kTitleSize);
   if (t != 0) {
     uint8_t unit[format::kTitleSize + kUnitExtra];
@@ -70,7 +70,7 @@ void DrawMenuBackground() {
   // Rows 1, 5, 9 ... take P2, rows 2, 6 ... P3, rows 3, 7 ... P4, rows 4, 8 ... P1.
   for (uint16_t r = 1; r <= kScreenRows; ++r) {
     uint16_t which = static_cast<uint16_t>(r % 4);  // index 0 is P1, 1 is P2 ...
-    WriteText(patterns[which], kScreenColumns, r, 1, program.trailer.BackgroundAttr);
+    WriteText(patterns[which], kScreenColumns, r, 1, document.trailer.BackgroundAttr);
   }
 }
 
@@ -83,12 +83,11 @@ void ShowDisabledNotice() {
 }
 
 Screen MainMenu() {
-  viewer.shownTop = kRedraw;
   DrawMenuBackground();
 
   DrawDialogFrame(DialogBands::TitleAndSelection);
 
-  const DocumentTrailer& t = program.trailer;
+  const DocumentTrailer& t = document.trailer;
   uint16_t titleLength = TrimmedLength(t.Title1, format::kTitleSize);
   WriteText(reinterpret_cast<const uint8_t*>(t.Title1), titleLength, dialog::kTitleRow,
             static_cast<uint16_t>(40 - titleLength / 2), kDialogAttr);
@@ -100,7 +99,6 @@ Screen MainMenu() {
 
   for (;;) {
     CursorOn();
-    viewer.viewerActive = false;
     Locate(dialog::kSelectionRow, kSelectionCursorColumn);
     switch (WaitKey()) {
       case '1':

@@ -1,7 +1,7 @@
 // The main menu, its background and the disabled-feature notice.
 #pragma once
 
-#include "app/activation.h"
+#include "app/program_values.h"
 
 // Draws the menu, waits for a choice and gives the screen it leads to.
 Screen MainMenu();

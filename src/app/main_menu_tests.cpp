@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/program_start.h"
 #include "app/program_state.h"
+#include "document/open_document.h"
 #include "platform/sim/machine.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
@@ -73,8 +74,8 @@ TEST_F(MainMenuTest, DrawMenuBackground_Title2_WovenIntoOddRows) {
   };
   for (const auto& c : cases) {
     Fresh();
-    program.trailer.BackgroundAttr = 0x1B;
-    std::copy(c.title.begin(), c.title.end(), program.trailer.Title2);
+    document.trailer.BackgroundAttr = 0x1B;
+    std::copy(c.title.begin(), c.title.end(), document.trailer.Title2);
     // When the background is drawn
     DrawMenuBackground();
     // Then rows 1, 5 ... 25 show the shifted pattern, rows 3, 7 ... 23 the
@@ -230,12 +231,12 @@ TEST_F(MainMenuTest, MainMenu_ViewChoice_OpensViewerAndClearsActiveWhileWaiting)
     Run(MenuDocument(), {k});
     // Then the viewer shows the first page and is the active screen
     EXPECT_EQ(m->RowText(2).substr(0, 5), "P1 L1") << k;
-    EXPECT_TRUE(viewer.viewerActive) << k;
+    EXPECT_TRUE(activation.viewerActive) << k;
   }
   // and back in the menu it is not
   Fresh();
   Run(MenuDocument(), {'1', key::Esc});
-  EXPECT_FALSE(viewer.viewerActive);
+  EXPECT_FALSE(activation.viewerActive);
   EXPECT_EQ(viewer.shownTop, kRedraw);
 }
 

@@ -5,25 +5,15 @@
 #include "base/text.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/open_document.h"
 #include "platform/pc.h"
-#include "screen/keyboard.h"
-
-ProgramValues program;
-
-// Written to standard output at every start; a resident copy is recognised
-// by its first 16 characters.
-const char ResidentId[77] =
-    "SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026";
-static_assert(sizeof(ResidentId) == 77, "the identification text is 76 characters");
-
-const char NotEnoughMemory[] = "Not enough memory to show the document.";
 
 namespace {
 
 constexpr uint16_t kPspEnvironment = 0x2C;
 constexpr uint16_t kPspTailLength = 0x80;
 constexpr uint16_t kPspTail = 0x81;
-constexpr uint16_t kPathRoom = sizeof(program.documentPath);
+constexpr uint16_t kPathRoom = sizeof(document.path);
 
 const char kCrLf[] = "\r\n";
 
@@ -73,8 +63,6 @@ TsrSwitch ReadCommandTail() {
 
 }  // namespace
 
-void WriteStdout(const char* text) { WriteBytes(text, TextLength(text)); }
-
 bool FindOwnPath(char* out) {
   out[0] = 0;
   uint8_t major = static_cast<uint8_t>(pc::DosVersion());
@@ -103,24 +91,8 @@ bool FindOwnPath(char* out) {
   return n != 0;
 }
 
-bool OpenDocument() {
-  program.documentFile = FileOpenRead(program.documentPath);
-  bool ok = false;
-  if (lastError == 0) ok = ReadTrailer(program.documentFile, program.trailer);
-  if (ok) return true;
-  Beep();
-  Beep();
-  if (!program.isResident) {
-    WriteStdout("Unable to open document.  File may have been modified.");
-    WriteStdout(kCrLf);
-    WriteStdout("Press Return ");
-    WaitKey();
-  }
-  return false;
-}
-
 void ProgramStart() {
-  FindOwnPath(program.documentPath);
+  FindOwnPath(document.path);
   WriteBytes(ResidentId, 76);
   WriteStdout(kCrLf);
 
@@ -129,17 +101,17 @@ void ProgramStart() {
 
   if (!OpenDocument()) EndProgram();
 
-  if (tsr.found && program.trailer.ResidentAllowed == 0) {
-    FileClose(program.documentFile);
+  if (tsr.found && document.trailer.ResidentAllowed == 0) {
+    CloseDocumentFile();
     WriteStdout(kCrLf);
     WriteStdout("TSR option has been disabled.");
     WriteStdout(kCrLf);
     EndProgram();
   }
 
-  FileClose(program.documentFile);
+  CloseDocumentFile();
 
-  if (!AllocatePageIndex(program.trailer.PageCount)) {
+  if (!AllocatePageIndex(document.trailer.PageCount)) {
     WriteStdout(NotEnoughMemory);
     WriteStdout(kCrLf);
     EndProgram();
@@ -148,5 +120,3 @@ void ProgramStart() {
   // The activation (screen, menu and viewer) follows here.
   ActivationStart();
 }
-
-void ResetProgramValues() { program = ProgramValues{}; }

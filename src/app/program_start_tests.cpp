@@ -6,6 +6,7 @@
 
 #include "app/program_start.h"
 #include "app/program_state.h"
+#include "document/open_document.h"
 #include "platform/sim/machine.h"
 #include "tests/support/doc_fixture.h"
 
@@ -55,7 +56,7 @@ TEST_F(ProgramStartTest, ProgramStart_GoodDocument_WritesIdentificationAndGoesOn
   EXPECT_EQ(std::string(ResidentId).size(), 76u);
   EXPECT_FALSE(outcome.ended);  // the activation waits for the reader
   EXPECT_EQ(machine.BellCount(), 0u);
-  EXPECT_EQ(std::string(program.documentPath), kPath);
+  EXPECT_EQ(std::string(document.path), kPath);
 }
 
 TEST_F(ProgramStartTest, ProgramStart_TsrSwitch_FoundAnywhereInAnyCase) {

@@ -4,6 +4,7 @@
 #include "app/program_start.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/open_document.h"
 #include "document/page_window.h"
 #include "print/print.h"
 #include "screen/text_screen.h"
@@ -12,6 +13,7 @@
 void ResetProgramState() {
   lastError = 0;
   ResetProgramValues();
+  ResetOpenDocument();
   ResetDocumentState();
   pageWindow = PageWindow{};
   ResetScreenState();

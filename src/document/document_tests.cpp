@@ -6,6 +6,7 @@
 #include "app/program_state.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/open_document.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
 #include "tests/support/doc_fixture.h"
@@ -193,6 +194,56 @@ TEST_F(DocumentTest, LoadPages_WindowFirstAndSeparators_FollowThePage) {
   EXPECT_EQ(Element(64), "P2 L64");
   EXPECT_EQ(Element(66), "P3 L1");
   EXPECT_EQ(Element(131), "");  // outside the window's elements
+}
+
+TEST_F(DocumentTest, ElementOfLine_LinesInAndAroundTheWindow) {
+  // Given pages 2 and 3 of 64 lines in the window: lines 66 .. 196
+  OpenWindow(fixture::BuildDocument(fixture::NumberedDocument(4, 64)));
+  LoadPages(file, trailer, 2);
+  const struct {
+    int32_t line;
+    int32_t element;
+  } cases[] = {
+      {65, 0},     // the separator above page 2
+      {66, 1},     {129, 64},  {130, 65},  // page 2 and the separator after it
+      {195, 130},  // page 3's last line
+      {196, -1},   {64, -1},   {-999, -1},
+  };
+  for (const auto& c : cases) {
+    // When the element of the line is asked for
+    // Then it is the line's slot, or -1 outside the window
+    EXPECT_EQ(ElementOfLine(c.line), c.element) << c.line;
+    EXPECT_EQ(WindowHoldsLine(c.line), c.element >= 0) << c.line;
+  }
+  // and an emptied window holds no line
+  EmptyWindow();
+  EXPECT_EQ(ElementOfLine(66), -1);
+}
+
+TEST(OpenDocument, PairPageFor_Lines_GiveTheFirstPageOfAFullPair) {
+  const struct {
+    uint16_t pages;
+    int32_t line;
+    uint16_t pair;
+  } cases[] = {
+      // Three pages of 60 lines: page p has lines 61(p-1)+1 .. 61p.
+      {3, 1, 1},    {3, 60, 1},  {3, 61, 2},  {3, 62, 2},
+      {3, 130, 2},  // on the last page: the pair before it, so both halves are full
+      {3, 183, 2},  // the closing separator, past the last page: still pages 2-3
+      {3, 400, 2},  // far past the end
+      {3, 0, 1},    {3, -50, 1},
+      {1, 1, 1},    {1, 61, 1},  // one page: the pair starts on it
+      {10, 200, 4},
+  };
+  for (const auto& c : cases) {
+    // Given a document of c.pages pages of 60 lines
+    ResetProgramState();
+    document.trailer.PageCount = c.pages;
+    document.trailer.LinesPerPage = 60;
+    // When the window pair for the line is chosen
+    // Then it starts on the line's page, never on the last page of two or more
+    EXPECT_EQ(PairPageFor(c.line), c.pair) << c.pages << " pages, line " << c.line;
+  }
 }
 
 TEST_F(DocumentTest, LoadPages_NoSeparatorRule_SeparatorsAreEmpty) {

@@ -50,6 +50,13 @@ uint16_t WindowElements() {
   return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3);
 }
 
+int32_t ElementOfLine(int32_t line) {
+  if (pageWindow.windowFirst == kNoWindow) return -1;
+  int32_t e = line - pageWindow.windowFirst + 1;
+  if (e < 0 || e >= static_cast<int32_t>(WindowElements())) return -1;
+  return e;
+}
+
 bool CreateWindow(uint16_t linesPerPage) {
   // (2L + 3) slots of ten paragraphs must fit a 16-bit paragraph count.
   uint32_t paragraphs = (2u * static_cast<uint32_t>(linesPerPage) + 3u) * kSlotParagraphs;
@@ -127,7 +134,7 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
 void EmptyWindow() {
   pageWindow.firstPage = 0;
   pageWindow.secondPage = 0;
-  pageWindow.windowFirst = -999;
+  pageWindow.windowFirst = kNoWindow;
 }
 
 uint8_t WindowText(uint16_t element, uint8_t* out) {

@@ -10,12 +10,15 @@
 
 #include "document/format.h"
 
+// windowFirst while the window holds no pages.
+constexpr int32_t kNoWindow = -999;
+
 struct PageWindow {
   uint16_t linesPerPage = 0;  // L
   uint16_t segment = 0;       // the slots; 0 before CreateWindow
   uint16_t firstPage = 0;
   uint16_t secondPage = 0;
-  int32_t windowFirst = -999;
+  int32_t windowFirst = kNoWindow;
   uint16_t separatorRule = 0;  // the trailer's flag, taken by LoadPages
 };
 extern PageWindow pageWindow;
@@ -35,6 +38,10 @@ void EmptyWindow();
 
 // Element count 2L + 3.
 uint16_t WindowElements();
+// The element that holds document line line, or -1 when the window does not
+// hold it.
+int32_t ElementOfLine(int32_t line);
+inline bool WindowHoldsLine(int32_t line) { return ElementOfLine(line) >= 0; }
 // Copies element e's text into out (room for 154 bytes); returns its length.
 // An element outside 0 .. 2L + 2 reads as the empty text.
 uint8_t WindowText(uint16_t element, uint8_t* out);

@@ -1,16 +1,16 @@
 #include "print/print.h"
 
-#include "app/program_start.h"
 #include "base/bytes.h"
 #include "base/text.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/open_document.h"
 #include "document/page_window.h"
 #include "platform/pc.h"
 #include "screen/dialog.h"
+#include "screen/keyboard.h"
 #include "screen/prompt.h"
 #include "screen/text_screen.h"
-#include "viewer/viewer.h"
 
 PrintSettings printSettings;
 
@@ -107,7 +107,7 @@ void OpenOutput() {
 
   job.output = kNoHandle;
   job.createError = 0;
-  if (SameFile(name, program.documentPath)) {
+  if (SameFile(name, document.path)) {
     lastError = 0;
     SetDosError(kDosAccessDenied);
     job.createError = lastError;
@@ -212,14 +212,14 @@ void PrintPage(int16_t page) {
 }
 
 void PrintRange(int16_t first, int16_t last) {
-  if (last < first || first < 1 || last > static_cast<int32_t>(program.trailer.PageCount)) {
+  if (last < first || first < 1 || last > static_cast<int32_t>(document.trailer.PageCount)) {
     return;
   }
   ShowMessage(kPrintingMessage);
   printSettings.abandon = false;
   OpenOutput();
   for (int16_t p = first; p <= last && !printSettings.abandon; ++p) {
-    LoadPage(program.documentFile, static_cast<uint16_t>(p), WindowHalf::First);
+    LoadPage(document.file, static_cast<uint16_t>(p), WindowHalf::First);
     PrintPage(p);
     if (p == last) break;  // last may be 32767
   }
@@ -229,13 +229,17 @@ void PrintRange(int16_t first, int16_t last) {
 
 // ---- The two ways in ----------------------------------------------------------
 
-void PrintCurrentPage() {
+void BeginPrintActivation() {
+  if (printSettings.leftMargin == 0) {
+    printSettings.leftMargin = static_cast<int16_t>(document.trailer.PrintMargin);
+  }
+}
+
+void PrintCurrentPage(int16_t page) {
   memcpy(printSettings.outputName, "PRN", 4);
-  printSettings.firstPage = viewer.pageShown;
-  printSettings.lastPage = viewer.pageShown;
+  printSettings.firstPage = page;
+  printSettings.lastPage = page;
   PrintRange(printSettings.firstPage, printSettings.lastPage);
-  viewer.shownTop = kRedraw;
-  ShowKeyHelp();
 }
 
 void PrintDialog() {
@@ -278,7 +282,7 @@ void PrintDialog() {
   if (answer.endingKey == key::Esc) return;
 
   uint8_t last[3];
-  NumberField(static_cast<int16_t>(program.trailer.PageCount), last, sizeof last);
+  NumberField(static_cast<int16_t>(document.trailer.PageCount), last, sizeof last);
   answer = PromptField(last, sizeof last, 19, 31, kFieldAttr);
   printSettings.lastPage = answer.number;
   if (answer.endingKey == key::Esc) return;
@@ -288,7 +292,6 @@ void PrintDialog() {
   CursorOn();
   if (WaitKey() == key::Esc) return;
   PrintRange(printSettings.firstPage, printSettings.lastPage);
-  viewer.shownTop = kRedraw;
 }
 
 void ResetPrintState() {

@@ -13,10 +13,13 @@ struct PrintSettings {
 };
 extern PrintSettings printSettings;
 
+// At every activation: a left margin of 0 (none chosen in the dialog yet)
+// becomes the document's own; a margin chosen survives later pop-ups.
+void BeginPrintActivation();
 // From the main menu; always returns to it.
 void PrintDialog();
-// The viewer's F2: page pageShown to PRN.
-void PrintCurrentPage();
+// The viewer's F2: the page on view to PRN.
+void PrintCurrentPage(int16_t page);
 // Prints pages first..last to the output name; nothing at all for a range
 // outside 1..PageCount or with last before first.
 void PrintRange(int16_t first, int16_t last);

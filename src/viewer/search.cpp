@@ -1,21 +1,19 @@
 #include "viewer/search.h"
 
-#include "app/program_start.h"
 #include "base/bytes.h"
 #include "base/text.h"
+#include "document/open_document.h"
 #include "document/page_window.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
 #include "screen/prompt.h"
 #include "screen/text_screen.h"
-#include "viewer/viewer.h"
+#include "viewer/view.h"
 
 namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-constexpr uint16_t kFirstTextRow = 2;
-constexpr uint16_t kPageFieldWidth = 3;
 constexpr uint8_t kHighlightOnDark = 0x70;
 constexpr uint8_t kHighlightOnLight = 0x0F;
 constexpr uint16_t kLastDarkColour = 0x6F;  // background 0..6
@@ -47,26 +45,16 @@ int16_t FindInLine(const uint8_t* text, uint8_t length) {
   return 0;
 }
 
-// The first page of the window pair that holds line: its own page, one
-// page earlier for the last page so that the window is full, never below 1.
-uint16_t PairPageFor(int32_t line) {
-  int32_t pages = program.trailer.PageCount;
-  int32_t p = line / LineNumbersPerPage() + 1;
-  if (p >= pages) p = pages - 1;
-  if (p < 1) p = 1;
-  return static_cast<uint16_t>(p);
-}
-
 void LoadPair(uint16_t page) {
-  LoadPages(program.documentFile, program.trailer, page);
+  LoadPages(document.file, document.trailer, page);
 }
 
 // The last element a pass reads: the second page's last line, or the first
 // page's last line when the window holds no second page (a one-page
 // document), so that the search never reads a half that was not loaded.
 int32_t LastSearchedElement() {
-  int32_t L = program.trailer.LinesPerPage;
-  if (pageWindow.firstPage >= program.trailer.PageCount) return L;
+  int32_t L = document.trailer.LinesPerPage;
+  if (pageWindow.firstPage >= document.trailer.PageCount) return L;
   return 2 * L + 1;
 }
 
@@ -122,20 +110,16 @@ void RunSearch() {
   saved.topLine = viewer.topLine;
   ShowMessage("Searching....");
 
-  const int32_t L = program.trailer.LinesPerPage;
-  const uint16_t N = program.trailer.PageCount;
+  const int32_t L = document.trailer.LinesPerPage;
+  const uint16_t N = document.trailer.PageCount;
   int32_t resume = viewer.hitLine == 0 ? viewer.topLine : viewer.hitLine + 1;
 
   // The resume line may lie outside the window, when the reader has moved to
   // other pages since the last hit or the window holds nothing: the pages
   // around it are loaded so that the search goes on from there.
+  if (pageWindow.firstPage == 0 || !WindowHoldsLine(resume)) LoadPair(PairPageFor(resume));
   int32_t s = resume - pageWindow.windowFirst + 1;
-  if (pageWindow.firstPage == 0 || pageWindow.windowFirst == kRedraw || s < 0 ||
-      s > 2 * L + 2) {
-    LoadPair(PairPageFor(resume));
-    s = resume - pageWindow.windowFirst + 1;
-    if (s < 0) s = 0;
-  }
+  if (s < 0) s = 0;
 
   uint16_t p = pageWindow.firstPage;
   for (;;) {
@@ -143,7 +127,7 @@ void RunSearch() {
     if (end == PassEnd::Hit) {
       // Forces the redraw even when the clamp keeps the top line where it was
       // (hits near the end), so that an older highlight and the prompt box go.
-      viewer.shownTop = kRedraw;
+      ForceRedraw();
       return;
     }
     if (end == PassEnd::Esc) break;
@@ -168,11 +152,11 @@ void RunSearch() {
 void DrawSearchHighlight() {
   int16_t column = viewer.hitColumn;
   viewer.hitColumn = 0;
-  if (column <= 0 || pageWindow.windowFirst == kRedraw) return;
+  if (column <= 0) return;
   int32_t row = viewer.hitLine - viewer.topLine + kFirstTextRow;
   if (row < kFirstTextRow || row >= kFirstTextRow + kTextRows) return;
-  int32_t e = viewer.hitLine - pageWindow.windowFirst + 1;
-  if (e < 0 || e >= static_cast<int32_t>(WindowElements())) return;
+  int32_t e = ElementOfLine(viewer.hitLine);
+  if (e < 0) return;
 
   uint8_t length = WindowText(static_cast<uint16_t>(e), scratch.line);
   int32_t h = viewer.horizontalOffset;
@@ -195,23 +179,6 @@ void DrawSearchHighlight() {
             static_cast<uint16_t>(row), static_cast<uint16_t>(from), attr);
 }
 
-void PagePrompt() {
-  uint8_t field[kPageFieldWidth];
-  PromptAnswer answer = AskInPromptBox(" Enter Page Number:", field, kPageFieldWidth);
-  viewer.shownTop = kRedraw;
-  int32_t n = answer.number;
-  if (n != 0) {
-    // Numbers beyond the document are brought just past its ends before the
-    // multiplication, so that the 32-bit product cannot overflow whatever
-    // the page size; the viewer's clamp does the rest.
-    int32_t pages = program.trailer.PageCount;
-    if (n > pages + 1) n = pages + 1;
-    if (n < 0) n = 0;
-    viewer.topLine = (n - 1) * LineNumbersPerPage();
-  }
-  ShowKeyHelp();
-}
-
 void SearchPrompt() {
   uint8_t field[kSearchTextRoom];
   // The field offers the current search text again.
@@ -222,7 +189,7 @@ void SearchPrompt() {
   while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == 0)) --n;
   for (uint16_t k = 0; k < n; ++k) viewer.searchText[k] = UpperCase(field[k]);
   viewer.searchLength = static_cast<uint8_t>(n);
-  viewer.shownTop = kRedraw;
+  ForceRedraw();
   // A blank answer starts nothing; the redraw removes the box.
   if (viewer.searchLength != 0) RunSearch();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activation.h"
 #include "app/program_start.h"
 #include "app/program_state.h"
 #include "document/page_window.h"
@@ -174,7 +175,7 @@ TEST_F(SearchTest, PagePrompt_EscOnTypedNumber_StillJumps) {
   // Then the typed number counts: page 4's first line stands on the second row
   EXPECT_EQ(viewer.topLine, LineOf(4, 0, 30));
   EXPECT_EQ(Row(3).substr(0, 6), "P4 L1 ");
-  EXPECT_TRUE(viewer.viewerActive);
+  EXPECT_TRUE(activation.viewerActive);
 }
 
 TEST_F(SearchTest, PagePrompt_Page600Of64Lines_GoesBeyond16Bits) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/activation.h"
 #include "app/program_start.h"
 #include "app/program_state.h"
+#include "document/open_document.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
 #include "screen/keyboard.h"
@@ -75,7 +77,7 @@ TEST_F(ViewerTest, RunViewer_Entry_DrawsTitleBarRowsAndKeyHelp) {
     ASSERT_EQ(m->AttrAt(24, c), 0x1F);
   }
   EXPECT_TRUE(m->CaptureScreen().CursorHidden());
-  EXPECT_TRUE(viewer.viewerActive);
+  EXPECT_TRUE(activation.viewerActive);
 }
 
 TEST_F(ViewerTest, ShowKeyHelp_Overlays_LaidOverTheBaseInOrder) {
@@ -95,8 +97,8 @@ TEST_F(ViewerTest, ShowKeyHelp_Overlays_LaidOverTheBaseInOrder) {
   for (const auto& c : cases) {
     // Given the trailer's print flag, the resident flag and the hint
     ResetProgramState();
-    program.trailer.PrintAllowed = c.printAllowed ? 0xFFFF : 0;
-    program.isResident = c.resident;
+    document.trailer.PrintAllowed = c.printAllowed ? 0xFFFF : 0;
+    viewer.resident = c.resident;
     viewer.continueHint = c.hint;
     // When the key-help line is shown
     ShowKeyHelp();
@@ -386,7 +388,7 @@ TEST_F(ViewerTest, RunViewer_EscWithPrintAllowed_ShowsMainMenu) {
   // Then the main menu waits for a choice
   EXPECT_FALSE(ended);
   EXPECT_EQ(Trimmed(m->RowText(10).substr(27, 20)), "1) - View Document");
-  EXPECT_FALSE(viewer.viewerActive);
+  EXPECT_FALSE(activation.viewerActive);
 }
 
 // ---- Keys wired to the prompts, the search and printing ------------------------------------

@@ -1,0 +1,32 @@
+// The document the program shows: the path of its file, the handle while an
+// activation has it open, and the trailer read when it was opened last.
+#pragma once
+
+#include <stdint.h>
+
+#include "document/format.h"
+
+struct DocumentValues {
+  char path[128] = {};  // ASCIIZ; DOS full paths are shorter
+  uint16_t file = 0xFFFF;  // open during an activation
+  DocumentTrailer trailer;
+};
+extern DocumentValues document;
+
+// Opens the document's path and reads the trailer into document.trailer;
+// true when both succeeded. A failed open leaves its code in lastError.
+bool OpenDocumentFile();
+void CloseDocumentFile();
+
+// L + 1: the line numbers every page takes (its lines and a separator).
+inline int32_t LineNumbersPerPage() {
+  return static_cast<int32_t>(document.trailer.LinesPerPage) + 1;
+}
+
+// The first page of the window pair (p, p + 1) that holds document line
+// line: the line's own page, but never the last page (a pair starting there
+// would hold one page), and never below page 1. Lines past the last page
+// give the pair that ends with the last page.
+uint16_t PairPageFor(int32_t line);
+
+void ResetOpenDocument();

@@ -1,0 +1,159 @@
+#include "viewer/view.h"
+
+#include "base/bytes.h"
+#include "base/text.h"
+#include "document/open_document.h"
+#include "document/page_window.h"
+#include "screen/dialog.h"
+#include "screen/text_screen.h"
+
+ViewerState viewer;
+
+namespace {
+
+// ---- Constants -------------------------------------------------------------
+
+constexpr uint16_t kTitleRow = 1;
+constexpr uint16_t kLabelColumn = 63;
+constexpr uint8_t kHiddenLeft = 174;
+constexpr uint8_t kHiddenRight = 175;
+
+const char kKeyHelp[] =
+    " F1-Page#                   F3-Search   F/B-Colors                   ESC-Menu";
+constexpr uint16_t kKeyHelpLength = sizeof(kKeyHelp) - 1;
+static_assert(kKeyHelpLength == 77, "the key-help line is 77 characters");
+
+struct Overlay {
+  const char* text;
+  uint16_t position;  // 1-based, in the key-help text
+};
+constexpr Overlay kPrintOverlay = {"F2-Print Page", 13};
+constexpr Overlay kResidentOverlay = {"F10-Exit TSR", 54};
+constexpr Overlay kContinueOverlay = {"SPACE BAR-Continue Search ", 1};
+
+// ---- Helpers ---------------------------------------------------------------
+
+void ApplyOverlay(uint8_t* line, const Overlay& overlay) {
+  uint16_t n = TextLength(overlay.text);
+  memcpy(line + overlay.position - 1, overlay.text, n);
+}
+
+// Appends value in decimal behind a blank, or behind a minus sign when it is
+// negative. Returns the new length.
+uint16_t AppendNumber(uint8_t* out, uint16_t at, int32_t value) {
+  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-(value + 1)) + 1u
+                                 : static_cast<uint32_t>(value);
+  out[at++] = value < 0 ? '-' : ' ';
+  uint8_t digits[10];
+  uint16_t n = 0;
+  do {
+    digits[n++] = static_cast<uint8_t>('0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude != 0);
+  while (n != 0) out[at++] = digits[--n];
+  return at;
+}
+
+uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
+  uint16_t n = TextLength(text);
+  memcpy(out + at, text, n);
+  return static_cast<uint16_t>(at + n);
+}
+
+// Copies the text of document line into out; the lines past the last line of
+// the last page (the closing separator and beyond) are empty. A line that the
+// window does not hold moves the window to it first; only a document with
+// fewer lines per page than the screen has rows ever needs that.
+uint8_t LineText(int32_t line, uint8_t* out) {
+  int32_t lineCount = static_cast<int32_t>(document.trailer.PageCount) * LineNumbersPerPage();
+  if (line < 1 || line >= lineCount) return 0;
+  int32_t e = ElementOfLine(line);
+  if (e < 0) {
+    LoadPages(document.file, document.trailer, PairPageFor(line));
+    e = ElementOfLine(line);
+    if (e < 0) return 0;
+  }
+  return WindowText(static_cast<uint16_t>(e), out);
+}
+
+// The 80 cells of one text row: the line's view from horizontalOffset, the
+// left marker when the view does not start at the line's first character,
+// and the right marker when the line goes on past column 80.
+void ComposeRow(const uint8_t* text, uint8_t length, uint8_t* row) {
+  memcpy(row, BlankLine, kScreenColumns);
+  int32_t h = viewer.horizontalOffset;
+  // Column c shows character h + c - 1 of the line (1-based), that is index
+  // h + c - 2.
+  for (int32_t c = 1; c <= kScreenColumns; ++c) {
+    int32_t index = h + c - 2;
+    if (index >= 0 && index < length) row[c - 1] = text[index];
+  }
+  if (h > 1) row[0] = kHiddenLeft;
+  if (static_cast<int32_t>(length) > h + 79) row[kScreenColumns - 1] = kHiddenRight;
+}
+
+void DrawPageLabel() {
+  viewer.pageShown = static_cast<int16_t>(viewer.topLine / LineNumbersPerPage() + 1);
+  uint8_t label[40];
+  uint16_t n = AppendText(label, 0, "Page ");
+  n = AppendNumber(label, n, viewer.pageShown);
+  n = AppendText(label, n, " of");
+  n = AppendNumber(label, n, document.trailer.PageCount);
+  n = AppendText(label, n, "   ");
+  // The label stays in the title bar: what would pass column 80 is only the
+  // trailing blanks of four-digit page counts, and writing them would run
+  // on into the first text row.
+  constexpr uint16_t kRoom = kScreenColumns - kLabelColumn + 1;
+  if (n > kRoom) n = kRoom;
+  WriteText(label, n, kTitleRow, kLabelColumn, kDialogAttr);
+}
+
+}  // namespace
+
+void DrawTitleBar() {
+  uint8_t row[kScreenColumns];
+  memcpy(row, BlankLine, kScreenColumns);
+  memcpy(row + 1, document.trailer.Title1, format::kTitleSize);
+  WriteText(row, kScreenColumns, kTitleRow, 1, kDialogAttr);
+}
+
+void RedrawView() {
+  int32_t F = pageWindow.windowFirst;
+  int32_t L = document.trailer.LinesPerPage;
+  if (F == kNoWindow || viewer.topLine < F || viewer.topLine + kTextRows > F + 2 * L + 2) {
+    LoadPages(document.file, document.trailer, PairPageFor(viewer.topLine));
+  }
+  DrawPageLabel();
+  DrawTextRows();
+}
+
+void ShowKeyHelp() {
+  uint8_t line[kKeyHelpLength];
+  memcpy(line, kKeyHelp, kKeyHelpLength);
+  if (document.trailer.PrintAllowed != 0) ApplyOverlay(line, kPrintOverlay);
+  if (viewer.resident) ApplyOverlay(line, kResidentOverlay);
+  if (viewer.continueHint) ApplyOverlay(line, kContinueOverlay);
+  ShowMessage(line, kKeyHelpLength);
+}
+
+void DrawTextRows() {
+  // A document with few lines per page needs more than the window's two
+  // pages for one screen; LineText then moves the window, and it is put
+  // back on the pages it held so that the search finds the view where it
+  // expects it.
+  uint16_t heldPage = pageWindow.firstPage;
+  uint8_t text[format::kMaxLineChars];
+  uint8_t row[kScreenColumns];
+  for (uint16_t r = 1; r <= kTextRows; ++r) {
+    int32_t line = viewer.topLine + r - 1;
+    uint8_t length = LineText(line, text);
+    ComposeRow(text, length, row);
+    WriteText(row, kScreenColumns, static_cast<uint16_t>(kFirstTextRow + r - 1), 1, viewer.textColour);
+  }
+  if (heldPage != 0 && pageWindow.firstPage != heldPage) {
+    LoadPages(document.file, document.trailer, heldPage);
+  }
+  viewer.shownTop = viewer.topLine;
+}
+
+void ResetViewerState() { viewer = ViewerState{}; }

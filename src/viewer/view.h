@@ -1,0 +1,42 @@
+// The viewer's state and the drawing of its screen, shared by the key loop,
+// the page prompt and the search.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint16_t kTextRows = 23;
+constexpr uint16_t kFirstTextRow = 2;
+constexpr uint16_t kSearchTextRoom = 25;
+// shownTop while the rows on screen are not the view's: the loop draws them
+// before it waits for the next key.
+constexpr int32_t kRedraw = -999;
+
+struct ViewerState {
+  int32_t topLine = 1;
+  int32_t shownTop = kRedraw;
+  int32_t topLimit = 0;  // N x (L + 1) - 22, set at every activation
+  int16_t horizontalOffset = 1;
+  uint16_t textColour = 0x07;
+  int16_t pageShown = 0;
+  bool exitRequested = false;
+  bool resident = false;  // this activation is a pop-up: F10 leaves it
+  // The search state.
+  uint8_t searchText[kSearchTextRoom] = {};
+  uint8_t searchLength = 0;
+  int32_t hitLine = 0;
+  int16_t hitColumn = 0;
+  bool continueHint = false;
+};
+extern ViewerState viewer;
+
+// Marks the rows as not shown, after something else has drawn over them.
+inline void ForceRedraw() { viewer.shownTop = kRedraw; }
+
+void DrawTitleBar();
+// Redraws the page label and the rows for topLine, moving the page window
+// first when the 23 rows leave it.
+void RedrawView();
+void DrawTextRows();
+void ShowKeyHelp();
+
+void ResetViewerState();
