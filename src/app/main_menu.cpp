@@ -2,6 +2,7 @@
 
 #include "app/program_values.h"
 #include "base/bytes.h"
+#include "base/text.h"
 #include "document/open_document.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
@@ -23,12 +24,6 @@ constexpr uint16_t kUnitExtra = 12;
 constexpr uint16_t kPatternRoom = kScreenColumns + 2 * (format::kTitleSize + kUnitExtra);
 
 // ---- Helpers ---------------------------------------------------------------
-
-// Length of a stored title without its trailing blanks and NUL bytes.
-uint16_t TrimmedLength(const char* title, uint16_t size) {
-  while (size != 0 && (title[size - 1] == ' ' || title[size - 1] == 0)) --size;
-  return size;
-}
 
 // Copies the 80 characters of pattern from 1-based position start into row;
 // positions outside the pattern stay blank.

@@ -14,3 +14,14 @@ inline uint16_t TextLength(const char* text) {
 inline uint8_t UpperCase(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
 }
+
+// The length of text without its trailing blanks and NUL bytes: stored
+// titles and edited fields are padded with either.
+uint16_t TrimmedLength(const uint8_t* text, uint16_t length);
+inline uint16_t TrimmedLength(const char* text, uint16_t length) {
+  return TrimmedLength(reinterpret_cast<const uint8_t*>(text), length);
+}
+
+// Writes value in decimal into out, a minus sign first when it is negative;
+// returns the number of characters written (at most 11).
+uint16_t WriteDecimal(int32_t value, uint8_t* out);

@@ -59,18 +59,8 @@ PrintJob job;
 // Writes value in decimal (a minus sign first when negative) into a field of
 // width characters, left-aligned, blank-padded or cut.
 void NumberField(int16_t value, uint8_t* field, uint16_t width) {
-  uint8_t text[8];
-  uint16_t n = 0;
-  uint16_t magnitude = value < 0 ? static_cast<uint16_t>(-static_cast<int32_t>(value))
-                                 : static_cast<uint16_t>(value);
-  if (value < 0) text[n++] = '-';
-  uint8_t digits[5];
-  uint16_t d = 0;
-  do {
-    digits[d++] = static_cast<uint8_t>('0' + magnitude % 10u);
-    magnitude = static_cast<uint16_t>(magnitude / 10u);
-  } while (magnitude != 0);
-  while (d != 0) text[n++] = digits[--d];
+  uint8_t text[11];
+  uint16_t n = WriteDecimal(value, text);
   memset(field, ' ', width);
   memcpy(field, text, n < width ? n : width);
 }
@@ -199,7 +189,7 @@ void PrintPage(int16_t page) {
     memset(text, ' ', blanks);
     uint16_t length = static_cast<uint16_t>(blanks + WindowText(i, text + blanks));
     if (printSettings.translateToAscii) ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == 0)) --length;
+    length = TrimmedLength(text, length);
     text[length++] = kCr;
     text[length++] = kLf;
     WriteOutput(text, length);
@@ -256,8 +246,7 @@ void PrintDialog() {
   memset(name, ' ', sizeof name);
   memcpy(name, "PRN", 3);
   PromptAnswer answer = PromptField(name, sizeof name, 10, 41, kFieldAttr);
-  uint16_t n = sizeof name;
-  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == 0)) --n;
+  uint16_t n = TrimmedLength(name, sizeof name);
   memcpy(printSettings.outputName, name, n);
   printSettings.outputName[n] = 0;
   if (answer.endingKey == key::Esc) return;

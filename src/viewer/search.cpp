@@ -185,8 +185,7 @@ void SearchPrompt() {
   AskInPromptBox("Text to Search For:", field, kSearchTextRoom, viewer.searchText,
                  viewer.searchLength);
   viewer.hitColumn = 0;
-  uint16_t n = kSearchTextRoom;
-  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == 0)) --n;
+  uint16_t n = TrimmedLength(field, kSearchTextRoom);
   for (uint16_t k = 0; k < n; ++k) viewer.searchText[k] = UpperCase(field[k]);
   viewer.searchLength = static_cast<uint8_t>(n);
   ForceRedraw();

@@ -38,20 +38,11 @@ void ApplyOverlay(uint8_t* line, const Overlay& overlay) {
   memcpy(line + overlay.position - 1, overlay.text, n);
 }
 
-// Appends value in decimal behind a blank, or behind a minus sign when it is
-// negative. Returns the new length.
+// Appends value in decimal behind a blank, or behind its minus sign when it
+// is negative. Returns the new length.
 uint16_t AppendNumber(uint8_t* out, uint16_t at, int32_t value) {
-  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-(value + 1)) + 1u
-                                 : static_cast<uint32_t>(value);
-  out[at++] = value < 0 ? '-' : ' ';
-  uint8_t digits[10];
-  uint16_t n = 0;
-  do {
-    digits[n++] = static_cast<uint8_t>('0' + magnitude % 10u);
-    magnitude /= 10u;
-  } while (magnitude != 0);
-  while (n != 0) out[at++] = digits[--n];
-  return at;
+  if (value >= 0) out[at++] = ' ';
+  return static_cast<uint16_t>(at + WriteDecimal(value, out + at));
 }
 
 uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
