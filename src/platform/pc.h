@@ -34,6 +34,25 @@ void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n);
 // Fills n bytes of far memory with one byte value.
 void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
 
+// ---- Text cells ----------------------------------------------------------
+
+// Cells are words (character, then attribute) in far memory, moved in one
+// tight loop each. With eachInRetrace every cell moves inside a horizontal
+// retrace of its own, the way to touch a CGA's memory without snow: the
+// colour status port (3DAh) is read until a retrace in progress ends,
+// interrupts are disabled, the port is read until the next retrace begins,
+// the one cell moves and interrupts are enabled again.
+
+// Writes n cells: character text[i] with attribute attr.
+void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n,
+               uint8_t attr, bool eachInRetrace);
+// Writes n copies of one cell.
+void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n,
+               bool eachInRetrace);
+// Copies n cells from one far area to another.
+void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg,
+               uint16_t srcOff, uint16_t n, bool eachInRetrace);
+
 // ---- Ports and the interrupt flag -----------------------------------------
 
 uint8_t InPort(uint16_t port);

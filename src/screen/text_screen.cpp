@@ -149,14 +149,6 @@ __attribute__((noinline)) void StoreCell(uint16_t seg, uint16_t off,
   if (snow) pc::EnableInterrupts();
 }
 
-__attribute__((noinline)) uint16_t LoadCell(uint16_t seg, uint16_t off,
-                                            bool snow) {
-  if (snow) WaitForRetrace();
-  uint16_t cell = pc::PeekWord(seg, off);
-  if (snow) pc::EnableInterrupts();
-  return cell;
-}
-
 uint16_t MakeCell(uint8_t ch, uint16_t attr) {
   return static_cast<uint16_t>(ch | (LowByte(attr) << 8));
 }
@@ -206,8 +198,8 @@ uint16_t PageSegment(uint16_t page) {
   return static_cast<uint16_t>(screen.adapterSeg + page * paragraphs);
 }
 
-// Copies the rectangle cell by cell between the screen page and the far
-// buffer; interrupts are enabled after every cell.
+// Copies the rectangle row by row between the screen page and the far
+// buffer; interrupts are enabled after every row.
 __attribute__((noinline)) void CopyRect(uint16_t top, uint16_t left,
                                         uint16_t bottom, uint16_t right,
                                         uint16_t bufferSeg, uint16_t bufferOff,
@@ -216,19 +208,15 @@ __attribute__((noinline)) void CopyRect(uint16_t top, uint16_t left,
   uint16_t seg = PageSegment(page);
   uint16_t rowOff = CellOffset(top, left, s.stride);
   uint16_t buf = bufferOff;
+  uint16_t width = right < left ? 0 : static_cast<uint16_t>(right - left + 1u);
   for (uint16_t row = top; row <= bottom; ++row) {
-    uint16_t off = rowOff;
-    for (uint16_t col = left; col <= right; ++col) {
-      if (toScreen) {
-        StoreCell(seg, off, pc::PeekWord(bufferSeg, buf), false,
-                  screen.adapterSnow);
-      } else {
-        pc::PokeWord(bufferSeg, buf, LoadCell(seg, off, screen.adapterSnow));
-      }
-      pc::EnableInterrupts();
-      off = static_cast<uint16_t>(off + 2u);
-      buf = static_cast<uint16_t>(buf + 2u);
+    if (toScreen) {
+      pc::CopyCells(seg, rowOff, bufferSeg, buf, width, screen.adapterSnow);
+    } else {
+      pc::CopyCells(bufferSeg, buf, seg, rowOff, width, screen.adapterSnow);
     }
+    pc::EnableInterrupts();
+    buf = static_cast<uint16_t>(buf + width * 2u);
     rowOff = static_cast<uint16_t>(rowOff + s.stride);
   }
 }
@@ -264,11 +252,16 @@ __attribute__((noinline)) void DrawFrameRow(uint16_t seg, uint16_t off,
   bool keep = IsKeepAttr(attr);
   bool snow = screen.adapterSnow;
   StoreCell(seg, off, MakeCell(first, attr), keep, snow);
-  for (uint16_t i = 0; i < inner; ++i) {
-    off = static_cast<uint16_t>(off + 2u);
-    StoreCell(seg, off, MakeCell(middle, attr), keep, snow);
-  }
   off = static_cast<uint16_t>(off + 2u);
+  if (keep) {
+    for (uint16_t i = 0; i < inner; ++i) {
+      StoreCell(seg, off, MakeCell(middle, attr), keep, snow);
+      off = static_cast<uint16_t>(off + 2u);
+    }
+  } else {
+    pc::FillCells(seg, off, MakeCell(middle, attr), inner, snow);
+    off = static_cast<uint16_t>(off + inner * 2u);
+  }
   StoreCell(seg, off, MakeCell(last, attr), keep, snow);
 }
 
@@ -293,12 +286,8 @@ void ResetScreenState() { screen = ScreenState{}; }
 void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
                uint16_t column, uint16_t attr) {
   uint16_t seg = ProbeVideo();
-  uint16_t off = CellOffset(row, column, kFixedStrideBytes);
-  bool snow = screen.probeSnow;
-  for (uint16_t i = 0; i < length; ++i) {
-    StoreCell(seg, off, MakeCell(text[i], attr), false, snow);
-    off = static_cast<uint16_t>(off + 2u);
-  }
+  pc::PokeCells(seg, CellOffset(row, column, kFixedStrideBytes), text, length,
+                LowByte(attr), screen.probeSnow);
 }
 
 void WriteText(const char* text, uint16_t row, uint16_t column,
@@ -335,14 +324,19 @@ void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
   Surface s = PrepareSurface();
   bool keep = IsKeepAttr(attr);
   uint16_t cell = MakeCell(kBlank, attr);
+  uint16_t width = right < left ? 0 : static_cast<uint16_t>(right - left + 1u);
   uint16_t rowOff = CellOffset(top, left, s.stride);
   for (uint16_t row = top; row <= bottom; ++row) {
-    uint16_t off = rowOff;
-    for (uint16_t col = left; col <= right; ++col) {
-      StoreCell(s.seg, off, cell, keep, screen.adapterSnow);
-      pc::EnableInterrupts();
-      off = static_cast<uint16_t>(off + 2u);
+    if (keep) {
+      uint16_t off = rowOff;
+      for (uint16_t col = left; col <= right; ++col) {
+        StoreCell(s.seg, off, cell, keep, screen.adapterSnow);
+        off = static_cast<uint16_t>(off + 2u);
+      }
+    } else {
+      pc::FillCells(s.seg, rowOff, cell, width, screen.adapterSnow);
     }
+    pc::EnableInterrupts();
     rowOff = static_cast<uint16_t>(rowOff + s.stride);
   }
 }

@@ -71,14 +71,22 @@ uint8_t LineText(int32_t line, uint8_t* out) {
 // left marker when the view does not start at the line's first character,
 // and the right marker when the line goes on past column 80.
 void ComposeRow(const uint8_t* text, uint8_t length, uint8_t* row) {
-  memcpy(row, BlankLine, kScreenColumns);
   int32_t h = viewer.horizontalOffset;
   // Column c shows character h + c - 1 of the line (1-based), that is index
-  // h + c - 2.
-  for (int32_t c = 1; c <= kScreenColumns; ++c) {
-    int32_t index = h + c - 2;
-    if (index >= 0 && index < length) row[c - 1] = text[index];
+  // h + c - 2: the view is one block of the line behind the columns that
+  // show nothing before its start, then blanks.
+  int32_t first = h - 1;  // index shown in column 1
+  int32_t column = 0;     // 0-based column of the first shown character
+  if (first < 0) {
+    column = -first < kScreenColumns ? -first : kScreenColumns;
+    first = 0;
   }
+  int32_t shown = length - first;
+  if (shown < 0) shown = 0;
+  if (shown > kScreenColumns - column) shown = kScreenColumns - column;
+  memset(row, ' ', static_cast<uint16_t>(column));
+  if (shown != 0) memcpy(row + column, text + first, static_cast<uint16_t>(shown));
+  memset(row + column + shown, ' ', static_cast<uint16_t>(kScreenColumns - column - shown));
   if (h > 1) row[0] = kHiddenLeft;
   if (static_cast<int32_t>(length) > h + 79) row[kScreenColumns - 1] = kHiddenRight;
 }

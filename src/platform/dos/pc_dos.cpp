@@ -190,6 +190,133 @@ void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
       : "memory");
 }
 
+// ---- Text cells ------------------------------------------------------------
+
+// The retrace wait of one cell, on DX = 3DAh; the cell's move follows, then
+// STI. Clobbers AL.
+#define SELFDOC_WAIT_FOR_RETRACE \
+  "2:\n\t"                       \
+  "inb %%dx, %%al\n\t"           \
+  "testb $1, %%al\n\t"           \
+  "jnz 2b\n\t"                   \
+  "cli\n"                         \
+  "3:\n\t"                       \
+  "inb %%dx, %%al\n\t"           \
+  "testb $1, %%al\n\t"           \
+  "jz 3b\n\t"
+
+void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n,
+               uint8_t attr, bool eachInRetrace) {
+  if (n == 0) return;
+  uint32_t si = Near(text);
+  uint32_t di = off;
+  uint32_t cx = n;
+  uint32_t ax = static_cast<uint32_t>(attr) << 8;
+  if (!eachInRetrace) {
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w4, %%es\n"
+        "1:\n\t"
+        "lodsb (%%si), %%al\n\t"
+        "stosw %%ax, %%es:(%%di)\n\t"
+        "loop 1b\n\t"
+        "popw %%es"
+        : "+S"(si), "+D"(di), "+c"(cx), "+a"(ax)
+        : "r"(seg)
+        : "memory", "cc");
+    return;
+  }
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w4, %%es\n\t"
+      "movw $0x3DA, %%dx\n"
+      "1:\n\t"
+      "lodsb (%%si), %%al\n\t"
+      "movb %%al, %%bl\n" SELFDOC_WAIT_FOR_RETRACE
+      "movb %%bl, %%al\n\t"
+      "stosw %%ax, %%es:(%%di)\n\t"
+      "sti\n\t"
+      "loop 1b\n\t"
+      "popw %%es"
+      : "+S"(si), "+D"(di), "+c"(cx), "+a"(ax)
+      : "r"(seg)
+      : "ebx", "edx", "memory", "cc");
+}
+
+void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n,
+               bool eachInRetrace) {
+  if (n == 0) return;
+  uint32_t di = off;
+  uint32_t cx = n;
+  if (!eachInRetrace) {
+    uint32_t ax = cell;
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w3, %%es\n\t"
+        "rep stosw %%ax, %%es:(%%di)\n\t"
+        "popw %%es"
+        : "+D"(di), "+c"(cx), "+a"(ax)
+        : "r"(seg)
+        : "memory");
+    return;
+  }
+  uint32_t bx = cell;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w3, %%es\n\t"
+      "movw $0x3DA, %%dx\n"
+      "1:\n\t" SELFDOC_WAIT_FOR_RETRACE
+      "movw %%bx, %%ax\n\t"
+      "stosw %%ax, %%es:(%%di)\n\t"
+      "sti\n\t"
+      "loop 1b\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(cx), "+b"(bx)
+      : "r"(seg)
+      : "eax", "edx", "memory", "cc");
+}
+
+void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg,
+               uint16_t srcOff, uint16_t n, bool eachInRetrace) {
+  if (n == 0) return;
+  uint32_t si = srcOff;
+  uint32_t di = dstOff;
+  uint32_t cx = n;
+  uint32_t es = dstSeg;
+  uint32_t ds = srcSeg;
+  if (!eachInRetrace) {
+    asm volatile(
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "movw %w3, %%es\n\t"
+        "movw %w4, %%ds\n\t"
+        "rep movsw %%ds:(%%si), %%es:(%%di)\n\t"
+        "popw %%es\n\t"
+        "popw %%ds"
+        : "+S"(si), "+D"(di), "+c"(cx)
+        : "b"(es), "d"(ds)
+        : "memory");
+    return;
+  }
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "movw %w3, %%es\n\t"
+      "movw %w4, %%ds\n\t"
+      "movw $0x3DA, %%dx\n"
+      "1:\n\t" SELFDOC_WAIT_FOR_RETRACE
+      "movsw %%ds:(%%si), %%es:(%%di)\n\t"
+      "sti\n\t"
+      "loop 1b\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+S"(si), "+D"(di), "+c"(cx), "+b"(es), "+d"(ds)
+      :
+      : "eax", "memory", "cc");
+}
+
+#undef SELFDOC_WAIT_FOR_RETRACE
+
 // ---- Ports and the interrupt flag -----------------------------------------
 
 uint8_t InPort(uint16_t port) {

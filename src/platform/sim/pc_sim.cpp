@@ -69,6 +69,54 @@ void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
   sim::Current().PcFillFar(seg, off, value, n);
 }
 
+// ---- Text cells ---------------------------------------------------------------
+
+// The cell moves as the DOS side makes them, one cell at a time through the
+// machine's own word accesses, so that every cell and status read counts.
+namespace {
+
+constexpr uint16_t kColourStatusPort = 0x3DA;
+
+void WaitForRetrace() {
+  while ((InPort(kColourStatusPort) & 1) != 0) {
+  }
+  DisableInterrupts();
+  while ((InPort(kColourStatusPort) & 1) == 0) {
+  }
+}
+
+template <typename Move>
+void EachCell(uint16_t n, bool eachInRetrace, Move move) {
+  for (uint16_t i = 0; i < n; ++i) {
+    if (eachInRetrace) WaitForRetrace();
+    move(static_cast<uint16_t>(i * 2u));
+    if (eachInRetrace) EnableInterrupts();
+  }
+}
+
+}  // namespace
+
+void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n, uint8_t attr,
+               bool eachInRetrace) {
+  EachCell(n, eachInRetrace, [&](uint16_t step) {
+    PokeWord(seg, static_cast<uint16_t>(off + step),
+             static_cast<uint16_t>(text[step / 2] | attr << 8));
+  });
+}
+
+void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n, bool eachInRetrace) {
+  EachCell(n, eachInRetrace,
+           [&](uint16_t step) { PokeWord(seg, static_cast<uint16_t>(off + step), cell); });
+}
+
+void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOff, uint16_t n,
+               bool eachInRetrace) {
+  EachCell(n, eachInRetrace, [&](uint16_t step) {
+    PokeWord(dstSeg, static_cast<uint16_t>(dstOff + step),
+             PeekWord(srcSeg, static_cast<uint16_t>(srcOff + step)));
+  });
+}
+
 // ---- Ports and the interrupt flag -----------------------------------------
 
 uint8_t InPort(uint16_t port) { return sim::Current().PcInPort(port); }
