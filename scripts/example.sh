@@ -33,7 +33,16 @@ if grep -q "Exit to error" "$run/dosbox.log"; then
 fi
 cat "$run/OUT.TXT"
 
-if build/bin/selfdoc --help | grep -q "^  view "; then
-  echo "== selfdoc view $doc"
-  build/bin/selfdoc view "$doc"
+echo "== selfdoc view $doc"
+# The preview needs a terminal of 80 x 24 or more; a smaller one gets the
+# first screen as text, as a pipe does.
+dump=()
+if [ -t 1 ] && size=$(stty size 2>/dev/null </dev/tty); then
+  rows=${size% *}
+  cols=${size#* }
+  if [ "$rows" -lt 24 ] || [ "$cols" -lt 80 ]; then
+    echo "(the terminal is $cols x $rows; the preview needs 80 x 24: its first screen as text)"
+    dump=(--dump)
+  fi
 fi
+build/bin/selfdoc view "$doc" "${dump[@]}"

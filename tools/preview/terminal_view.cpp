@@ -1,6 +1,7 @@
 #include "terminal_view.h"
 
 #include <curses.h>
+#include <term.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -47,6 +48,20 @@ class SignalGuard {
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
+// A terminal of 24 rows shows the screen without one row: row 24 (the
+// viewer's last text row; menus and dialogs leave it blank), except while
+// row 25 (key help, messages, prompts) has changed since the last key or
+// holds the cursor: then row 25 takes its place.
+constexpr int kLeastRows = 24;
+
+std::string RowCells(const sim::Screen& screen, int row) {
+  std::string cells;
+  for (int col = 1; col <= kColumns; ++col) {
+    cells += static_cast<char>(screen.Char(row, col));
+    cells += static_cast<char>(screen.Attr(row, col));
+  }
+  return cells;
+}
 
 // One ncurses session; the destructor gives the terminal back as it was.
 class Terminal {
@@ -89,17 +104,36 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   const std::string& error() const { return error_; }
-  bool LargeEnough() const { return LINES >= kRows && COLS >= kColumns; }
+  bool LargeEnough() const { return LINES >= kLeastRows && COLS >= kColumns; }
+
+  // A key goes to the program: row 25 as it stands now is what a later
+  // change is measured against.
+  void KeyGiven(const sim::Screen& screen) { row25AtKey_ = RowCells(screen, kRows); }
+
+  // The screen row drawn on each terminal row.
+  std::vector<int> RowsShown(const sim::Screen& screen) const {
+    std::vector<int> rows;
+    for (int row = 1; row <= kRows; ++row) rows.push_back(row);
+    if (LINES >= kRows) return rows;
+    bool row25Matters = (!screen.CursorHidden() && screen.CursorRow() == kRows) ||
+                        RowCells(screen, kRows) != row25AtKey_;
+    rows.erase(rows.begin() + (row25Matters ? kRows - 2 : kRows - 1));
+    return rows;
+  }
 
   void Draw(const sim::Screen& screen, BlinkBit blink) {
     if (!LargeEnough()) {
       erase();
       curs_set(0);
-      mvaddstr(0, 0, "Enlarge the terminal to 80 x 25");
+      mvaddstr(0, 0, "Enlarge the terminal to 80 x 24");
       refresh();
       return;
     }
-    for (int row = 1; row <= kRows; ++row) {
+    const std::vector<int> rows = RowsShown(screen);
+    int cursorLine = -1;
+    for (int line = 0; line < static_cast<int>(rows.size()); ++line) {
+      const int row = rows[static_cast<size_t>(line)];
+      if (row == screen.CursorRow()) cursorLine = line;
       for (int col = 1; col <= kColumns; ++col) {
         uint8_t character = screen.Char(row, col);
         CellLook look = LookOf(character, screen.Attr(row, col), blink);
@@ -108,15 +142,13 @@ class Terminal {
         wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(look.glyph) : static_cast<wchar_t>(AsciiFallback(character)), 0};
         cchar_t cell;
         setcchar(&cell, text, attrs, 0, &pair);
-        mvadd_wch(row - 1, col - 1, &cell);
+        mvadd_wch(line, col - 1, &cell);
       }
     }
-    int cursorRow = screen.CursorRow();
     int cursorCol = screen.CursorCol();
-    bool visible = !screen.CursorHidden() && cursorRow >= 1 && cursorRow <= kRows && cursorCol >= 1 &&
-                   cursorCol <= kColumns;
+    bool visible = !screen.CursorHidden() && cursorLine >= 0 && cursorCol >= 1 && cursorCol <= kColumns;
     curs_set(visible ? 1 : 0);
-    if (visible) move(cursorRow - 1, cursorCol - 1);
+    if (visible) move(cursorLine, cursorCol - 1);
     refresh();
   }
 
@@ -165,6 +197,7 @@ class Terminal {
   bool colour_ = false;
   std::map<int, int> pairs_;
   int nextPair_ = 1;
+  std::string row25AtKey_ = RowCells(sim::Screen{}, kRows);
 };
 
 // Keys from the terminal; the screen is drawn whenever the program waits,
@@ -175,8 +208,8 @@ class TerminalFeed final : public KeyFeed {
       : terminal_(terminal), blink_(options.blink), firstKeys_(options.firstKeys) {}
 
   FeedAnswer WhenWaiting(sim::Machine& machine) override {
-    if (nextFirstKey_ < firstKeys_.size()) return FeedAnswer::Key(firstKeys_[nextFirstKey_++]);
     sim::Screen screen = machine.CaptureScreen();
+    if (nextFirstKey_ < firstKeys_.size()) return Give(screen, firstKeys_[nextFirstKey_++]);
     terminal_.Draw(screen, blink_);
     for (;;) {
       if (caughtSignal != 0) return FeedAnswer::Stop();
@@ -188,7 +221,7 @@ class TerminalFeed final : public KeyFeed {
       }
       if (input != Terminal::Input::Key) continue;
       if (!terminal_.LargeEnough()) continue;  // the screen cannot be seen: no keys
-      if (std::optional<int16_t> code = KeyCodeOf(key)) return FeedAnswer::Key(*code);
+      if (std::optional<int16_t> code = KeyCodeOf(key)) return Give(screen, *code);
     }
   }
 
@@ -197,15 +230,21 @@ class TerminalFeed final : public KeyFeed {
     auto now = std::chrono::steady_clock::now();
     if (now - lastLook_ < std::chrono::milliseconds(50)) return FeedAnswer::Nothing();
     lastLook_ = now;
-    terminal_.Draw(machine.CaptureScreen(), blink_);
+    sim::Screen screen = machine.CaptureScreen();
+    terminal_.Draw(screen, blink_);
     TerminalKey key;
     if (terminal_.Read(0, key) == Terminal::Input::Key) {
-      if (std::optional<int16_t> code = KeyCodeOf(key)) return FeedAnswer::Key(*code);
+      if (std::optional<int16_t> code = KeyCodeOf(key)) return Give(screen, *code);
     }
     return FeedAnswer::Nothing();
   }
 
  private:
+  FeedAnswer Give(const sim::Screen& screen, int16_t code) {
+    terminal_.KeyGiven(screen);
+    return FeedAnswer::Key(code);
+  }
+
   Terminal& terminal_;
   BlinkBit blink_;
   std::vector<int16_t> firstKeys_;
@@ -214,6 +253,20 @@ class TerminalFeed final : public KeyFeed {
 };
 
 }  // namespace
+
+std::string TerminalCannotDraw() {
+  const char* term = std::getenv("TERM");
+  std::string name = term != nullptr ? term : "";
+  int error = 0;
+  if (name.empty() || setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    return "the terminal type \"" + name + "\" is unknown";
+  }
+  // Without cursor addressing (a "dumb" terminal) nothing can be drawn in place.
+  const char* move = tigetstr(const_cast<char*>("cup"));
+  bool canMove = move != nullptr && move != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  return canMove ? "" : "the terminal type \"" + name + "\" cannot place the cursor";
+}
 
 TerminalOutcome RunInTerminal(std::span<const uint8_t> document, const TerminalOptions& options) {
   TerminalOutcome outcome;
@@ -228,7 +281,7 @@ TerminalOutcome RunInTerminal(std::span<const uint8_t> document, const TerminalO
     if (!terminal.LargeEnough()) {
       outcome.status = 1;
       outcome.message = "the terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
-                        "; the preview needs at least 80 x 25";
+                        "; the preview needs at least 80 x 24";
       return outcome;
     }
     TerminalFeed feed(terminal, options);

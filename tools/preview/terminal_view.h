@@ -23,6 +23,11 @@ struct TerminalOutcome {
   RunResult run;
 };
 
+// Why the terminal on standard output cannot show the preview (an unknown
+// terminal type, or one that cannot place the cursor, such as TERM=dumb),
+// or "" when it can.
+std::string TerminalCannotDraw();
+
 // Runs the document in the terminal until the program ends or a signal
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT) stops it. The terminal is restored on
 // every way out, exceptions included. Keys are read from the controlling

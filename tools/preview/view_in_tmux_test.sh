@@ -3,7 +3,9 @@
 # in with send-keys and the pane is read back with capture-pane. Checks that
 # it starts on the menu, scrolls, shifts sideways, returns to the menu, and
 # gives the terminal back as it was on a normal exit, on Ctrl+C and when the
-# terminal is too small.
+# terminal is too small; that an 80 x 24 terminal shows the menu, the viewer,
+# a search message and the page prompt; and that TERM=dumb gets the text
+# dump.
 #
 #   view_in_tmux_test.sh <selfdoc>
 set -euo pipefail
@@ -53,7 +55,7 @@ pane_flag() { T display -p -t "$session" "#{$1}"; }
 start() {
   session=$1
   T new-session -d -s "$session" -x "$2" -y "$3" \
-    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c 'trap : INT; echo BEFORE-VIEW; \"$selfdoc\" view \"$work/DOC.EXE\"; echo VIEW-EXIT \$?; exec sleep 600'"
+    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ${4:-} sh -c 'trap : INT; echo BEFORE-VIEW; \"$selfdoc\" view \"$work/DOC.EXE\"; echo VIEW-EXIT \$?; exec sleep 600'"
 }
 
 # ---- Normal use
@@ -95,10 +97,45 @@ wait_for "VIEW-EXIT 130"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "Ctrl+C left the terminal on the preview's screen"
 [ "$(pane_flag cursor_flag)" = 1 ] || fail "Ctrl+C left the cursor hidden"
 
-# ---- A terminal smaller than 80 x 25
+# ---- An 80 x 24 terminal: row 24 gives way to row 25 while that changes
+start rows24 80 24
+wait_for "Enter Selection:"
+T send-keys -t "$session" 1
+wait_for "Page  1 of 2"
+row 24 | grep -q "F1-Page#" || fail "the key-help line is not shown on entering the viewer"
+T send-keys -t "$session" Down
+wait_for "Line 024 of the tmux test"
+[ "$(row 24 | sed 's/ *$//')" = "Line 024 of the tmux test" ] || fail "the last text row is not shown after a key"
+[ "$(row 1 | grep -c 'Page  1 of 2')" = 1 ] || fail "the title bar is lost at 80 x 24"
+T send-keys -t "$session" F3
+wait_for "Text to Search For:"
+T send-keys -t "$session" zzzz Enter
+wait_for "Search found no match."
+row 24 | grep -q "Search found no match." || fail "the search message is not on the last row"
+T send-keys -t "$session" Enter
+T send-keys -t "$session" F1
+wait_for "Enter Page Number:"
+T send-keys -t "$session" Escape
+T send-keys -t "$session" Escape
+wait_for "Enter Selection:"
+T send-keys -t "$session" 4
+wait_for "VIEW-EXIT 0"
+
+# ---- TERM=dumb: the screen as text, with a note
+start dumb 100 40 TERM=dumb
+wait_for "VIEW-EXIT 0"
+T capture-pane -p -t "$session" | grep -q "cannot place the cursor; showing the screen as text" ||
+  fail "no note for TERM=dumb"
+T capture-pane -p -t "$session" | grep -q "1) - View Document" || fail "TERM=dumb does not print the menu"
+
+# ---- A terminal smaller than 80 x 24
 start small 79 25
 wait_for "VIEW-EXIT 1"
-T capture-pane -p -t "$session" | grep -q "needs at least 80 x 25" || fail "no message for the small terminal"
+T capture-pane -p -t "$session" | grep -q "needs at least 80 x 24" || fail "no message for the small terminal"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "the small terminal was left on the preview's screen"
+start short 80 23
+wait_for "VIEW-EXIT 1"
+T capture-pane -p -t "$session" | grep -q "the terminal is 80 x 23; the preview needs at least 80 x 24" ||
+  fail "no message for the 23-row terminal"
 
 echo "PASS: selfdoc view in tmux"

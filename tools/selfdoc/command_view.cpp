@@ -47,7 +47,15 @@ void RunView(const ViewArguments& args) {
     throw BuildError(args.path + ": " + e.what());
   }
 
-  if (args.dump || !isatty(STDOUT_FILENO)) {
+  bool dump = args.dump || !isatty(STDOUT_FILENO);
+  if (!dump) {
+    std::string why = preview::TerminalCannotDraw();
+    if (!why.empty()) {
+      PrintWarning("view: " + why + "; showing the screen as text instead (as with --dump)");
+      dump = true;
+    }
+  }
+  if (dump) {
     preview::ListFeed feed(keys);
     preview::RunResult result = preview::RunDocument(bytes, feed, args.adapter);
     std::cout << preview::ScreenText(result.screen);
