@@ -15,13 +15,17 @@ namespace {
 constexpr uint16_t kItemColumn = 28;
 constexpr uint16_t kSelectionCursorColumn = 46;
 
-// The background unit: four blanks, a diamond, a blank, the title, a blank, a
-// diamond, four blanks.
+// The background repeats a unit made of the subtitle: four blanks, a
+// diamond, a blank, the subtitle, a blank, a diamond, four blanks.
 constexpr uint8_t kDiamond = 4;
-constexpr uint16_t kUnitExtra = 12;
-// The longest repeated text: (80 \ U + 2) x U is at most 80 + 2U, and U is
-// at most the title's 35 characters plus 12.
-constexpr uint16_t kPatternRoom = kScreenColumns + 2 * (format::kTitleSize + kUnitExtra);
+constexpr uint16_t kFirstDiamondAt = 4;
+constexpr uint16_t kSubtitleAt = 6;
+constexpr uint16_t kUnitFrame = 12;  // the blanks and diamonds around the subtitle
+constexpr uint16_t kLongestUnit = format::kTitleSize + kUnitFrame;
+// The repeated units cover the screen from any start within the first unit:
+// as many whole units as fit the screen, and two more. That is never more
+// than the screen's width and two of the longest units.
+constexpr uint16_t kPatternRoom = kScreenColumns + 2 * kLongestUnit;
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -36,36 +40,42 @@ void TakeSpan(const uint8_t* pattern, uint16_t patternLength, int32_t start, uin
 
 }  // namespace
 
+// The subtitle laid like bricks: the even rows are blank, and the odd rows
+// show the repeated unit, centred on rows 3, 7, 11 ... and half a unit on
+// from there on rows 1, 5, 9 ... A document without a subtitle gets a blank
+// background.
 void DrawMenuBackground() {
-  uint8_t patterns[4][kScreenColumns];  // P1 .. P4
-  for (auto& p : patterns) memcpy(p, BlankLine, kScreenColumns);
+  uint8_t centredRow[kScreenColumns];
+  uint8_t shiftedRow[kScreenColumns];
+  memcpy(centredRow, BlankLine, kScreenColumns);
+  memcpy(shiftedRow, BlankLine, kScreenColumns);
 
-  const char* title = document.trailer.Title2;
-  uint16_t t = TrimmedLength(title, format::kTitleSize);
-  if (t != 0) {
-    uint8_t unit[format::kTitleSize + kUnitExtra];
-    uint16_t U = static_cast<uint16_t>(t + kUnitExtra);
-    memset(unit, ' ', U);
-    unit[4] = kDiamond;
-    memcpy(unit + 6, title, t);
-    unit[U - 5] = kDiamond;
+  const char* subtitle = document.trailer.Title2;
+  uint16_t subtitleLength = TrimmedLength(subtitle, format::kTitleSize);
+  if (subtitleLength != 0) {
+    uint8_t unit[kLongestUnit];
+    uint16_t unitLength = static_cast<uint16_t>(subtitleLength + kUnitFrame);
+    memset(unit, ' ', unitLength);
+    unit[kFirstDiamondAt] = kDiamond;
+    memcpy(unit + kSubtitleAt, subtitle, subtitleLength);
+    unit[unitLength - 1 - kFirstDiamondAt] = kDiamond;
 
     uint8_t pattern[kPatternRoom];
-    uint16_t repeats = static_cast<uint16_t>(kScreenColumns / U + 2);
+    uint16_t units = static_cast<uint16_t>(kScreenColumns / unitLength + 2);
     uint16_t length = 0;
-    for (uint16_t i = 0; i < repeats; ++i) {
-      memcpy(pattern + length, unit, U);
-      length = static_cast<uint16_t>(length + U);
+    for (uint16_t i = 0; i < units; ++i) {
+      memcpy(pattern + length, unit, unitLength);
+      length = static_cast<uint16_t>(length + unitLength);
     }
-    int32_t centre = length / 2 - 39;
-    TakeSpan(pattern, length, centre, patterns[3]);          // P4: centred
-    TakeSpan(pattern, length, centre + U / 2, patterns[1]);  // P2: half a unit on
+    // Where the 80 columns centred on the pattern begin (1-based).
+    int32_t centredStart = length / 2 - (kScreenColumns / 2 - 1);
+    TakeSpan(pattern, length, centredStart, centredRow);
+    TakeSpan(pattern, length, centredStart + unitLength / 2, shiftedRow);
   }
 
-  // Rows 1, 5, 9 ... take P2, rows 2, 6 ... P3, rows 3, 7 ... P4, rows 4, 8 ... P1.
   for (uint16_t r = 1; r <= kScreenRows; ++r) {
-    uint16_t which = static_cast<uint16_t>(r % 4);  // index 0 is P1, 1 is P2 ...
-    WriteText(patterns[which], kScreenColumns, r, 1, document.trailer.BackgroundAttr);
+    const uint8_t* row = r % 2 == 0 ? BlankLine : r % 4 == 1 ? shiftedRow : centredRow;
+    WriteText(row, kScreenColumns, r, 1, document.trailer.BackgroundAttr);
   }
 }
 

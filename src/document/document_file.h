@@ -21,7 +21,7 @@ extern PageIndex pageIndex;
 // Allocates the index for count entries (zero-filled). False when DOS has no
 // room.
 bool AllocatePageIndex(uint16_t count);
-// Reads N entries (N = the trailer's PageCount, at most the capacity) in one
+// Reads the trailer's PageCount entries (at most the capacity) in one
 // read at IndexPosition. Entries not filled keep what they held.
 void ReadPageIndex(uint16_t file, const DocumentTrailer& trailer);
 // Entry of page 1..capacity; an empty entry outside that range.

@@ -18,7 +18,7 @@ extern DocumentValues document;
 bool OpenDocumentFile();
 void CloseDocumentFile();
 
-// L + 1: the line numbers every page takes (its lines and a separator).
+// The line numbers every page takes: its lines and the separator after them.
 inline int32_t LineNumbersPerPage() {
   return static_cast<int32_t>(document.trailer.LinesPerPage) + 1;
 }

@@ -38,10 +38,10 @@ void StoreSeparators() {
   uint8_t rule[kSeparatorLength];
   memset(rule, '=', kSeparatorLength);
   uint8_t length = pageWindow.separatorRule != 0 ? kSeparatorLength : 0;
-  uint16_t L = pageWindow.linesPerPage;
+  uint16_t linesPerPage = pageWindow.linesPerPage;
   StoreText(0, rule, length);
-  StoreText(static_cast<uint16_t>(L + 1), rule, length);
-  StoreText(static_cast<uint16_t>(2 * L + 2), rule, length);
+  StoreText(static_cast<uint16_t>(linesPerPage + 1), rule, length);
+  StoreText(static_cast<uint16_t>(2 * linesPerPage + 2), rule, length);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ int32_t ElementOfLine(int32_t line) {
 }
 
 bool CreateWindow(uint16_t linesPerPage) {
-  // (2L + 3) slots of ten paragraphs must fit a 16-bit paragraph count.
+  // The slots, ten paragraphs each, must fit a 16-bit paragraph count.
   uint32_t paragraphs = (2u * static_cast<uint32_t>(linesPerPage) + 3u) * kSlotParagraphs;
   if (paragraphs > 0xFFFFu) return false;
   uint16_t seg = 0;
@@ -77,8 +77,8 @@ bool CreateWindow(uint16_t linesPerPage) {
 
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
-  uint16_t L = pageWindow.linesPerPage;
-  uint16_t base = half == WindowHalf::First ? 1 : static_cast<uint16_t>(L + 2);
+  uint16_t linesPerPage = pageWindow.linesPerPage;
+  uint16_t base = half == WindowHalf::First ? 1 : static_cast<uint16_t>(linesPerPage + 2);
   PageIndexEntry entry = IndexEntry(page);
   ReadPageBlock(file, entry);
 
@@ -86,7 +86,7 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   uint16_t stored = entry.LineCount < blockLength ? entry.LineCount : blockLength;
   uint32_t pos = entry.LineCount;  // 0-based offset of the first encoded line
   uint8_t encoded[format::kMaxEncodedLine];
-  for (uint16_t k = 1; k <= L; ++k) {
+  for (uint16_t k = 1; k <= linesPerPage; ++k) {
     uint16_t element = static_cast<uint16_t>(base + k - 1);
     int16_t n = k <= stored ? pc::PeekByte(blockBuffer.segment, static_cast<uint16_t>(k - 1)) : -1;
     if (n <= 0) {
@@ -109,22 +109,22 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
 
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   if (pageWindow.segment == 0) return;
-  uint16_t L = pageWindow.linesPerPage;
+  uint16_t linesPerPage = pageWindow.linesPerPage;
   uint16_t next = static_cast<uint16_t>(page + 1);
   bool needFirst = page != pageWindow.firstPage;
   bool needSecond = next != pageWindow.secondPage;
   if (page == pageWindow.secondPage) {
     // Moving on by one page: the second half becomes the first.
-    for (uint16_t k = 1; k <= L; ++k) CopyElement(static_cast<uint16_t>(L + 1 + k), k);
+    for (uint16_t k = 1; k <= linesPerPage; ++k) CopyElement(static_cast<uint16_t>(linesPerPage + 1 + k), k);
     needFirst = false;
   } else if (next == pageWindow.firstPage) {
     // Moving back by one page: the first half becomes the second.
-    for (uint16_t k = 1; k <= L; ++k) CopyElement(k, static_cast<uint16_t>(L + 1 + k));
+    for (uint16_t k = 1; k <= linesPerPage; ++k) CopyElement(k, static_cast<uint16_t>(linesPerPage + 1 + k));
     needSecond = false;
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst = static_cast<int32_t>(page - 1) * static_cast<int32_t>(L + 1) + 1;
+  pageWindow.windowFirst = static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;

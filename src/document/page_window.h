@@ -1,9 +1,10 @@
 // The page window: the expanded lines of two consecutive pages, with a
 // separator line above, between and below them.
 //
-// Element e (0 .. 2L + 2) holds document line windowFirst + e - 1. The texts
-// live in a DOS memory block, one 160-byte slot per element (length byte,
-// then up to 154 characters).
+// With linesPerPage lines a page the window has 2 x linesPerPage + 3
+// elements, 0 .. 2 x linesPerPage + 2; element e holds document line
+// windowFirst + e - 1. The texts live in a DOS memory block, one 160-byte
+// slot per element (length byte, then up to 154 characters).
 #pragma once
 
 #include <stdint.h>
@@ -14,7 +15,7 @@
 constexpr int32_t kNoWindow = -999;
 
 struct PageWindow {
-  uint16_t linesPerPage = 0;  // L
+  uint16_t linesPerPage = 0;
   uint16_t segment = 0;       // the slots; 0 before CreateWindow
   uint16_t firstPage = 0;
   uint16_t secondPage = 0;
@@ -27,7 +28,7 @@ constexpr uint16_t kWindowSlotBytes = 160;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// Allocates 2L + 3 empty elements, and the page block buffer for the largest
+// Allocates the empty elements for linesPerPage lines a page, and the page block buffer for the largest
 // block of the page index in memory. False when DOS has no room.
 bool CreateWindow(uint16_t linesPerPage);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
@@ -36,12 +37,12 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half);
 void EmptyWindow();
 
-// Element count 2L + 3.
+// The element count, 2 x linesPerPage + 3.
 uint16_t WindowElements();
 // The element that holds document line line, or -1 when the window does not
 // hold it.
 int32_t ElementOfLine(int32_t line);
 inline bool WindowHoldsLine(int32_t line) { return ElementOfLine(line) >= 0; }
 // Copies element e's text into out (room for 154 bytes); returns its length.
-// An element outside 0 .. 2L + 2 reads as the empty text.
+// An element outside the window reads as the empty text.
 uint8_t WindowText(uint16_t element, uint8_t* out);

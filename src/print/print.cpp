@@ -174,7 +174,7 @@ void PrintPage(int16_t page) {
   if (blanks > kMaxMarginBlanks) blanks = kMaxMarginBlanks;
 
   // Lines past the page's length are not part of it: the first half holds
-  // L lines, so a larger count (a damaged index) is cut there.
+  // a page's lines, so a larger count (a damaged index) is cut there.
   uint16_t lines = IndexEntry(static_cast<uint16_t>(page)).LineCount;
   if (lines > pageWindow.linesPerPage) lines = pageWindow.linesPerPage;
 
@@ -241,7 +241,7 @@ void PrintDialog() {
   WriteText("First Page:", 17, kLabelColumn, kDialogAttr);
   WriteText("Last Page:", 19, kLabelColumn, kDialogAttr);
 
-  // 1: the output name, trailing blanks removed.
+  // The output name, trailing blanks removed.
   uint8_t name[18];
   memset(name, ' ', sizeof name);
   memcpy(name, "PRN", 3);
@@ -251,20 +251,20 @@ void PrintDialog() {
   printSettings.outputName[n] = 0;
   if (answer.endingKey == key::Esc) return;
 
-  // 2: the character set; anything but I or i chooses ASCII.
+  // The character set; anything but I or i chooses ASCII.
   uint8_t charSet[1] = {'I'};
   answer = PromptField(charSet, sizeof charSet, 12, 49, kFieldAttr);
   printSettings.translateToAscii = answer.firstChar != 'I' && answer.firstChar != 'i';
   if (answer.endingKey == key::Esc) return;
 
-  // 3: the left margin, offered as it stands.
+  // The left margin, offered as it stands.
   uint8_t margin[2];
   NumberField(printSettings.leftMargin, margin, sizeof margin);
   answer = PromptField(margin, sizeof margin, 14, 33, kFieldAttr);
   printSettings.leftMargin = answer.number;
   if (answer.endingKey == key::Esc) return;
 
-  // 4 and 5: the page range, offered as the whole document.
+  // The page range, offered as the whole document.
   uint8_t first[3] = {'1', ' ', ' '};
   answer = PromptField(first, sizeof first, 17, 32, kFieldAttr);
   printSettings.firstPage = answer.number;

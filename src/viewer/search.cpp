@@ -53,9 +53,9 @@ void LoadPair(uint16_t page) {
 // page's last line when the window holds no second page (a one-page
 // document), so that the search never reads a half that was not loaded.
 int32_t LastSearchedElement() {
-  int32_t L = document.trailer.LinesPerPage;
-  if (pageWindow.firstPage >= document.trailer.PageCount) return L;
-  return 2 * L + 1;
+  int32_t linesPerPage = document.trailer.LinesPerPage;
+  if (pageWindow.firstPage >= document.trailer.PageCount) return linesPerPage;
+  return 2 * linesPerPage + 1;
 }
 
 enum class PassEnd : uint8_t { Hit, Esc, Exhausted };
@@ -110,20 +110,20 @@ void RunSearch() {
   saved.topLine = viewer.topLine;
   ShowMessage("Searching....");
 
-  const int32_t L = document.trailer.LinesPerPage;
-  const uint16_t N = document.trailer.PageCount;
+  const int32_t linesPerPage = document.trailer.LinesPerPage;
+  const uint16_t pageCount = document.trailer.PageCount;
   int32_t resume = viewer.hitLine == 0 ? viewer.topLine : viewer.hitLine + 1;
 
   // The resume line may lie outside the window, when the reader has moved to
   // other pages since the last hit or the window holds nothing: the pages
   // around it are loaded so that the search goes on from there.
   if (pageWindow.firstPage == 0 || !WindowHoldsLine(resume)) LoadPair(PairPageFor(resume));
-  int32_t s = resume - pageWindow.windowFirst + 1;
-  if (s < 0) s = 0;
+  int32_t firstElement = resume - pageWindow.windowFirst + 1;
+  if (firstElement < 0) firstElement = 0;
 
-  uint16_t p = pageWindow.firstPage;
+  uint16_t pairPage = pageWindow.firstPage;
   for (;;) {
-    PassEnd end = SearchPass(s);
+    PassEnd end = SearchPass(firstElement);
     if (end == PassEnd::Hit) {
       // Forces the redraw even when the clamp keeps the top line where it was
       // (hits near the end), so that an older highlight and the prompt box go.
@@ -131,20 +131,20 @@ void RunSearch() {
       return;
     }
     if (end == PassEnd::Esc) break;
-    if (p + 1 >= N) {
+    if (pairPage + 1 >= pageCount) {
       ShowMessage("Search found no match.  Press Return.");
       WaitKey();
       break;
     }
-    p = static_cast<uint16_t>(p + 2);
-    s = 1;
-    if (p >= N) {
-      // Page N - 1 was the second page of the pass just ended; the last pass
-      // begins at the separator above page N.
-      p = static_cast<uint16_t>(N - 1);
-      s = L + 1;
+    pairPage = static_cast<uint16_t>(pairPage + 2);
+    firstElement = 1;
+    if (pairPage >= pageCount) {
+      // The page before the last was the second page of the pass just
+      // ended; the last pass begins at the separator above the last page.
+      pairPage = static_cast<uint16_t>(pageCount - 1);
+      firstElement = linesPerPage + 1;
     }
-    LoadPair(p);
+    LoadPair(pairPage);
   }
   PutViewBack(saved);
 }

@@ -117,9 +117,11 @@ void DrawTitleBar() {
 }
 
 void RedrawView() {
-  int32_t F = pageWindow.windowFirst;
-  int32_t L = document.trailer.LinesPerPage;
-  if (F == kNoWindow || viewer.topLine < F || viewer.topLine + kTextRows > F + 2 * L + 2) {
+  int32_t windowFirst = pageWindow.windowFirst;
+  int32_t linesPerPage = document.trailer.LinesPerPage;
+  // The window's last line is windowFirst + 2 x linesPerPage + 1.
+  if (windowFirst == kNoWindow || viewer.topLine < windowFirst ||
+      viewer.topLine + kTextRows > windowFirst + 2 * linesPerPage + 2) {
     LoadPages(document.file, document.trailer, PairPageFor(viewer.topLine));
   }
   DrawPageLabel();

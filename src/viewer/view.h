@@ -14,7 +14,7 @@ constexpr int32_t kRedraw = -999;
 struct ViewerState {
   int32_t topLine = 1;
   int32_t shownTop = kRedraw;
-  int32_t topLimit = 0;  // N x (L + 1) - 22, set at every activation
+  int32_t topLimit = 0;  // one past the last top line; set at every activation
   int16_t horizontalOffset = 1;
   uint16_t textColour = 0x07;
   int16_t pageShown = 0;
