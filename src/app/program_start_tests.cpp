@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kPath = "C:\\DOC.EXE";
 const std::string kIdLine =
-    "SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026\r\n";
+    "SELFDOC Viewer 0.1 - self-displaying document, 80386+ and DOS 3.0+  (c) 2026\r\n";
 const std::string kDisabled = "\r\nTSR option has been disabled.\r\n";
 const std::string kUnable =
     "Unable to open document.  File may have been modified.\r\nPress Return ";

@@ -11,7 +11,7 @@ ActivationValues activation;
 // Written to standard output at every start; a resident copy is recognised
 // by its first 16 characters.
 const char ResidentId[77] =
-    "SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026";
+    "SELFDOC Viewer 0.1 - self-displaying document, 80386+ and DOS 3.0+  (c) 2026";
 static_assert(sizeof(ResidentId) == 77, "the identification text is 76 characters");
 
 const char NotEnoughMemory[] = "Not enough memory to show the document.";

@@ -39,7 +39,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/dosbox_conf.sh"
 
 # The viewer's identification line (ResidentId in src/app/program_start.cpp).
-RESIDENT_ID='SELFDOC Viewer 0.1 - self-displaying document for DOS 3.0 or later  (c) 2026'
+RESIDENT_ID='SELFDOC Viewer 0.1 - self-displaying document, 80386+ and DOS 3.0+  (c) 2026'
 
 dos_failures=0
 dos_lines=()

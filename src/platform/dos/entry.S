@@ -1,5 +1,5 @@
-// Program entry, the values kept in the code segment, and the
-// critical-error (INT 24h) handler.
+// Program entry with its processor check, the values kept in the code
+// segment, and the critical-error (INT 24h) handler.
 //
 // Memory model: the code segment starts at the load segment (PSP + 10h) with
 // .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
@@ -22,12 +22,62 @@ ResidentIdArea:
 // ---- Entry from DOS --------------------------------------------------------
 // In:  CS = load segment, DS = ES = PSP, SS:SP from the MZ header.
 // Out: never returns (ProgramStart ends the program).
-// Does: DS = SS = ES = data segment, ESP = top of the stack with its upper
-//       half zero, .bss cleared, static constructors run, ProgramStart.
+// Does: the processor check; then DS = SS = ES = data segment, ESP = top of
+//       the stack with its upper half zero, .bss cleared, static
+//       constructors run, ProgramStart.
+//
+// The compiled code needs a 386. Up to the verdict only instructions that
+// every x86 runs appear here (no operand-size or address-size prefix, no
+// two-byte opcode, short jumps only), and nothing of ours runs before it:
+// an 8086, 8088, 80186 or 286 gets one line through DOS function 09h and
+// exit code 1. FLAGS bits 12-15 tell them apart: an 8086/8088/80186 keeps
+// them all set, a 286 in real mode keeps bits 12-14 clear, a 386 lets the
+// program change bits 12-14.
 
         .section .text.entry,"ax",@progbits
         .globl  _start
 _start:
+        pushfw
+        popw    %bx                     // BX = the flags as DOS gave them
+        movw    %bx, %ax
+        andw    $0x0FFF, %ax            // try to clear bits 12-15
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      .Lold_cpu               // still all set: 8086, 8088, 80186
+        movw    %bx, %ax
+        orw     $0x7000, %ax            // try to set bits 12-14
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        pushw   %bx
+        popfw                           // the flags back as they were
+        testw   $0x7000, %ax
+        jz      .Lold_cpu               // still all clear: 286
+#ifdef SELFDOC_FORCE_OLD_CPU
+        // Test build: the refusal on a 386 as well, to see its message.
+        jmp     .Lold_cpu
+#endif
+        jmp     .Lcpu_ok
+
+.Lold_cpu:
+        pushw   %cs
+        popw    %ds
+        movw    $OldCpuMessage, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+
+OldCpuMessage:
+        .ascii  "This document needs an 80386 or later processor.\r\n$"
+
+.Lcpu_ok:
+        // From here on the program runs on a 386 or later.
         cli
         movw    %cs, %ax
         addw    $__data_paragraph, %ax
