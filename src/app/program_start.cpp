@@ -92,6 +92,9 @@ bool FindOwnPath(char* out) {
 }
 
 void ProgramStart() {
+  // Ctrl+C and Ctrl+Break must not end the program behind the reader's
+  // back: from here to the end of the run they do nothing of their own.
+  pc::HookBreak();
   FindOwnPath(document.path);
   WriteBytes(ResidentId, 76);
   WriteStdout(kCrLf);

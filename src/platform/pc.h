@@ -120,7 +120,9 @@ uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
 uint16_t DosFree(uint16_t seg);
 uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
 
-// Function 4Ch. Never returns.
+// Function 4Ch, after giving back what HookBreak took (DOS restores INT 23h
+// from the PSP itself, but not INT 1Bh nor its break checking). Never
+// returns.
 [[noreturn]] void DosExit(uint8_t code);
 
 // ---- Critical-error interrupt (INT 24h) ------------------------------------
@@ -133,5 +135,22 @@ void HookCriticalError(volatile uint16_t* lastErrorCell);
 // Gives the vector remembered by HookCriticalError back; nothing when the
 // handler is not installed.
 void UnhookCriticalError();
+
+// ---- Break keys (Ctrl+C, Ctrl+Break) -------------------------------------
+
+// Keeps Ctrl+C and Ctrl+Break from ending the program or writing "^C" over
+// its screen: DOS's extended break checking is turned off (function 33h;
+// DOS then looks for a break only in its character I/O calls), INT 23h
+// points at a handler that lets the program go on when DOS does see one,
+// and INT 1Bh at one that clears the BIOS break flag (bit 7 of 0040:0071)
+// and tells DOS nothing. A Ctrl+C typed stays in the keyboard buffer as the
+// key 3; a Ctrl+Break leaves the BIOS's empty key (0 and 0). Installing
+// remembers the two vectors and the break checking the first time only;
+// calling it again while installed changes nothing.
+void HookBreak();
+// Gives back the vectors and the break checking that HookBreak remembered;
+// nothing when it is not installed. Function 31h (stay resident) gives
+// nothing back: call this before it.
+void UnhookBreak();
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 // Program entry with its processor check, the values kept in the code
-// segment, and the critical-error (INT 24h) handler.
+// segment, the critical-error (INT 24h) handler and the break handlers
+// (INT 23h, INT 1Bh).
 //
 // Memory model: the code segment starts at the load segment (PSP + 10h) with
 // .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
@@ -145,6 +146,36 @@ CriticalErrorHandler:
         popw    %bx
         popw    %ds
         movb    $0, %al
+        iret
+
+// ---- Break handlers (INT 23h, INT 1Bh) -------------------------------------
+// Installed for the whole run (pc::HookBreak), so that Ctrl+C and
+// Ctrl+Break never end the program in the middle of its work.
+//
+// BreakHandler (INT 23h): DOS calls it when it sees a break during one of
+// its calls. IRET tells DOS to go on with the call; the program continues.
+// In: DS and the stack are DOS's. Uses nothing.
+//
+// BreakKeyHandler (INT 1Bh): the BIOS keyboard interrupt calls it on
+// Ctrl+Break after setting bit 7 of the BIOS break flag (0040:0071). The
+// handler clears that bit and does not pass the break on, so DOS never
+// takes it for a break; the BIOS's empty key (0) stays in the buffer.
+// In: any DS and stack. Uses nothing (DS is restored).
+
+        .section .text.break,"ax",@progbits
+        .globl  BreakHandler
+BreakHandler:
+        iret
+
+        .globl  BreakKeyHandler
+BreakKeyHandler:
+        pushw   %ds
+        pushw   %ax
+        movw    $0x0040, %ax
+        movw    %ax, %ds
+        andb    $0x7F, 0x0071
+        popw    %ax
+        popw    %ds
         iret
 
         .section .note.GNU-stack,"",@progbits

@@ -9,6 +9,8 @@
 
 // Defined in entry.S, in the code segment.
 extern "C" void CriticalErrorHandler();
+extern "C" void BreakHandler();
+extern "C" void BreakKeyHandler();
 
 namespace pc {
 
@@ -25,6 +27,15 @@ struct CriticalErrorHook {
   uint16_t previousOffset = 0;
 };
 CriticalErrorHook criticalHook;
+
+// What HookBreak replaced, while our break handlers are in.
+struct BreakHook {
+  bool installed = false;
+  uint8_t previousChecking = 0;  // function 33h: 0 off, 1 on
+  uint32_t previousBreak = 0;    // INT 23h, segment * 65536 + offset
+  uint32_t previousBreakKey = 0; // INT 1Bh
+};
+BreakHook breakHook;
 
 // INT 21h with the registers that carry no pointer or a pointer into DS.
 struct DosRegs {
@@ -93,6 +104,46 @@ template <int Vector, bool Enable>
 // the upper half zero.
 inline uint16_t Near(const void* p) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// Function 35h: interrupt vector n as segment * 65536 + offset.
+uint32_t GetVector(uint8_t n) {
+  uint32_t off = 0;
+  uint32_t seg = 0;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %%dx\n\t"
+      "popw %%es"
+      : "=b"(off), "=d"(seg)
+      : "a"(static_cast<uint16_t>(0x3500 | n))
+      : "memory");
+  return (seg << 16) | (off & 0xFFFF);
+}
+
+// Function 25h: interrupt vector n := seg:off.
+[[gnu::noinline]] void SetVector(uint8_t n, uint16_t seg, uint16_t off) {
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w1, %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(static_cast<uint16_t>(0x2500 | n)), "r"(seg), "d"(off)
+      : "memory");
+}
+
+uint16_t CodeSegment() {
+  uint16_t cs;
+  asm volatile("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+// Function 33h: AL = 0 reads the break checking into DL, AL = 1 sets it.
+uint8_t BreakChecking(uint8_t al, uint8_t dl) {
+  uint32_t dx = dl;
+  asm volatile("int $0x21" : "+d"(dx) : "a"(static_cast<uint16_t>(0x3300 | al)) : "memory");
+  return static_cast<uint8_t>(dx);
 }
 
 }  // namespace
@@ -522,6 +573,7 @@ uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
 }
 
 void DosExit(uint8_t code) {
+  UnhookBreak();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
   __builtin_unreachable();
 }
@@ -530,49 +582,46 @@ void DosExit(uint8_t code) {
 
 void HookCriticalError(volatile uint16_t* lastErrorCell) {
   if (criticalHook.installed) return;
-  // Function 35h: the current vector in ES:BX.
-  uint32_t off = 0;
-  uint32_t seg = 0;
-  asm volatile(
-      "pushw %%es\n\t"
-      "int $0x21\n\t"
-      "movw %%es, %%dx\n\t"
-      "popw %%es"
-      : "=b"(off), "=d"(seg)
-      : "a"(0x3524)
-      : "memory");
-  criticalHook.previousOffset = static_cast<uint16_t>(off);
-  criticalHook.previousSegment = static_cast<uint16_t>(seg);
+  uint32_t previous = GetVector(0x24);
+  criticalHook.previousOffset = static_cast<uint16_t>(previous);
+  criticalHook.previousSegment = static_cast<uint16_t>(previous >> 16);
   // The handler finds the cell through the code segment.
   asm volatile("movw %w0, %%cs:CriticalErrorCell"
                :
                : "r"(Near(const_cast<uint16_t*>(lastErrorCell)))
                : "memory");
-  // Function 25h: the new vector in DS:DX, our handler at CS.
-  asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%cs\n\t"
-      "popw %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
-      :
-      : "a"(0x2524), "d"(reinterpret_cast<uintptr_t>(&CriticalErrorHandler))
-      : "memory");
+  SetVector(0x24, CodeSegment(), Near(reinterpret_cast<const void*>(&CriticalErrorHandler)));
   criticalHook.installed = true;
 }
 
 void UnhookCriticalError() {
   if (!criticalHook.installed) return;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %w1, %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
-      :
-      : "a"(0x2524), "r"(criticalHook.previousSegment),
-        "d"(criticalHook.previousOffset)
-      : "memory");
+  SetVector(0x24, criticalHook.previousSegment, criticalHook.previousOffset);
   criticalHook.installed = false;
+}
+
+// ---- Break keys (Ctrl+C, Ctrl+Break) -------------------------------------
+
+void HookBreak() {
+  if (breakHook.installed) return;
+  breakHook.previousChecking = BreakChecking(0, 0);
+  breakHook.previousBreak = GetVector(0x23);
+  breakHook.previousBreakKey = GetVector(0x1B);
+  BreakChecking(1, 0);
+  uint16_t cs = CodeSegment();
+  SetVector(0x23, cs, Near(reinterpret_cast<const void*>(&BreakHandler)));
+  SetVector(0x1B, cs, Near(reinterpret_cast<const void*>(&BreakKeyHandler)));
+  breakHook.installed = true;
+}
+
+void UnhookBreak() {
+  if (!breakHook.installed) return;
+  SetVector(0x1B, static_cast<uint16_t>(breakHook.previousBreakKey >> 16),
+            static_cast<uint16_t>(breakHook.previousBreakKey));
+  SetVector(0x23, static_cast<uint16_t>(breakHook.previousBreak >> 16),
+            static_cast<uint16_t>(breakHook.previousBreak));
+  BreakChecking(1, breakHook.previousChecking);
+  breakHook.installed = false;
 }
 
 }  // namespace pc

@@ -20,6 +20,7 @@ SECTIONS
     KEEP(*(.text.entry))
     KEEP(*(.text.cs_data))
     KEEP(*(.text.crit_error))
+    KEEP(*(.text.break))
     *(.text .text.*)
   }
   __code_bytes = SIZEOF(.text);

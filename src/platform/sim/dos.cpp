@@ -685,9 +685,34 @@ char* NearOut(Registers& r) { return static_cast<char*>(r.nearOut); }
 
 }  // namespace
 
+bool Machine::IsConsole(uint16_t handle) {
+  const Handle* h = HandleAt(handle);
+  return h != nullptr && (h->kind == HandleKind::Stdin || h->kind == HandleKind::Stdout ||
+                          h->kind == HandleKind::Stderr || h->kind == HandleKind::Con);
+}
+
+void Machine::CheckBreak(uint8_t function, const Registers& r) {
+  if (dosCallHook_) dosCallHook_();
+  const bool fileCall = function >= 0x3C && function <= 0x42;
+  const bool console = (function == 0x3F || function == 0x40) && IsConsole(r.bx);
+  if (!console && !(breakChecking_ && fileCall)) return;
+  const uint8_t flag = Peek(0x40, 0x71);
+  if ((flag & 0x80) != 0) {
+    Poke(0x40, 0x71, static_cast<uint8_t>(flag & 0x7F));
+  } else if (!BufferEmpty() && (BufferPeek() & 0xFF) == 3) {
+    BufferTake();
+  } else {
+    return;
+  }
+  for (char c : {'^', 'C', '\r', '\n'}) Teletype(static_cast<uint8_t>(c), ActivePage());
+  Registers b;
+  Interrupt(0x23, b);  // DOS's own handler does not come back
+}
+
 void Machine::DosService(Registers& r) {
   const uint8_t function = r.ah();
   ++counters_.dosCalls[function];
+  CheckBreak(function, r);
   uint16_t value = 0;
   switch (function) {
     case 0x19:  // current drive in AL, 0 = A
@@ -695,6 +720,10 @@ void Machine::DosService(Registers& r) {
       break;
     case 0x25:  // set vector AL to DS:DX
       SetVector(r.al(), r.ds, r.dx);
+      break;
+    case 0x33:  // break checking: AL 0 reads it into DL, AL 1 sets it from DL
+      if (r.al() == 0) r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (breakChecking_ ? 1 : 0));
+      if (r.al() == 1) breakChecking_ = (r.dx & 0xFF) != 0;
       break;
     case 0x30:  // version: AL major, AH minor
       r.ax = dosVersion_;

@@ -47,6 +47,8 @@ void Machine::SetVector(uint8_t n, uint16_t seg, uint16_t off) {
 }
 
 uint32_t Machine::CriticalHookVector() const { return FarAddress(kPsp + 0x10, 0x0024); }
+uint32_t Machine::BreakHookVector() const { return FarAddress(kPsp + 0x10, 0x0023); }
+uint32_t Machine::BreakKeyHookVector() const { return FarAddress(kPsp + 0x10, 0x001B); }
 
 // ---- Host routines ----------------------------------------------------------
 
@@ -109,6 +111,11 @@ void Machine::InstallHandlers() {
   SetVector(0x21, PlaceRoutine(kDosVector, [this](Registers& r) { DosService(r); }));
   // DOS's own critical-error handler answers "fail".
   SetVector(0x24, PlaceRoutine(kDosCriticalVector, [](Registers& r) { r.SetAl(3); }));
+  // DOS's own break handler ends the program, as after Ctrl+C at a prompt.
+  SetVector(0x23, PlaceRoutine(kDosBreakVector, [this](Registers&) {
+              endedByBreak_ = true;
+              DosExit(0);
+            }));
 }
 
 }  // namespace sim

@@ -18,6 +18,7 @@ constexpr uint16_t kBiosSeg = 0x0040;
 constexpr uint16_t kBdaEquipment = 0x10;
 constexpr uint16_t kBdaMemoryKb = 0x13;
 constexpr uint16_t kBdaShiftFlags = 0x17;
+constexpr uint16_t kBdaBreakFlag = 0x71;
 constexpr uint16_t kBdaKeyHead = 0x1A;
 constexpr uint16_t kBdaKeyTail = 0x1C;
 constexpr uint16_t kBdaKeyBufferStart = 0x1E;
@@ -562,7 +563,17 @@ void Machine::AddRawKey(uint8_t character, uint8_t scan) {
   script_.push_back(ScriptItem{false, character, scan});
 }
 
-void Machine::AddSnapshot() { script_.push_back(ScriptItem{true, 0, 0}); }
+void Machine::AddSnapshot() { script_.push_back(ScriptItem{true, 0, 0, false}); }
+
+void Machine::AddCtrlBreak() { script_.push_back(ScriptItem{false, 0, 0, true}); }
+
+void Machine::PressCtrlBreak() {
+  PokeWord(kBiosSeg, kBdaKeyHead, PeekWord(kBiosSeg, kBdaKeyTail));
+  Poke(kBiosSeg, kBdaBreakFlag, static_cast<uint8_t>(Peek(kBiosSeg, kBdaBreakFlag) | 0x80));
+  Registers r;
+  Interrupt(0x1B, r);
+  BufferPut(0x0000);
+}
 
 bool Machine::FeedEmptyBuffer(bool waiting) {
   if (!script_.empty()) {
@@ -572,6 +583,10 @@ bool Machine::FeedEmptyBuffer(bool waiting) {
     if (item.snapshot) {
       snapshots_.push_back(CaptureScreen());
       return false;
+    }
+    if (item.ctrlBreak) {
+      PressCtrlBreak();
+      return true;
     }
     BufferPut(static_cast<uint16_t>(item.scan << 8 | item.character));
     return true;

@@ -85,6 +85,18 @@
 // Host-backed files are read into memory when added; writes stay in memory.
 // A write of 0 bytes truncates the file at the position, as DOS does. Files
 // cannot grow beyond 64 MiB (a write there is a short write, disk full).
+//
+// Breaks: DOS looks for a break at the start of every file or device call
+// (functions 3Ch-42h) while its extended break checking (function 33h,
+// BREAK=ON) is on, and of every read or write on the console (stdin,
+// stdout, stderr, CON) also while it is off (the default). A break is bit 7
+// of the BIOS break flag (0040:0071), which the BIOS sets on Ctrl+Break, or
+// Ctrl+C (character 3) as the next key in the buffer. DOS then clears the
+// bit or takes the key, writes "^C" CR LF at the cursor through the BIOS
+// teletype, and raises INT 23h: a handler that returns lets the call go on;
+// DOS's own (the vector at boot) ends the program (ProgramExit, exit code
+// 0, `EndedByBreak`). INT 1Bh is an IRET at boot, so the flag stays set for
+// DOS to see.
 #pragma once
 
 #include <stdint.h>
@@ -284,6 +296,11 @@ class Machine {
   // Where pc::HookCriticalError places the program's own handler: in the
   // program's code segment (PSP + 10h).
   uint32_t CriticalHookVector() const;
+  // DOS's own break handler, the vector 23h at boot: it ends the program.
+  static constexpr uint32_t kDosBreakVector = FarAddress(0x0070, 0x0AC8);
+  // Where pc::HookBreak places the program's INT 23h and INT 1Bh handlers.
+  uint32_t BreakHookVector() const;
+  uint32_t BreakKeyHookVector() const;
 
   // What pc.h's implementation keeps for the program between calls (on DOS
   // these are statics of the program; here every machine runs a fresh one).
@@ -291,6 +308,10 @@ class Machine {
     bool criticalHooked = false;
     uint32_t criticalPrevious = 0;
     volatile uint16_t* criticalCell = nullptr;
+    bool breakHooked = false;
+    uint8_t breakCheckingPrevious = 0;
+    uint32_t breakPrevious = 0;
+    uint32_t breakKeyPrevious = 0;
   };
   ProgramSide& programSide() { return programSide_; }
 
@@ -322,6 +343,21 @@ class Machine {
   // reset to "none seen" (UINTPTR_MAX).
   uintptr_t LowestKeyboardFrame() const { return lowestKeyboardFrame_; }
   void ResetStackDepth() { lowestKeyboardFrame_ = UINTPTR_MAX; }
+
+  // ---- Break keys -----------------------------------------------------------
+  // DOS's extended break checking (function 33h, BREAK=ON); off at boot.
+  void SetBreakChecking(bool on) { breakChecking_ = on; }
+  bool BreakChecking() const { return breakChecking_; }
+  // Ctrl+Break as the BIOS keyboard interrupt gives it: the buffer emptied,
+  // bit 7 of 0040:0071 set, INT 1Bh raised, the empty key (0000h) stored.
+  void PressCtrlBreak();
+  // A script item: Ctrl+Break pressed when the program polls an empty buffer.
+  void AddCtrlBreak();
+  // Called at the start of every DOS call, before DOS looks for a break:
+  // keys stored here arrive while DOS works.
+  void SetDosCallHook(std::function<void()> hook) { dosCallHook_ = std::move(hook); }
+  // True once DOS has ended the program through its own INT 23h handler.
+  bool EndedByBreak() const { return endedByBreak_; }
 
   // ---- Screen ---------------------------------------------------------------
   uint16_t VideoSegment() const;  // B000h in mode 7, else B800h
@@ -408,6 +444,7 @@ class Machine {
     bool snapshot = false;
     uint8_t character = 0;
     uint8_t scan = 0;
+    bool ctrlBreak = false;
   };
   enum class HandleKind : uint8_t { Free, File, Stdin, Stdout, Stderr, Con, Nul, Printer, Device };
   struct Handle {
@@ -485,6 +522,9 @@ class Machine {
   // handler answered "ignore" (the call then ends as if done), false when
   // it answered anything else (the call fails with error 83).
   bool RaiseCriticalError(bool writing);
+  // DOS's break check at the start of a call of function (see Breaks above).
+  void CheckBreak(uint8_t function, const Registers& r);
+  bool IsConsole(uint16_t handle);
   Handle* HandleAt(uint16_t handle);
   // Function 3Fh up to the transfer: data receives the bytes to store, got
   // the count reported (more than data holds after an ignored critical
@@ -529,6 +569,9 @@ class Machine {
   std::string printer_;
   std::map<std::string, std::string> deviceOutput_;
   std::optional<uint8_t> exitCode_;
+  bool breakChecking_ = false;
+  bool endedByBreak_ = false;
+  std::function<void()> dosCallHook_;
   ProgramSide programSide_;
   std::deque<HostRoutine> routines_;  // by stub number; a deque keeps them in place
   uint16_t callbackSlots_ = 0;

@@ -273,6 +273,7 @@ uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
 }
 
 void DosExit(uint8_t code) {
+  UnhookBreak();  // as the DOS platform does before function 4Ch
   sim::Registers r = DosCall(static_cast<uint16_t>(0x4C00 | code));
   CallDos(r);
   __builtin_unreachable();
@@ -310,6 +311,58 @@ void UnhookCriticalError() {
   set.dx = static_cast<uint16_t>(side.criticalPrevious);
   CallDos(set);
   side.criticalHooked = false;
+}
+
+// ---- Break keys (Ctrl+C, Ctrl+Break) -------------------------------------
+
+namespace {
+
+uint32_t GetVector(uint8_t n) {
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x3500 | n));
+  CallDos(r);
+  return sim::FarAddress(r.es, r.bx);
+}
+
+void SetVector(uint8_t n, uint32_t address) {
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x2500 | n));
+  r.ds = static_cast<uint16_t>(address >> 16);
+  r.dx = static_cast<uint16_t>(address);
+  CallDos(r);
+}
+
+uint8_t BreakChecking(uint8_t al, uint8_t dl) {
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x3300 | al));
+  r.dx = dl;
+  CallDos(r);
+  return static_cast<uint8_t>(r.dx);
+}
+
+}  // namespace
+
+// The program's handlers, as entry.S has them: INT 23h returns (DOS goes
+// on), INT 1Bh clears bit 7 of the BIOS break flag and passes nothing on.
+void HookBreak() {
+  sim::Machine& m = sim::Current();
+  sim::Machine::ProgramSide& side = m.programSide();
+  if (side.breakHooked) return;
+  side.breakCheckingPrevious = BreakChecking(0, 0);
+  side.breakPrevious = GetVector(0x23);
+  side.breakKeyPrevious = GetVector(0x1B);
+  BreakChecking(1, 0);
+  SetVector(0x23, m.PlaceRoutine(m.BreakHookVector(), [](sim::Registers&) {}));
+  SetVector(0x1B, m.PlaceRoutine(m.BreakKeyHookVector(), [&m](sim::Registers&) {
+              m.PcPokeByte(0x40, 0x71, static_cast<uint8_t>(m.PcPeekByte(0x40, 0x71) & 0x7F));
+            }));
+  side.breakHooked = true;
+}
+
+void UnhookBreak() {
+  sim::Machine::ProgramSide& side = sim::Current().programSide();
+  if (!side.breakHooked) return;
+  SetVector(0x1B, side.breakKeyPrevious);
+  SetVector(0x23, side.breakPrevious);
+  BreakChecking(1, side.breakCheckingPrevious);
+  side.breakHooked = false;
 }
 
 }  // namespace pc
