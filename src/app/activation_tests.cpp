@@ -26,25 +26,6 @@ const std::string kNoMemory = "Not enough memory to show the document.\r\n";
 
 class ActivationTest : public ProgramTest {
  protected:
-  // A DOS screen to come back to: every cell distinct, the cursor placed
-  // and shaped through the BIOS.
-  sim::Screen PaintDosScreen() {
-    uint16_t seg = m->VideoSegment();
-    for (uint16_t cell = 0; cell < 2000; ++cell) {
-      m->Poke(seg, static_cast<uint16_t>(cell * 2), static_cast<uint8_t>('A' + cell % 26));
-      m->Poke(seg, static_cast<uint16_t>(cell * 2 + 1), static_cast<uint8_t>(cell % 127 + 1));
-    }
-    pc::BiosRegs r;
-    r.ax = 0x0200;
-    r.dx = 0x1105;  // row 18, column 6
-    pc::VideoBios(r);
-    r = pc::BiosRegs{};
-    r.ax = 0x0100;
-    r.cx = 0x0507;
-    pc::VideoBios(r);
-    return m->CaptureScreen();
-  }
-
   bool MenuShown() const { return m->RowText(10).substr(27, 18) == "1) - View Document"; }
   bool ViewerShown() const { return m->RowText(2).substr(0, 5) == "P1 L1"; }
 };

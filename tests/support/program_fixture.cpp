@@ -2,6 +2,7 @@
 
 #include "app/program_start.h"
 #include "app/program_state.h"
+#include "platform/pc.h"
 
 ProgramTest::ProgramTest() { Fresh(); }
 
@@ -37,4 +38,21 @@ std::vector<sim::Counters> ProgramTest::RunCounting(const fixture::DocumentPlan&
   });
   Run(plan, {});
   return perKey;
+}
+
+sim::Screen ProgramTest::PaintDosScreen() {
+  uint16_t seg = m->VideoSegment();
+  for (uint16_t cell = 0; cell < 2000; ++cell) {
+    m->Poke(seg, static_cast<uint16_t>(cell * 2), static_cast<uint8_t>('A' + cell % 26));
+    m->Poke(seg, static_cast<uint16_t>(cell * 2 + 1), static_cast<uint8_t>(cell % 127 + 1));
+  }
+  pc::BiosRegs r;
+  r.ax = 0x0200;
+  r.dx = 0x1105;
+  pc::VideoBios(r);
+  r = pc::BiosRegs{};
+  r.ax = 0x0100;
+  r.cx = 0x0507;
+  pc::VideoBios(r);
+  return m->CaptureScreen();
 }

@@ -32,6 +32,10 @@ class ProgramTest : public ::testing::Test {
   std::vector<sim::Counters> RunCounting(const fixture::DocumentPlan& plan,
                                          const std::vector<int16_t>& keys);
 
+  // A DOS screen to come back to: every cell distinct, the cursor placed at
+  // row 18, column 6 and shaped 0507h through the BIOS.
+  sim::Screen PaintDosScreen();
+
   std::unique_ptr<sim::Machine> m;
   bool ended = false;
   uint8_t exitCode = 0xFF;

@@ -524,6 +524,108 @@ TEST(MachineDos, CriticalError_OwnHandler_Stores71AndIgnores) {
   EXPECT_EQ(cell, 0);
 }
 
+// ---- Break keys -------------------------------------------------------------
+
+TEST(MachineDos, BreakCheck_WhenDosLooks_EchoesAndEndsUnlessTheHandlerIsOurs) {
+  enum class Pending { None, CtrlC, BiosFlag };
+  const struct {
+    const char* name;
+    bool checking;  // BREAK=ON
+    bool hooked;    // pc::HookBreak (turns the checking off)
+    bool console;   // a write to stdout instead of a file read
+    Pending pending;
+    bool ended;
+    bool echoed;
+  } cases[] = {
+      {"checking off, file read", false, false, false, Pending::CtrlC, false, false},
+      {"checking on, file read, ctrl+c", true, false, false, Pending::CtrlC, true, true},
+      {"checking on, file read, bios flag", true, false, false, Pending::BiosFlag, true, true},
+      {"checking on, nothing pending", true, false, false, Pending::None, false, false},
+      {"checking off, console write", false, false, true, Pending::CtrlC, true, true},
+      {"hooked, file read", true, true, false, Pending::CtrlC, false, false},
+      {"hooked, console write, ctrl+c", true, true, true, Pending::CtrlC, false, true},
+      {"hooked, console write, bios flag", true, true, true, Pending::BiosFlag, false, true},
+  };
+  for (const auto& c : cases) {
+    // Given a break pending when a DOS call begins
+    sim::Machine machine;
+    machine.AddFile("C:\\D.BIN", "abc");
+    machine.SetBreakChecking(c.checking);
+    if (c.hooked) pc::HookBreak();
+    uint16_t h = 0;
+    ASSERT_EQ(pc::DosOpen("D.BIN", 0, h), 0) << c.name;
+    if (c.pending == Pending::CtrlC) machine.StoreKey(3, 0x2E);
+    if (c.pending == Pending::BiosFlag) machine.Poke(0x40, 0x71, 0x80);
+    // When the program reads the file or writes to stdout
+    bool ended = false;
+    char buffer[3] = {};
+    uint16_t n = 0;
+    try {
+      if (c.console) {
+        pc::DosWrite(1, "xy", 2, n);
+      } else {
+        pc::DosRead(h, buffer, 3, n);
+      }
+    } catch (const sim::ProgramExit&) {
+      ended = true;
+    }
+    // Then DOS ends the program, or the call goes on with its transfer
+    EXPECT_EQ(ended, c.ended) << c.name;
+    EXPECT_EQ(machine.EndedByBreak(), c.ended) << c.name;
+    EXPECT_EQ(machine.RowText(1).substr(0, 2) == "^C", c.echoed) << c.name;
+    if (!ended) {
+      EXPECT_EQ(n, c.console ? 2 : 3) << c.name;
+    }
+    // And a break DOS saw is used up: the key taken, the flag cleared
+    EXPECT_EQ(machine.BufferedKeys(), c.pending == Pending::CtrlC && !c.echoed ? 1u : 0u) << c.name;
+    EXPECT_EQ(machine.Peek(0x40, 0x71) & 0x80, c.pending == Pending::BiosFlag && !c.echoed ? 0x80 : 0)
+        << c.name;
+  }
+}
+
+TEST(MachineDos, HookBreak_VectorsAndChecking_TakenOnceAndGivenBackAtExit) {
+  // Given BREAK=ON and DOS's own vectors
+  sim::Machine machine;
+  machine.SetBreakChecking(true);
+  const uint32_t keyVector = machine.Vector(0x1B);
+  // When the program hooks the break keys, twice
+  pc::HookBreak();
+  pc::HookBreak();
+  // Then its handlers are in and DOS's checking is off
+  EXPECT_EQ(machine.Vector(0x23), machine.BreakHookVector());
+  EXPECT_EQ(machine.Vector(0x1B), machine.BreakKeyHookVector());
+  EXPECT_FALSE(machine.BreakChecking());
+  // And unhooking, or the program's end, gives everything back
+  pc::UnhookBreak();
+  EXPECT_EQ(machine.Vector(0x23), sim::Machine::kDosBreakVector);
+  EXPECT_EQ(machine.Vector(0x1B), keyVector);
+  EXPECT_TRUE(machine.BreakChecking());
+  pc::HookBreak();
+  EXPECT_THROW(pc::DosExit(0), sim::ProgramExit);
+  EXPECT_EQ(machine.Vector(0x23), sim::Machine::kDosBreakVector);
+  EXPECT_EQ(machine.Vector(0x1B), keyVector);
+  EXPECT_TRUE(machine.BreakChecking());
+}
+
+TEST(MachineKeyboard, CtrlBreak_EmptiesBufferSetsFlagUnlessOurHandlerClearsIt) {
+  for (bool hooked : {false, true}) {
+    // Given two keys waiting
+    sim::Machine machine;
+    if (hooked) pc::HookBreak();
+    machine.StoreKeyCode('a');
+    machine.StoreKeyCode('b');
+    // When Ctrl+Break is pressed
+    machine.PressCtrlBreak();
+    // Then only the empty key is left, and the BIOS flag is set unless the
+    // program's INT 1Bh handler cleared it
+    EXPECT_EQ(machine.BufferedKeys(), 1u) << hooked;
+    pc::BiosRegs r;
+    pc::KeyboardBios(r);
+    EXPECT_EQ(r.ax, 0x0000) << hooked;
+    EXPECT_EQ(machine.Peek(0x40, 0x71) & 0x80, hooked ? 0 : 0x80) << hooked;
+  }
+}
+
 TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
   // Given the hook installed, then vector 24h taken by another program
   // whose handler answers "fail" without passing the call on
