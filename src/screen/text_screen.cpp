@@ -244,25 +244,30 @@ FrameChars FrameOf(uint16_t style) {
   return FrameChars{pick, pick, pick, pick, pick, pick};
 }
 
+// Stores n copies of one cell from off on in one far fill, or cell by cell
+// the character bytes alone when the attribute is kept.
+__attribute__((noinline)) void StoreRun(uint16_t seg, uint16_t off,
+                                        uint8_t ch, uint16_t n,
+                                        uint16_t attr) {
+  uint16_t cell = MakeCell(ch, attr);
+  if (!IsKeepAttr(attr)) {
+    pc::FillCells(seg, off, cell, n, screen.adapterSnow);
+    return;
+  }
+  for (uint16_t i = 0; i < n; ++i) {
+    StoreCell(seg, off, cell, true, screen.adapterSnow);
+    off = static_cast<uint16_t>(off + 2u);
+  }
+}
+
 // One row of the frame: a corner, the horizontals, the other corner.
 __attribute__((noinline)) void DrawFrameRow(uint16_t seg, uint16_t off,
                                             uint16_t inner, uint8_t first,
                                             uint8_t middle, uint8_t last,
                                             uint16_t attr) {
-  bool keep = IsKeepAttr(attr);
-  bool snow = screen.adapterSnow;
-  StoreCell(seg, off, MakeCell(first, attr), keep, snow);
-  off = static_cast<uint16_t>(off + 2u);
-  if (keep) {
-    for (uint16_t i = 0; i < inner; ++i) {
-      StoreCell(seg, off, MakeCell(middle, attr), keep, snow);
-      off = static_cast<uint16_t>(off + 2u);
-    }
-  } else {
-    pc::FillCells(seg, off, MakeCell(middle, attr), inner, snow);
-    off = static_cast<uint16_t>(off + inner * 2u);
-  }
-  StoreCell(seg, off, MakeCell(last, attr), keep, snow);
+  StoreRun(seg, off, first, 1, attr);
+  StoreRun(seg, static_cast<uint16_t>(off + 2u), middle, inner, attr);
+  StoreRun(seg, static_cast<uint16_t>(off + 2u + inner * 2u), last, 1, attr);
 }
 
 }  // namespace
@@ -322,20 +327,10 @@ void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
 void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
               uint16_t attr) {
   Surface s = PrepareSurface();
-  bool keep = IsKeepAttr(attr);
-  uint16_t cell = MakeCell(kBlank, attr);
   uint16_t width = right < left ? 0 : static_cast<uint16_t>(right - left + 1u);
   uint16_t rowOff = CellOffset(top, left, s.stride);
   for (uint16_t row = top; row <= bottom; ++row) {
-    if (keep) {
-      uint16_t off = rowOff;
-      for (uint16_t col = left; col <= right; ++col) {
-        StoreCell(s.seg, off, cell, keep, screen.adapterSnow);
-        off = static_cast<uint16_t>(off + 2u);
-      }
-    } else {
-      pc::FillCells(s.seg, rowOff, cell, width, screen.adapterSnow);
-    }
+    StoreRun(s.seg, rowOff, kBlank, width, attr);
     pc::EnableInterrupts();
     rowOff = static_cast<uint16_t>(rowOff + s.stride);
   }
