@@ -309,6 +309,56 @@ TEST_F(ViewerTest, DrawTextRows_Markers_ShowHiddenTextOnEitherSide) {
   }
 }
 
+TEST_F(ViewerTest, RunViewer_EveryAdapter_DrawsTheSameScreen) {
+  // Given lines shorter than the view, of exactly 80 characters, of 81 and
+  // of 82, and one mono and colour attribute, so that every adapter shows
+  // the same screen: rows go out as one block move on most adapters and
+  // cell by cell inside retraces on a CGA
+  auto letters = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
+    return s;
+  };
+  fixture::DocumentPlan plan = ViewerDocument(2, 30);
+  plan.pages[0][0] = "short";
+  plan.pages[0][1] = letters(80);
+  plan.pages[0][2] = letters(81);
+  plan.pages[0][3] = letters(82);
+  plan.pages[0][4] = letters(154);
+  plan.monoAttr = plan.colorAttr = 0x1F;
+  const struct {
+    const char* name;
+    std::vector<int16_t> keys;
+  } cases[] = {
+      {"offset 1", {}},
+      {"offset 2", {key::Right}},
+      {"one tab", {key::Tab}},
+      {"rightmost offset", {key::CtrlRight}},
+      {"page down", {key::PgDn}},
+      {"the menu over the view", {key::Esc}},
+  };
+  for (const auto& c : cases) {
+    Fresh(sim::Adapter::VgaColour);
+    Run(plan, c.keys);
+    const sim::Screen reference = m->CaptureScreen();
+    for (sim::Adapter adapter : sim::kAllAdapters) {
+      // When the same keys run on the adapter
+      Fresh(adapter);
+      Run(plan, c.keys);
+      // Then every cell equals the VGA's, and on a CGA none was written
+      // outside a retrace
+      const sim::Screen screen = m->CaptureScreen();
+      for (int r = 1; r <= 25; ++r) {
+        for (int col = 1; col <= 80; ++col) {
+          ASSERT_EQ(screen.Cell(r, col), reference.Cell(r, col))
+              << c.name << " on " << sim::AdapterName(adapter) << " row " << r << " column " << col;
+        }
+      }
+      if (adapter == sim::Adapter::Cga) EXPECT_EQ(m->counters().writesOutsideRetrace, 0u) << c.name;
+    }
+  }
+}
+
 // ---- Colour keys ----------------------------------------------------------------------
 
 TEST_F(ViewerTest, RunViewer_ColourKeys_CycleForegroundAndBackground) {
