@@ -33,6 +33,8 @@ for machine in svga_s3 hercules; do
     'IF ERRORLEVEL 1 GOTO BIGBAD' \
     'ECHO SMOKEBIG RC 0 >> RESULT.TXT' \
     ':BIGBAD' \
+    'SMOKE.EXE BREAKHOOK' \
+    'SMOKE.EXE AFTERBREAK > AFTERBRK.TXT' \
     'SMOKE.EXE EXIT7' \
     'IF ERRORLEVEL 8 GOTO EXITBAD' \
     'IF ERRORLEVEL 7 ECHO EXIT7 RC 7 >> RESULT.TXT' \
@@ -71,6 +73,10 @@ for machine in svga_s3 hercules; do
   check SMOKEBIG.TXT 'SMOKE DONE 00000000'
   check RESULT.TXT 'SMOKEBIG RC 0'
   check RESULT.TXT 'EXIT7 RC 7'
+  # The end of a run that hooked the break keys gave them back.
+  check AFTERBRK.TXT 'ok break checking given back'
+  check AFTERBRK.TXT 'ok INT 1Bh given back'
+  if grep -q '^FAIL' "$c/AFTERBRK.TXT" 2>/dev/null; then fail=1; fi
   check RESULT.TXT 'VIEWER RC 0'
   check RESULT.TXT 'SMOKEDOC RC 0'
   check AFTER.TXT 'SMOKE DONE 00000000'

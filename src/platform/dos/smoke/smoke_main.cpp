@@ -1,18 +1,22 @@
 // A DOS program of its own that exercises every service of the DOS
 // platform: start-up (stack, .bss, static constructors, the layout behind
 // the PSP), standard output, its own file, DOS memory, far memory, the
-// keyboard and video BIOS, video memory, the critical-error handler and the
-// exit code. It prints one "ok" or "FAIL" line a check and "SMOKE DONE",
+// keyboard and video BIOS, video memory, the critical-error handler, the
+// break handlers and the exit code. It prints one "ok" or "FAIL" line a check and "SMOKE DONE",
 // and ends with exit code 0 when every check passed, 1 otherwise.
 //
 // Command tail "KEY" puts Return into the BIOS keyboard buffer and ends (for
 // the program run next); "KEY" followed by 4-digit hex words (scan code and
-// character) puts those keys instead; "EXIT7" ends at once with exit code 7.
+// character) puts those keys instead; "EXIT7" ends at once with exit code 7;
+// "BREAKHOOK" turns DOS's break checking on, hooks the break keys and ends;
+// "AFTERBREAK", run next, checks only that that end gave everything back.
 #include "app/program_start.h"
 #include "base/bytes.h"
 #include "platform/pc.h"
 
 extern "C" void CriticalErrorHandler();
+extern "C" void BreakHandler();
+extern "C" void BreakKeyHandler();
 
 namespace {
 
@@ -273,6 +277,71 @@ void CheckCriticalError() {
   Check(pc::PeekWord(0, 0x24 * 4) == oldOff, "second unhook changes nothing");
 }
 
+// Function 33h: AL = 0 reads DOS's break checking, AL = 1 sets it from DL.
+uint8_t BreakChecking(uint8_t al, uint8_t dl) {
+  uint32_t dx = dl;
+  asm volatile("int $0x21" : "+d"(dx) : "a"(static_cast<uint16_t>(0x3300 | al)) : "memory");
+  return static_cast<uint8_t>(dx);
+}
+
+uint32_t VectorAt(uint8_t n) {
+  return static_cast<uint32_t>(pc::PeekWord(0, static_cast<uint16_t>(n * 4 + 2))) << 16 |
+         pc::PeekWord(0, static_cast<uint16_t>(n * 4));
+}
+
+uint32_t Own(void (*handler)()) {
+  return static_cast<uint32_t>(CodeSegment()) << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
+}
+
+// Before anything of this run hooks them: the previous run ended after
+// "BREAKHOOK", and its end must have given back INT 1Bh and BREAK=ON (DOS
+// gives INT 23h back itself).
+void CheckBreakGivenBack() {
+  Check(BreakChecking(0, 0) == 1, "break checking given back at the end of the run");
+  Check(VectorAt(0x1B) != Own(&BreakKeyHandler), "INT 1Bh given back at the end of the run");
+}
+
+void CheckBreakKeys() {
+  BreakChecking(1, 1);
+  uint32_t oldBreak = VectorAt(0x23);
+  uint32_t oldKey = VectorAt(0x1B);
+  pc::HookBreak();
+  pc::HookBreak();  // second install changes nothing
+  Check(VectorAt(0x23) == Own(&BreakHandler) && VectorAt(0x1B) == Own(&BreakKeyHandler),
+        "break vectors point at our handlers");
+  Check(BreakChecking(0, 0) == 0, "break checking off while hooked");
+  // Ctrl+Break as the BIOS reports it: bit 7 of 0040:0071, then INT 1Bh.
+  pc::PokeByte(0x40, 0x71, static_cast<uint8_t>(pc::PeekByte(0x40, 0x71) | 0x80));
+  asm volatile("int $0x1B" : : : "memory");
+  Check((pc::PeekByte(0x40, 0x71) & 0x80) == 0, "INT 1Bh clears the BIOS break flag");
+  uint32_t ax = 0x1234;
+  asm volatile("int $0x23" : "+a"(ax) : : "memory", "cc");
+  Check(ax == 0x1234, "INT 23h comes back and changes nothing");
+  // A Ctrl+C waiting while the program calls DOS stays for the program.
+  pc::BiosRegs r;
+  r.ax = 0x0500;
+  r.cx = 0x2E03;
+  pc::KeyboardBios(r);
+  uint16_t written = 0;
+  uint16_t handle = 0;
+  Check(pc::DosOpen("NUL", 1, handle) == 0 && pc::DosWrite(handle, "x", 1, written) == 0 &&
+            pc::DosClose(handle) == 0,
+        "DOS calls with Ctrl+C waiting");
+  r = pc::BiosRegs{};
+  r.ax = 0x0100;
+  pc::KeyboardBios(r);
+  bool waiting = !r.zero && r.ax == 0x2E03;
+  r = pc::BiosRegs{};
+  pc::KeyboardBios(r);  // take it
+  Check(waiting, "Ctrl+C still in the keyboard buffer after DOS calls");
+  pc::UnhookBreak();
+  Check(VectorAt(0x23) == oldBreak && VectorAt(0x1B) == oldKey, "unhook gives the break vectors back");
+  Check(BreakChecking(0, 0) == 1, "unhook gives the break checking back");
+  pc::UnhookBreak();  // not installed: nothing
+  Check(VectorAt(0x1B) == oldKey, "second break unhook changes nothing");
+  BreakChecking(1, 0);
+}
+
 }  // namespace
 
 void ProgramStart() {
@@ -296,6 +365,16 @@ void ProgramStart() {
     pc::DosExit(0);
   }
   if (memcmp(tail, "EXIT7", 6) == 0) pc::DosExit(7);
+  if (memcmp(tail, "BREAKHOOK", 10) == 0) {
+    BreakChecking(1, 1);
+    pc::HookBreak();
+    pc::DosExit(0);
+  }
+  if (memcmp(tail, "AFTERBREAK", 11) == 0) {
+    CheckBreakGivenBack();
+    BreakChecking(1, 0);
+    pc::DosExit(failures == 0 ? 0 : 1);
+  }
 
   Print("SMOKE START\r\n");
   CheckStart();
@@ -305,6 +384,7 @@ void ProgramStart() {
   CheckKeyboard();
   CheckVideo();
   CheckCriticalError();
+  CheckBreakKeys();
   Print("SMOKE DONE");
   PrintHex(failures);
   Print("\r\n");
