@@ -11,6 +11,7 @@
 #include "app/program_start.h"
 #include "app/program_state.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
 #include "viewer/viewer.h"
@@ -39,43 +40,39 @@ Figures RunOnce(const std::string& document) {
   ResetProgramState();
   sim::Machine m;
   m.AddFile("C:\\DOC.EXE", document);
-  const std::string keys = "zzq";
+  // F3, then the text, then Enter, each at a wait; the search's polls are
+  // the busy ones after Enter.
+  std::vector<int16_t> keys = {key::F3, 'z', 'z', 'q', key::Enter};
   size_t next = 0;
   Figures f;
   bool started = false;
   auto t0 = std::chrono::steady_clock::now();
-  m.SetIdleHook([&] {
-    if (RowStarts(m, " Searching....")) {
-      if (!started) {
-        started = true;
-        m.ResetCounters();
-        t0 = std::chrono::steady_clock::now();
-      }
-      ++f.lines;
-      return;
-    }
-    if (started) {
-      f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      f.reachedEnd = RowStarts(m, " Search found no match.");
-      f.statusPolls = m.counters().BiosCalls(0x16, 0x01);
-      f.blockReads = m.counters().DosCalls(0x3F);
-      f.allocations = m.counters().DosCalls(0x48);
-      throw sim::KeysExhausted{};
-    }
-    // F3, then the text, then Enter.
-    if (next == 0) {
-      m.StoreKeyCode(key::F3);
-    } else if (next <= keys.size()) {
-      m.StoreKeyCode(static_cast<uint8_t>(keys[next - 1]));
-    } else {
-      m.StoreKeyCode(key::Enter);
-    }
-    ++next;
-  });
-  try {
-    ProgramStart();
-  } catch (const sim::KeysExhausted&) {
-  }
+  sim::FunctionFeed feed(
+      [&](sim::Machine& machine) {
+        if (!started) {
+          if (next == keys.size()) return sim::FeedAnswer::Stop();
+          return sim::FeedAnswer::Key(keys[next++]);
+        }
+        f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        // The poll that opened this wait came after the search.
+        --f.lines;
+        f.reachedEnd = RowStarts(machine, " Search found no match.");
+        const sim::Counters counters = machine.CountersAtWaitStart();
+        f.statusPolls = counters.BiosCalls(0x16, 0x01);
+        f.blockReads = counters.DosCalls(0x3F);
+        f.allocations = counters.DosCalls(0x48);
+        return sim::FeedAnswer::Stop();
+      },
+      [&](sim::Machine& machine) {
+        if (next == keys.size() && !started) {
+          started = true;
+          machine.ResetCounters();
+          t0 = std::chrono::steady_clock::now();
+        }
+        if (started) ++f.lines;
+        return sim::FeedAnswer::Nothing();
+      });
+  sim::Run(m, ProgramStart, feed);
   return f;
 }
 

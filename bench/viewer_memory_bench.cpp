@@ -15,6 +15,7 @@
 #include "app/program_start.h"
 #include "app/program_state.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "tests/support/doc_fixture.h"
 
 namespace {
@@ -61,11 +62,9 @@ int main(int argc, char** argv) {
   machine.AddFile("C:\\DOC.EXE", fixture::BuildDocument(HundredPages()));
   machine.AddKeys({'1', -81});  // view the document, one page down
   std::vector<sim::MemoryBlock> before = machine.MemoryBlocks();
-  try {
-    ProgramStart();
-  } catch (const sim::KeysExhausted&) {
-  } catch (const sim::ProgramExit& e) {
-    fprintf(stderr, "the program ended (exit code %d) before viewing\n", e.code);
+  sim::RunResult run = sim::Run(machine, ProgramStart);
+  if (run.ended) {
+    fprintf(stderr, "the program ended (exit code %d) before viewing\n", run.exitCode);
     return 1;
   }
   uint32_t allocated = 0;

@@ -14,6 +14,7 @@
 #include "document/file_io.h"
 #include "platform/pc.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "print/print.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
@@ -122,13 +123,7 @@ TEST_F(ActivationTest, ActivationStart_CriticalErrorHook_HeldDuringActivationOnl
   EXPECT_EQ(m->Vector(0x24), m->CriticalHookVector());
   // When the reader leaves, the vector DOS had is back
   m->AddKey('4');
-  try {
-    RunScreens(Screen::MainMenu);
-  } catch (const sim::ProgramExit& e) {
-    ended = true;
-    exitCode = e.code;
-  }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(sim::Run(*m, [] { RunScreens(Screen::MainMenu); }).Exited());
   EXPECT_EQ(m->Vector(0x24), sim::Machine::kDosCriticalVector);
 }
 
@@ -141,10 +136,7 @@ TEST_F(ActivationTest, ActivationStart_CriticalErrorWhileReadingPages_CaughtByOu
   faults.criticalReadRepeat = 0;
   m->SetFaults(kPath, faults);
   // When the viewer reads its pages
-  try {
-    ProgramStart();
-  } catch (const sim::KeysExhausted&) {
-  }
+  ASSERT_TRUE(sim::Run(*m, ProgramStart).WaitingForKey());
   // Then the program's handler took the error (71, not DOS's failure) and
   // the viewer waits for keys with blank rows
   EXPECT_EQ(lastError, 71);
@@ -192,12 +184,9 @@ TEST_F(ActivationTest, ActivationStart_DocumentUnreadableAtActivation_ReportsAnd
   m->SetFaults(kPath, faults);
   m->AddKey(key::Enter);
   // When the program starts
-  try {
-    ProgramStart();
-  } catch (const sim::ProgramExit& e) {
-    ended = true;
-    exitCode = e.code;
-  }
+  sim::RunResult result = sim::Run(*m, ProgramStart);
+  ended = result.ended;
+  exitCode = result.exitCode;
   // Then two beeps, the message and a key, and the DOS screen is back
   EXPECT_TRUE(ended);
   EXPECT_EQ(exitCode, 0);

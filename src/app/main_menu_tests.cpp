@@ -247,18 +247,19 @@ TEST_F(MainMenuTest, RunScreens_ThousandRoundTrips_StackStaysAsDeep) {
   uintptr_t afterOne = 0;
   int trips = 0;
   int16_t next = '1';
-  m->SetIdleHook([&] {
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
     if (next == '1') {
       // The menu waits: one more round trip is complete.
-      if (trips == 1) afterOne = m->LowestKeyboardFrame();
-      if (trips == 1000) throw sim::KeysExhausted{};
+      if (trips == 1) afterOne = machine.LowestKeyboardFrame();
+      if (trips == 1000) return sim::FeedAnswer::Stop();
       ++trips;
     }
-    m->StoreKeyCode(next);
+    const int16_t key = next;
     next = next == '1' ? key::Esc : '1';
+    return sim::FeedAnswer::Key(key);
   });
   // When the reader goes to the viewer and back 1,000 times
-  Run(MenuDocument(), {});
+  Run(MenuDocument(), {}, feed);
   // Then the deepest stack seen is the one of the first round trip
   ASSERT_EQ(trips, 1000);
   ASSERT_NE(afterOne, 0u);

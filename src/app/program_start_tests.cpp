@@ -8,6 +8,7 @@
 #include "app/program_state.h"
 #include "document/open_document.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "tests/support/doc_fixture.h"
 
 namespace {
@@ -19,26 +20,11 @@ const std::string kDisabled = "\r\nTSR option has been disabled.\r\n";
 const std::string kUnable =
     "Unable to open document.  File may have been modified.\r\nPress Return ";
 
-struct Outcome {
-  bool ended = false;  // false: waiting for a key
-  uint8_t exitCode = 0xFF;
-};
-
 class ProgramStartTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramState(); }
 
-  Outcome Run() {
-    Outcome outcome;
-    try {
-      ProgramStart();
-    } catch (const sim::ProgramExit& e) {
-      outcome.ended = true;
-      outcome.exitCode = e.code;
-    } catch (const sim::KeysExhausted&) {
-    }
-    return outcome;
-  }
+  sim::RunResult Run() { return sim::Run(sim::Current(), ProgramStart); }
 
   void AddDocument(bool residentAllowed) {
     fixture::DocumentPlan plan = fixture::NumberedDocument(2, 20);
@@ -51,7 +37,7 @@ class ProgramStartTest : public ::testing::Test {
 
 TEST_F(ProgramStartTest, ProgramStart_GoodDocument_WritesIdentificationAndGoesOn) {
   AddDocument(true);
-  Outcome outcome = Run();
+  sim::RunResult outcome = Run();
   EXPECT_EQ(machine.StdoutText(), kIdLine);
   EXPECT_EQ(std::string(ResidentId).size(), 76u);
   EXPECT_FALSE(outcome.ended);  // the activation waits for the reader
@@ -85,7 +71,7 @@ TEST_F(ProgramStartTest, ProgramStart_TsrSwitch_FoundAnywhereInAnyCase) {
       plan.residentAllowed = allowed;
       m.AddFile(kPath, fixture::BuildDocument(plan));
       m.SetCommandTail(c.tail);
-      Outcome outcome = Run();
+      sim::RunResult outcome = Run();
       SCOPED_TRACE(std::string("tail '") + c.tail + "' allowed " + (allowed ? "yes" : "no"));
       if (c.found && !allowed) {
         EXPECT_TRUE(outcome.ended);
@@ -106,7 +92,7 @@ TEST_F(ProgramStartTest, ProgramStart_BadDocument_BeepsReportsAndWaitsForOneKey)
   bytes[fixture::TrailerOffset(bytes)] = 0;
   machine.AddFile(kPath, bytes);
   machine.AddKeys({'x', 'y'});
-  Outcome outcome = Run();
+  sim::RunResult outcome = Run();
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(machine.StdoutText(), kIdLine + kUnable);
@@ -118,7 +104,7 @@ TEST_F(ProgramStartTest, ProgramStart_BadDocument_BeepsReportsAndWaitsForOneKey)
 
 TEST_F(ProgramStartTest, ProgramStart_MissingDocument_ReportsAndNeverCreatesIt) {
   machine.AddKey(13);
-  Outcome outcome = Run();
+  sim::RunResult outcome = Run();
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(machine.StdoutText(), kIdLine + kUnable);
   EXPECT_FALSE(machine.HasFile(kPath));

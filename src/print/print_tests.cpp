@@ -452,20 +452,17 @@ TEST_F(PrintTest, WriteOutput_ShortWriteRetried_WritesOnlyMissingBytes) {
   // When the error prompt shows, room is made and Return pressed; the run
   // ends at the menu's key wait
   bool answered = false;
-  machine().SetIdleHook([&] {
-    sim::Machine& m = machine();
-    if (!answered && RowHasText(m.RowText(25), kWriteError)) {
-      answered = true;
-      m.SetFaults(kOutPath, sim::FileFaults{});
-      m.StoreKeyCode(13);
-    } else if (RowHasText(m.RowText(19), "Enter Selection:")) {
-      throw sim::KeysExhausted{};
-    }
+  sim::FunctionFeed feed([&](sim::Machine& m) {
+    if (answered || !RowHasText(m.RowText(25), kWriteError)) return sim::FeedAnswer::Stop();
+    answered = true;
+    m.SetFaults(kOutPath, sim::FileFaults{});
+    return sim::FeedAnswer::Key(13);
   });
-  sim::RunResult result = RunProgram(ProgramStart);
+  sim::RunResult result = RunProgram(ProgramStart, feed);
 
   // Then the retry wrote the rest of the line once, with nothing doubled
   ASSERT_TRUE(result.WaitingForKey()) << sim::Describe(result);
+  EXPECT_TRUE(RowHasText(machine().RowText(19), "Enter Selection:"));
   EXPECT_TRUE(answered);
   EXPECT_EQ(machine().FileContents(kOutPath), "Abcdefgh\r\nTail\r\n\f");
   EXPECT_EQ(machine().BellCount(), 1u);
@@ -515,17 +512,14 @@ TEST_F(PrintTest, PrintRange_HundredPages_OneWritePerLineAndOneReadPerPage) {
   // When the confirmation comes with the counters reset, and the run ends
   // at the menu
   bool confirmed = false;
-  machine().SetIdleHook([&] {
-    sim::Machine& m = machine();
-    if (!confirmed) {
-      confirmed = true;
-      m.ResetCounters();
-      m.StoreKeyCode(13);
-    } else if (RowHasText(m.RowText(19), "Enter Selection:")) {
-      throw sim::KeysExhausted{};
-    }
+  sim::FunctionFeed feed([&](sim::Machine& m) {
+    if (confirmed) return sim::FeedAnswer::Stop();
+    confirmed = true;
+    m.ResetCounters();
+    return sim::FeedAnswer::Key(13);
   });
-  RunProgram(ProgramStart);
+  RunProgram(ProgramStart, feed);
+  ASSERT_TRUE(RowHasText(machine().RowText(19), "Enter Selection:"));
 
   // Then each line and each form feed was one DOS write, and each page one
   // block read

@@ -15,6 +15,7 @@
 #include "app/program_state.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
 #include "tests/support/screen_golden.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr const char* kPath = "C:\\DOC.EXE";
-constexpr const char* kSearching = " Searching....";
 constexpr const char* kNoMatch = " Search found no match.  Press Return.";
 
 // Line number of line k of page p with L lines per page.
@@ -66,33 +66,32 @@ class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramState(); }
 
-  bool Searching() const { return m->RowText(25).rfind(kSearching, 0) == 0; }
-
-  // Starts the program on plan's document and feeds the script one item at
-  // each poll of an empty keyboard, except while a search runs: its polls
+  // Starts the program on plan's document and gives the script one item at
+  // each wait for a key; the program's polls while it is busy (a search)
   // get only what duringSearch stores, so that the script's next key waits
   // for the viewer, the field editor or the no-match message. The run ends
   // when the script is used up and the program waits for a key.
   void Run(const fixture::DocumentPlan& plan, const std::vector<Item>& script) {
     m->AddFile(kPath, fixture::BuildDocument(plan));
     size_t next = 0;
-    m->SetIdleHook([&, script] {
-      if (Searching()) {
-        ++searchPolls;
-        if (duringSearch) duringSearch();
-        return;
-      }
-      while (next < script.size() && script[next].snapshot) {
-        snapshots.push_back(m->CaptureScreen());
-        ++next;
-      }
-      if (next == script.size()) throw sim::KeysExhausted{};
-      m->StoreKeyCode(script[next++].key);
-    });
-    try {
-      ProgramStart();
-    } catch (const sim::KeysExhausted&) {
-    }
+    sim::FunctionFeed feed(
+        [&](sim::Machine& machine) {
+          // The poll that opened this wait was taken as busy: it was no
+          // poll of a search.
+          if (machine.EmptyPollsInARow() == sim::Machine::kPollsThatShowAWait) --searchPolls;
+          while (next < script.size() && script[next].snapshot) {
+            snapshots.push_back(machine.CaptureScreen());
+            ++next;
+          }
+          if (next == script.size()) return sim::FeedAnswer::Stop();
+          return sim::FeedAnswer::Key(script[next++].key);
+        },
+        [&](sim::Machine&) {
+          ++searchPolls;
+          if (duringSearch) duringSearch();
+          return sim::FeedAnswer::Nothing();
+        });
+    sim::Run(*m, ProgramStart, feed);
   }
 
   std::string Row(int row) const { return m->RowText(row); }

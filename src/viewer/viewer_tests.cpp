@@ -447,18 +447,16 @@ TEST_F(ViewerTest, RunViewer_F2_PrintsPageShownAndRereadsTheWindow) {
   // Given the view on page 2 while the window holds pages 1 and 2; PgUp
   // comes once the print job has ended (it polls the keyboard for Esc)
   bool fed = false;
-  int idle = 0;
-  m->SetIdleHook([&] {
-    if (!fed && m->PrinterOutput().find("P2 L60") != std::string::npos &&
-        m->RowText(25) == " " + kHelpPrint + "  ") {
-      fed = true;
-      m->StoreKeyCode(key::PgUp);
-      return;
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
+    if (fed || machine.PrinterOutput().find("P2 L60") == std::string::npos ||
+        machine.RowText(25) != " " + kHelpPrint + "  ") {
+      return sim::FeedAnswer::Stop();
     }
-    if (++idle > 1000) throw sim::KeysExhausted{};
+    fed = true;
+    return sim::FeedAnswer::Key(key::PgUp);
   });
   // When F2 prints it and PgUp goes back to page 1
-  Run(ViewerDocument(3, 60), {key::PgDn, key::PgDn, key::PgDn, key::F2});
+  Run(ViewerDocument(3, 60), {key::PgDn, key::PgDn, key::PgDn, key::F2}, feed);
   ASSERT_TRUE(fed);
   // Then the printer got page 2 only, and the rows show page 1's own lines
   const std::string& printed = m->PrinterOutput();
@@ -486,19 +484,17 @@ TEST_F(ViewerTest, RunViewer_F1_JumpsToThePageAsked) {
 TEST_F(ViewerTest, RunViewer_SearchHit_ShowsHintUntilTheNextKey) {
   // Given the viewer on page 1; the next key comes only once the hint shows
   bool fed = false;
-  int idle = 0;
   std::string hintRow;
-  m->SetIdleHook([&] {
-    if (!fed && m->RowText(25).rfind(" SPACE BAR-Continue Search ", 0) == 0) {
-      fed = true;
-      hintRow = m->RowText(25);
-      m->StoreKeyCode('x');
-      return;
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
+    if (fed || machine.RowText(25).rfind(" SPACE BAR-Continue Search ", 0) != 0) {
+      return sim::FeedAnswer::Stop();
     }
-    if (++idle > 1000) throw sim::KeysExhausted{};
+    fed = true;
+    hintRow = machine.RowText(25);
+    return sim::FeedAnswer::Key('x');
   });
   // When F3 searches for a text on page 2
-  Run(ViewerDocument(3, 60), {key::F3, 'p', '2', ' ', 'l', '7', key::Enter});
+  Run(ViewerDocument(3, 60), {key::F3, 'p', '2', ' ', 'l', '7', key::Enter}, feed);
   // Then the hit's line stands on the second row with the hint on row 25,
   // and the next key takes the hint away
   ASSERT_TRUE(fed);

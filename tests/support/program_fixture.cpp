@@ -15,28 +15,30 @@ void ProgramTest::Fresh(sim::Adapter adapter) {
 }
 
 void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
+  sim::NoKeys feed;
+  Run(plan, keys, feed);
+}
+
+void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
+                      sim::KeyFeed& feed) {
   m->AddFile(kPath, fixture::BuildDocument(plan));
   for (int16_t k : keys) m->AddKey(k);
-  try {
-    ProgramStart();
-  } catch (const sim::ProgramExit& e) {
-    ended = true;
-    exitCode = e.code;
-  } catch (const sim::KeysExhausted&) {
-  }
+  sim::RunResult result = sim::Run(*m, ProgramStart, feed);
+  ended = result.ended;
+  if (ended) exitCode = result.exitCode;
 }
 
 std::vector<sim::Counters> ProgramTest::RunCounting(const fixture::DocumentPlan& plan,
                                                     const std::vector<int16_t>& keys) {
   std::vector<sim::Counters> perKey;
   size_t next = 0;
-  m->SetIdleHook([&] {
-    perKey.push_back(m->counters());
-    m->ResetCounters();
-    if (next == keys.size()) throw sim::KeysExhausted{};
-    m->StoreKeyCode(keys[next++]);
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
+    perKey.push_back(machine.CountersAtWaitStart());
+    machine.ResetCounters();
+    if (next == keys.size()) return sim::FeedAnswer::Stop();
+    return sim::FeedAnswer::Key(keys[next++]);
   });
-  Run(plan, {});
+  Run(plan, {}, feed);
   return perKey;
 }
 

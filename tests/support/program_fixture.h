@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "tests/support/doc_fixture.h"
 
 class ProgramTest : public ::testing::Test {
@@ -25,6 +26,9 @@ class ProgramTest : public ::testing::Test {
   // when the program has ended (ended, exitCode) or waits for a key that
   // will not come.
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys);
+  // The same with a feed asked once the scripted keys are used up.
+  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
+           sim::KeyFeed& feed);
 
   // Runs the keys one at a time and gives the counters of each: element 0
   // covers the start up to the first key wait, element i the work of key i

@@ -5,24 +5,13 @@
 namespace sim {
 
 RunResult RunProgram(void (*entry)()) {
-  ResetProgramState();
-  RunResult result;
-  try {
-    entry();
-    result.end = RunResult::End::Exited;
-    result.exitCode = 0;
-  } catch (const ProgramExit& exit) {
-    result.end = RunResult::End::Exited;
-    result.exitCode = exit.code;
-  } catch (const KeysExhausted&) {
-    result.end = RunResult::End::WaitingForKey;
-  }
-  return result;
+  NoKeys feed;
+  return RunProgram(entry, feed);
 }
 
-std::string Describe(const RunResult& result) {
-  if (result.WaitingForKey()) return "waiting for a key";
-  return "exit " + std::to_string(result.exitCode);
+RunResult RunProgram(void (*entry)(), KeyFeed& feed) {
+  ResetProgramState();
+  return Run(Current(), entry, feed);
 }
 
 }  // namespace sim

@@ -1,6 +1,5 @@
-// The GoogleTest fixture that boots a simulated PC for each test, and the
-// runner that takes a program from its entry to its end (or to the key it
-// waits for in vain).
+// The GoogleTest fixture that boots a simulated PC for each test, and a
+// program run from a fresh program state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,27 +9,17 @@
 
 #include "app/program_state.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "tests/support/screen_golden.h"
 
 namespace sim {
 
-// How a program run ended.
-struct RunResult {
-  enum class End : uint8_t { Exited, WaitingForKey };
-  End end = End::Exited;
-  uint8_t exitCode = 0;  // when Exited
-
-  bool Exited() const { return end == End::Exited; }
-  bool WaitingForKey() const { return end == End::WaitingForKey; }
-};
-
-// Resets the program state, runs entry on the current machine and catches
-// the program's end (ProgramExit) or its wait for a key that never comes
-// (KeysExhausted). An entry that returns counts as exit code 0.
+// Resets the program state and runs entry on the current machine with its
+// script (run.h), to the program's end or its first wait with the script
+// used up.
 RunResult RunProgram(void (*entry)());
-
-// Readable form for test messages: "exit 0" or "waiting for a key".
-std::string Describe(const RunResult& result);
+// The same with a feed asked once the script is used up.
+RunResult RunProgram(void (*entry)(), KeyFeed& feed);
 
 }  // namespace sim
 
@@ -52,6 +41,7 @@ class SimTest : public ::testing::Test {
   }
 
   sim::RunResult RunProgram(void (*entry)()) { return sim::RunProgram(entry); }
+  sim::RunResult RunProgram(void (*entry)(), sim::KeyFeed& feed) { return sim::RunProgram(entry, feed); }
 
   // Compares the current screen with tests/data/screens/<name>.txt.
   ::testing::AssertionResult ScreenMatches(const std::string& name) {

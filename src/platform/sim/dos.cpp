@@ -335,7 +335,6 @@ uint16_t Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
 }
 
 uint16_t Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
-  NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
   if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != 0) {
@@ -355,7 +354,6 @@ uint16_t Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
 }
 
 uint16_t Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
-  NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
   if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != 0) {
@@ -373,7 +371,6 @@ uint16_t Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& hand
 }
 
 uint16_t Machine::DosClose(uint16_t handle) {
-  NoteIo();
   Handle* h = HandleAt(handle);
   if (h == nullptr) return kInvalidHandle;
   *h = Handle{};
@@ -382,7 +379,6 @@ uint16_t Machine::DosClose(uint16_t handle) {
 
 uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, uint16_t& got) {
   ++counters_.readCalls;
-  NoteIo();
   data.clear();
   got = 0;
   Handle* h = HandleAt(handle);
@@ -430,7 +426,6 @@ uint16_t Machine::DosRead(uint16_t handle, Registers& r, uint16_t& got) {
 
 uint16_t Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written) {
   ++counters_.writeCalls;
-  NoteIo();
   written = 0;
   Handle* h = HandleAt(handle);
   if (h == nullptr) return kInvalidHandle;
@@ -498,7 +493,6 @@ uint16_t Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uin
 }
 
 uint16_t Machine::DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
-  NoteIo();
   Handle* h = HandleAt(handle);
   if (h == nullptr) return kInvalidHandle;
   if (whence > 2) return kInvalidFunction;
@@ -516,7 +510,6 @@ uint16_t Machine::DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint
 }
 
 uint16_t Machine::DosTrueName(const char* path, char* out128) {
-  NoteIo();
   Path p = Resolve(path);
   if (p.error != 0) {
     out128[0] = 0;

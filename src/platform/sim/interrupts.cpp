@@ -81,6 +81,8 @@ uint32_t Machine::AddRoutine(HostRoutine routine) {
 // ---- Dispatch ---------------------------------------------------------------
 
 void Machine::Interrupt(uint8_t n, Registers& regs) {
+  // Every service but the keyboard's is work of the program (run.h).
+  if (n != 0x16) NoteIo();
   const bool enabled = interruptsEnabled_;
   interruptsEnabled_ = false;
   CallHandler(Vector(n), regs);

@@ -3,6 +3,8 @@
 // services live in dos.cpp, the pc:: entry points in pc_sim.cpp.
 #include "platform/sim/machine.h"
 
+#include "platform/sim/run.h"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -73,7 +75,6 @@ const Profile& ProfileOf(Adapter a) {
 }
 
 Machine* current = nullptr;
-std::unique_ptr<Machine> fallback;
 
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
@@ -91,10 +92,7 @@ uint16_t ExpectedAdapterCode(Adapter adapter) { return ProfileOf(adapter).code; 
 const char* AdapterName(Adapter adapter) { return ProfileOf(adapter).name; }
 
 Machine& Current() {
-  if (current == nullptr) {
-    fallback.reset();
-    fallback = std::make_unique<Machine>();
-  }
+  if (current == nullptr) throw std::logic_error("simulated PC: a machine service was called with no machine");
   return *current;
 }
 
@@ -308,18 +306,22 @@ void Machine::NoteVideoWrite(uint32_t linear, uint32_t bytes) {
     if (!inside) ++counters_.writesOutsideRetrace;
     videoWriteSinceStatus_ = true;
   }
-  NoteIo();
 }
 
-uint8_t Machine::PcPeekByte(uint16_t seg, uint16_t off) { return Peek(seg, off); }
+uint8_t Machine::PcPeekByte(uint16_t seg, uint16_t off) {
+  NoteIo();
+  return Peek(seg, off);
+}
 
 void Machine::PcPokeByte(uint16_t seg, uint16_t off, uint8_t value) {
+  NoteIo();
   uint32_t a = Linear(seg, off);
   memory_[a] = value;
   NoteVideoWrite(a, 1);
 }
 
 void Machine::PcPokeWord(uint16_t seg, uint16_t off, uint16_t value) {
+  NoteIo();
   uint32_t a = Linear(seg, off);
   uint32_t b = Linear(seg, static_cast<uint16_t>(off + 1));
   memory_[a] = Low(value);
@@ -329,11 +331,13 @@ void Machine::PcPokeWord(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 void Machine::PcCopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+  NoteIo();
   auto* d = static_cast<uint8_t*>(dst);
   for (uint16_t i = 0; i < n; ++i) d[i] = memory_[Linear(seg, static_cast<uint16_t>(off + i))];
 }
 
 void Machine::PcCopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+  NoteIo();
   const auto* s = static_cast<const uint8_t*>(src);
   for (uint16_t i = 0; i < n; ++i) {
     uint32_t a = Linear(seg, static_cast<uint16_t>(off + i));
@@ -344,6 +348,7 @@ void Machine::PcCopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t 
 }
 
 void Machine::PcFillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
+  NoteIo();
   for (uint16_t i = 0; i < n; ++i) {
     uint32_t a = Linear(seg, static_cast<uint16_t>(off + i));
     memory_[a] = value;
@@ -354,6 +359,7 @@ void Machine::PcFillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
 // ---- Ports ------------------------------------------------------------------
 
 uint8_t Machine::PcInPort(uint16_t port) {
+  NoteIo();
   ++counters_.portReads;
   const Profile& p = ProfileOf(adapter_);
   const uint16_t status = IsMonoMode() ? kMonoStatusPort : kColourStatusPort;
@@ -374,7 +380,10 @@ uint8_t Machine::PcInPort(uint16_t port) {
   return LastOut(port);
 }
 
-void Machine::PcOutPort(uint16_t port, uint8_t value) { lastOut_[port] = value; }
+void Machine::PcOutPort(uint16_t port, uint8_t value) {
+  NoteIo();
+  lastOut_[port] = value;
+}
 
 uint8_t Machine::LastOut(uint16_t port) const {
   auto it = lastOut_.find(port);
@@ -392,7 +401,6 @@ void Machine::VideoService(Registers& r) {
   const Profile& p = ProfileOf(adapter_);
   const uint8_t ah = High(r.ax);
   ++counters_.biosCalls[static_cast<uint16_t>(0x10 << 8 | ah)];
-  NoteIo();
   switch (ah) {
     case 0x01:  // set cursor shape: CH start (bit 5 hides), CL end
       PokeWord(kBiosSeg, kBdaCursorShape, r.cx);
@@ -575,29 +583,49 @@ void Machine::PressCtrlBreak() {
   BufferPut(0x0000);
 }
 
-bool Machine::FeedEmptyBuffer(bool waiting) {
+bool Machine::FeedEmptyBuffer(uint8_t ah, bool reading) {
+  // The one rule of run.h: a second empty poll with nothing done since
+  // the first, or a read from an empty buffer, is the program waiting.
+  ++emptyPolls_;
+  const bool waiting = reading || emptyPolls_ >= kPollsThatShowAWait;
+  if (emptyPolls_ > 1) ++pollsShowingTheWait_[static_cast<uint16_t>(0x16 << 8 | ah)];
+  FeedAnswer answer = FeedAnswer::Nothing();
   if (!script_.empty()) {
     ScriptItem item = script_.front();
     script_.pop_front();
-    emptyPolls_ = 0;
     if (item.snapshot) {
       snapshots_.push_back(CaptureScreen());
       return false;
     }
     if (item.ctrlBreak) {
       PressCtrlBreak();
+      NoteIo();
       return true;
     }
+    answer = FeedAnswer::Key(0);
     BufferPut(static_cast<uint16_t>(item.scan << 8 | item.character));
-    return true;
+  } else if (feed_ != nullptr) {
+    answer = waiting ? feed_->WhenWaiting(*this) : feed_->WhenBusy(*this);
+    if (answer.kind == FeedAnswer::Kind::Key) StoreKeyCode(answer.key);
+  } else if (waiting) {
+    answer = FeedAnswer::Stop();
   }
-  ++emptyPolls_;
-  if (idleHook_) {
-    idleHook_();
-    return !BufferEmpty();
+  switch (answer.kind) {
+    case FeedAnswer::Kind::Key:
+      NoteIo();  // a key starts the program's next piece of work
+      return true;
+    case FeedAnswer::Kind::Nothing:
+      return false;
+    case FeedAnswer::Kind::Stop:
+      break;
   }
-  if (waiting || emptyPolls_ >= kIdlePollLimit) throw KeysExhausted{};
-  return false;
+  throw RunStopped{};
+}
+
+Counters Machine::CountersAtWaitStart() const {
+  Counters c = counters_;
+  for (const auto& [key, count] : pollsShowingTheWait_) c.biosCalls[key] -= count;
+  return c;
 }
 
 void Machine::KeyboardService(Registers& r) {
@@ -606,12 +634,12 @@ void Machine::KeyboardService(Registers& r) {
   switch (ah) {
     case 0x00:  // read a key, waiting for one
     case 0x10:
-      while (BufferEmpty()) FeedEmptyBuffer(true);
+      while (BufferEmpty()) FeedEmptyBuffer(ah, true);
       r.ax = BufferTake();
       break;
     case 0x01:  // key status: ZF set when none, else AX = the next key
     case 0x11:
-      if (BufferEmpty()) FeedEmptyBuffer(false);
+      if (BufferEmpty()) FeedEmptyBuffer(ah, false);
       r.zero = BufferEmpty();
       if (!r.zero) r.ax = BufferPeek();
       break;

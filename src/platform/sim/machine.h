@@ -8,8 +8,9 @@
 // allocation, standard output and program exit.
 //
 // The pc:: functions act on the current machine, `sim::Current()`.
-// Constructing a Machine makes it current; destroying the current one leaves
-// no machine current, and the next pc:: call then boots a default one.
+// Constructing a Machine makes it current; destroying the current one makes
+// the one current before it current again. A pc:: call with no machine is a
+// fault of the caller (std::logic_error): no machine is made up for it.
 //
 // Memory map after boot (segments):
 //   0000        interrupt vectors: 10h and 16h at the BIOS's handlers
@@ -68,10 +69,9 @@
 // markers. Each time the program polls an empty buffer (INT 16h 00h or 01h)
 // the next script item is taken: a key goes into the buffer; a snapshot
 // records page 0 of the video segment and the cursor into `Snapshots()`.
-// With the script empty, the idle hook is called if set; without one, after
-// 100,000 empty polls in a row with no I/O in between (video write, file
-// operation, BIOS video call), or at once on function 00h, `KeysExhausted`
-// is thrown.
+// With the script used up, the feed of the run (run.h) is asked, as busy or
+// as waiting by the one rule written there; outside a run, a busy poll
+// finds nothing and a wait throws `RunStopped`.
 //
 // DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open
 // (0 stdin reads nothing, 1 stdout and 2 stderr captured, 3 AUX, 4 PRN),
@@ -141,8 +141,11 @@ struct ProgramExit {
   uint8_t code = 0;
 };
 
-// Thrown when the program waits for a key that will never come.
-struct KeysExhausted {};
+// Thrown out of the keyboard service when the feed ends the run (or, outside
+// a run, when the program waits with the script used up).
+struct RunStopped {};
+
+class KeyFeed;
 
 // Page 0 of the video segment (80 x 25 cells, character then attribute, as
 // in video memory) and the cursor of the active page. Rows and columns of
@@ -332,13 +335,16 @@ class Machine {
   bool StoreKeyCode(int16_t keyCode);
   size_t BufferedKeys() const;
   const std::vector<Screen>& Snapshots() const { return snapshots_; }
-  // Called when the program polls an empty keyboard with an empty script.
-  void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
-  // Polls of an empty keyboard with an empty script since the last I/O
-  // (video write, file operation, BIOS video call) or script item: a hook
-  // can tell a program that waits for a key (many) from one that only
-  // checks for Esc between steps of its work (few).
+  // The feed asked at polls of an empty keyboard with the script used up;
+  // set by Run for the length of a run, null otherwise.
+  void SetFeed(KeyFeed* feed) { feed_ = feed; }
+  // Polls of an empty keyboard in a row with nothing else done between
+  // them (run.h): 1 on the first poll of a wait, 2 when it shows the wait.
   uint32_t EmptyPollsInARow() const { return emptyPolls_; }
+  static constexpr uint32_t kPollsThatShowAWait = 2;
+  // The counters as they were at the first poll of the wait now under way:
+  // the work up to the wait, without the polls that showed it.
+  Counters CountersAtWaitStart() const;
   // Lowest frame address seen in KeyboardBios (the deepest stack), and a
   // reset to "none seen" (UINTPTR_MAX).
   uintptr_t LowestKeyboardFrame() const { return lowestKeyboardFrame_; }
@@ -413,7 +419,10 @@ class Machine {
   // ---- Counters ------------------------------------------------------------
   Counters& counters() { return counters_; }
   const Counters& counters() const { return counters_; }
-  void ResetCounters() { counters_ = Counters{}; }
+  void ResetCounters() {
+    counters_ = Counters{};
+    pollsShowingTheWait_.clear();
+  }
 
   // ---- The platform side: called by the pc:: functions ---------------------
   uint8_t PcPeekByte(uint16_t seg, uint16_t off);
@@ -436,7 +445,6 @@ class Machine {
   static constexpr uint16_t kProgramMcb = 0x0631;
   static constexpr uint16_t kPsp = 0x0632;
   static constexpr uint16_t kProgramParagraphs = 0x1000;
-  static constexpr uint32_t kIdlePollLimit = 100000;
   static constexpr int kHandleCount = 20;
 
  private:
@@ -480,7 +488,11 @@ class Machine {
     return ((static_cast<uint32_t>(seg) << 4) + off) & 0xFFFFFu;
   }
   void NoteVideoWrite(uint32_t linear, uint32_t bytes);
-  void NoteIo() { emptyPolls_ = 0; }
+  // Anything the program does through the machine but read the keyboard.
+  void NoteIo() {
+    emptyPolls_ = 0;
+    pollsShowingTheWait_.clear();
+  }
   bool IsMonoMode() const;
   uint8_t ActivePage() const;
   uint16_t PageCount() const;
@@ -492,9 +504,10 @@ class Machine {
   uint16_t BufferPeek() const;
   uint16_t BufferTake();
   bool BufferPut(uint16_t key);
-  // Returns true once a key is in the buffer; false when the poll found
-  // nothing (a snapshot or an idle poll).
-  bool FeedEmptyBuffer(bool waiting);
+  // At a poll of an empty buffer (function ah; reading: function 00h or
+  // 10h): returns true once a key is in the buffer, false when the poll
+  // found nothing (a snapshot, or the feed had nothing).
+  bool FeedEmptyBuffer(uint8_t ah, bool reading);
   Path Resolve(std::string_view path) const;
   bool DirectoryExists(const std::string& canonicalDir) const;
   static std::string ParentOf(const std::string& canonical);
@@ -550,8 +563,11 @@ class Machine {
 
   std::deque<ScriptItem> script_;
   std::vector<Screen> snapshots_;
-  std::function<void()> idleHook_;
+  KeyFeed* feed_ = nullptr;
   uint32_t emptyPolls_ = 0;
+  // Keyboard calls of the current wait after its first poll, by
+  // interrupt * 256 + AH, as in Counters::biosCalls.
+  std::map<uint16_t, uint64_t> pollsShowingTheWait_;
   uintptr_t lowestKeyboardFrame_ = UINTPTR_MAX;
 
   uint16_t dosVersion_ = 0x0005;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/program_state.h"
 #include "platform/pc.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "screen/text_screen.h"
 #include "tests/support/sim_fixture.h"
 
@@ -238,8 +240,8 @@ TEST(MachineKeyboard, Poll_SnapshotMarker_RecordsScreenAtThatPoll) {
   EXPECT_EQ(machine.Snapshots()[1].cursorShape, 0x0607);
 }
 
-TEST(MachineKeyboard, Poll_EmptyScript_ThrowsAtTheLimit) {
-  // Given a machine with no keys
+TEST(MachineKeyboard, Poll_EmptyScript_StopsWhenTheWaitShows) {
+  // Given a machine with no keys and no run
   sim::Machine machine;
   // When the program polls without doing anything else
   uint32_t polls = 0;
@@ -249,64 +251,80 @@ TEST(MachineKeyboard, Poll_EmptyScript_ThrowsAtTheLimit) {
       ++polls;
       Int16(0x0100);
     }
-  } catch (const sim::KeysExhausted&) {
+  } catch (const sim::RunStopped&) {
     thrown = true;
   }
-  // Then the wait ends after the poll limit
+  // Then the wait ends at the poll that shows it
   EXPECT_TRUE(thrown);
-  EXPECT_EQ(polls, sim::Machine::kIdlePollLimit);
+  EXPECT_EQ(polls, sim::Machine::kPollsThatShowAWait);
   // And a read with 00h throws at once
-  EXPECT_THROW(Int16(0x0000), sim::KeysExhausted);
+  EXPECT_THROW(Int16(0x0000), sim::RunStopped);
 }
 
-TEST(MachineKeyboard, Poll_BetweenIo_NeverTakenForWaiting) {
+TEST(MachineKeyboard, Poll_BetweenWork_NeverTakenForWaiting) {
   // Given a machine with no keys
-  sim::Machine machine;
-  // When the program polls between video writes, file and BIOS calls for
-  // well beyond the poll limit
+  // When the program polls between steps of each kind of work
   uint16_t handle = 0;
-  auto pollBetweenWork = [&] {
-    for (uint32_t i = 0; i < 3 * sim::Machine::kIdlePollLimit; ++i) {
-      Int16(0x0100);
-      switch (i % 3) {
-        case 0: pc::PokeByte(0xB800, 0, 'x'); break;
-        case 1: pc::DosOpen("NOFILE", 0, handle); break;
-        default: {
-          pc::BiosRegs r;
-          r.ax = 0x0F00;
-          pc::VideoBios(r);
-        }
-      }
-    }
+  uint8_t near[2] = {0, 0};
+  const struct {
+    const char* name;
+    std::function<void()> work;
+  } cases[] = {
+      {"video write", [] { pc::PokeByte(0xB800, 0, 'x'); }},
+      {"far read", [] { (void)pc::PeekByte(0x2000, 0); }},
+      {"far copy", [&] { pc::CopyFromFar(near, 0x2000, 0, 2); }},
+      {"port read", [] { (void)pc::InPort(0x3DA); }},
+      {"DOS call", [&] { pc::DosOpen("NOFILE", 0, handle); }},
+      {"video BIOS", [] {
+         pc::BiosRegs r;
+         r.ax = 0x0F00;
+         pc::VideoBios(r);
+       }},
   };
-  // Then it is not taken for a program that waits for a key
-  EXPECT_NO_THROW(pollBetweenWork());
+  for (const auto& c : cases) {
+    sim::Machine machine;
+    auto pollBetweenWork = [&] {
+      for (uint32_t i = 0; i < 1000; ++i) {
+        Int16(0x0100);
+        c.work();
+      }
+    };
+    // Then it is not taken for a program that waits for a key
+    EXPECT_NO_THROW(pollBetweenWork()) << c.name;
+  }
 }
 
-TEST(MachineKeyboard, Read_IdleHook_SuppliesTheKey) {
-  // Given an idle hook that stores Esc on its second call
+TEST(MachineKeyboard, Read_Feed_SuppliesTheKey) {
+  // Given a feed that has the key at its second wait
   sim::Machine machine;
   int calls = 0;
-  machine.SetIdleHook([&] {
-    if (++calls == 2) machine.StoreKeyCode(27);
+  sim::FunctionFeed feed([&](sim::Machine&) {
+    return ++calls == 2 ? sim::FeedAnswer::Key(27) : sim::FeedAnswer::Nothing();
   });
   // When the program waits with 00h
-  pc::BiosRegs r = Int16(0x0000);
-  // Then the hook ran until the key came, and 00h returned it
+  pc::BiosRegs r;
+  sim::RunResult result = sim::Run(machine, [&] { r = Int16(0x0000); }, feed);
+  // Then the feed was asked until the key came, and 00h returned it
+  EXPECT_TRUE(result.Exited());
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(r.ax, 0x011B);
 }
 
 TEST(MachineKeyboard, EmptyPollsInARow_IoBetweenPolls_StartsAgain) {
-  // Given a hook that stores nothing
+  // Given a feed that never has a key
   sim::Machine machine;
-  machine.SetIdleHook([] {});
+  sim::FunctionFeed feed([](sim::Machine&) { return sim::FeedAnswer::Nothing(); });
+  uint32_t beforeWrite = 0;
   // When the program polls three times, writes the screen, and polls twice
-  for (int i = 0; i < 3; ++i) Int16(0x0100);
-  const uint32_t beforeWrite = machine.EmptyPollsInARow();
-  pc::PokeByte(0xB800, 0, 'x');
-  Int16(0x0100);
-  Int16(0x0100);
+  sim::Run(machine,
+           [&] {
+             for (int i = 0; i < 3; ++i) Int16(0x0100);
+             beforeWrite = machine.EmptyPollsInARow();
+             pc::PokeByte(0xB800, 0, 'x');
+             Int16(0x0100);
+             Int16(0x0100);
+           },
+           feed);
   // Then the count shows the polls since the last I/O only
   EXPECT_EQ(beforeWrite, 3u);
   EXPECT_EQ(machine.EmptyPollsInARow(), 2u);
@@ -335,8 +353,10 @@ TEST(MachineKeyboard, StoreKey_SixteenKeys_BufferHoldsFifteen) {
 }
 
 TEST(MachineKeyboard, LowestFrame_DeeperCall_GoesDown) {
-  // Given a poll from a shallow call
+  // Given a poll from a shallow call (a key waiting, so that no poll is
+  // taken for a wait)
   sim::Machine machine;
+  machine.StoreKeyCode('a');
   PollAtDepth(0);
   const uintptr_t shallow = machine.LowestKeyboardFrame();
   // When a poll comes from 20 calls deeper
