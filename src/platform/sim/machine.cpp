@@ -3,7 +3,7 @@
 // services live in dos.cpp, the pc:: entry points in pc_sim.cpp.
 #include "platform/sim/machine.h"
 
-#include "platform/sim/run.h"
+#include "platform/sim/key_feed.h"
 
 #include <algorithm>
 #include <memory>
