@@ -13,6 +13,7 @@
 
 #include "app/program_start.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
 #include "tests/support/program_fixture.h"
@@ -87,8 +88,7 @@ class BreakKeysTest : public ProgramTest {
     return row.rfind(" Searching", 0) == 0 || row.find("Printing...") != std::string::npos;
   }
 
-  // The script's items go one per poll of an empty keyboard while the
-  // program waits. With duringWork the break comes instead at the third
+  // The script's items go one per wait for a key. With duringWork the break comes instead at the third
   // DOS file call after a search or print job began, that is inside DOS.
   Outcome Run(const std::vector<Item>& script, Break kind, bool duringWork) {
     Fresh();
@@ -112,27 +112,20 @@ class BreakKeysTest : public ProgramTest {
       }
     });
     size_t next = 0;
-    m->SetIdleHook([&] {
-      if (Busy()) return;
+    sim::FunctionFeed feed([&](sim::Machine& machine) {
       while (next < script.size() && script[next].snapshot) {
-        o.snapshots.push_back(m->CaptureScreen());
+        o.snapshots.push_back(machine.CaptureScreen());
         ++next;
       }
-      if (next == script.size()) throw sim::KeysExhausted{};
+      if (next == script.size()) return sim::FeedAnswer::Stop();
       const Item& item = script[next++];
-      if (item.pressBreak) {
-        press();
-      } else {
-        m->StoreKeyCode(item.key);
-      }
+      if (!item.pressBreak) return sim::FeedAnswer::Key(item.key);
+      press();
+      return sim::FeedAnswer::Nothing();  // the break's key is in the buffer
     });
-    try {
-      ProgramStart();
-    } catch (const sim::ProgramExit& e) {
-      o.ended = true;
-      o.exitCode = e.code;
-    } catch (const sim::KeysExhausted&) {
-    }
+    sim::RunResult result = sim::Run(*m, ProgramStart, feed);
+    o.ended = result.ended;
+    if (o.ended) o.exitCode = result.exitCode;
     o.endedByBreak = m->EndedByBreak();
     o.finalScreen = m->CaptureScreen();
     if (m->HasFile("C:\\OUT.TXT")) o.output = m->FileContents("C:\\OUT.TXT");
