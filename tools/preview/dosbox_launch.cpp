@@ -1,12 +1,18 @@
 #include "dosbox_launch.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,12 +47,85 @@ std::optional<std::string> FindDosBoxOnPath(const std::string& name) {
   }
 }
 
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0) return true;
+// Connects to a local socket (an abstract name when it starts with NUL);
+// 0 or the errno.
+int ConnectLocal(const std::string& name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (name.size() >= sizeof address.sun_path) return ENAMETOOLONG;
+  std::memcpy(address.sun_path, name.data(), name.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (name[0] == 0 ? 0 : 1));
+  int result = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
+  close(fd);
+  return result;
+}
+
+// Connects to host:port within a second; 0 or the errno.
+int ConnectTcp(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return EHOSTUNREACH;
+  int result = ECONNREFUSED;
+  for (addrinfo* a = found; a != nullptr && result != 0; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      result = 0;
+    } else if (errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int error = ETIMEDOUT;
+      socklen_t size = sizeof error;
+      if (poll(&p, 1, 1000) == 1) getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+      result = error;
+    } else {
+      result = errno;
+    }
+    close(fd);
   }
-  return false;
+  freeaddrinfo(found);
+  return result;
+}
+
+// Why DOSBox could not open its window, or "" when a display answers:
+// SDL_VIDEODRIVER (dummy, ...) needs none; otherwise the Wayland socket or
+// the X server named by DISPLAY must accept a connection. Checked at once,
+// because DOSBox without a display falls back to drawing in the terminal
+// and hangs there.
+std::string DisplayProblem() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0 ? std::string(value) : std::string();
+  };
+  if (!set("SDL_VIDEODRIVER").empty()) return "";
+  std::string wayland = set("WAYLAND_DISPLAY");
+  if (!wayland.empty()) {
+    std::string socketPath = wayland[0] == '/' ? wayland : set("XDG_RUNTIME_DIR") + "/" + wayland;
+    if (ConnectLocal(socketPath) == 0) return "";
+  }
+  std::string display = set("DISPLAY");
+  if (display.empty()) {
+    return wayland.empty() ? "no display to open DOSBox's window on (DISPLAY is not set)"
+                           : "the Wayland display \"" + wayland + "\" does not answer, and DISPLAY is not set";
+  }
+  size_t colon = display.rfind(':');
+  std::string host = colon == std::string::npos ? "" : display.substr(0, colon);
+  int number = colon == std::string::npos ? -1 : std::atoi(display.c_str() + colon + 1);
+  if (number < 0 || display.find_first_not_of("0123456789.", colon + 1) != std::string::npos) {
+    return "DISPLAY \"" + display + "\" names no display";
+  }
+  int error = 0;
+  if (host.empty() || host == "unix") {
+    std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+    error = ConnectLocal(std::string(1, '\0') + socketPath) == 0 ? 0 : ConnectLocal(socketPath);
+  } else {
+    error = ConnectTcp(host, 6000 + number);
+  }
+  if (error == 0) return "";
+  return "the display \"" + display + "\" (DISPLAY) does not answer: " +
+         (error == ENOENT || error == ECONNREFUSED ? "no X server listens there" : std::strerror(error));
 }
 
 // Removes the temporary folder on every way out.
@@ -68,55 +147,79 @@ class TemporaryFolder {
   std::string path_;
 };
 
-// Starts the program and waits for it, as system() does: the terminal's
-// Ctrl+C and Ctrl+\ go to DOSBox, and this process lives on to clean up.
-int RunAndWait(const std::vector<std::string>& argv, std::string& error) {
+volatile sig_atomic_t stopSignal = 0;
+
+extern "C" void NoteStop(int signal) { stopSignal = signal; }
+
+// The signals that end DOSBox and then this command, after the clean-up.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Starts the program and waits for it. Its output goes to `log` unless
+// `verbose`. SIGINT, SIGTERM and SIGHUP end it (SIGTERM, then SIGKILL after
+// two seconds) and give 128 + the signal, so that the caller's clean-up
+// runs before the command ends with that status.
+int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::string& log, std::string& error) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  stopSignal = 0;
+  struct sigaction note {};
+  note.sa_handler = NoteStop;
+  sigemptyset(&note.sa_mask);
+  struct sigaction previous[std::size(kStopSignals)] {};
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &note, &previous[i]);
   pid_t child = fork();
   if (child == 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
+    if (!verbose) {
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+      }
+    }
     execv(args[0], args.data());
     _exit(127);
   }
-  int status = 0;
   int result = 1;
   if (child < 0) {
     error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
   } else {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    auto waited = std::chrono::steady_clock::time_point{};
+    for (;;) {
+      pid_t done = waitpid(child, &status, WNOHANG);
+      if (done == child || (done < 0 && errno != EINTR)) break;
+      if (stopSignal != 0) {
+        auto now = std::chrono::steady_clock::now();
+        if (waited == std::chrono::steady_clock::time_point{}) {
+          kill(child, SIGTERM);
+          waited = now;
+        } else if (now - waited > std::chrono::seconds(2)) {
+          kill(child, SIGKILL);
+        }
+      }
+      usleep(20000);
     }
-    if (WIFEXITED(status)) {
+    if (stopSignal != 0) {
+      result = 128 + stopSignal;
+    } else if (WIFEXITED(status)) {
       result = WEXITSTATUS(status);
       if (result == 127) error = "cannot run " + argv[0];
     } else if (WIFSIGNALED(status)) {
       result = 128 + WTERMSIG(status);
     }
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
   return result;
 }
 
 }  // namespace
 
 std::string DosNameFor(const std::string& hostPath) {
-  std::string stem = fs::path(hostPath).stem().string();
-  std::string name;
-  for (char c : stem) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '_' || c == '-') name += static_cast<char>(std::toupper(u));
-    if (name.size() == 8) break;
-  }
-  if (name.empty()) name = "DOC";
-  return name + ".EXE";
+  std::string name = selfdoc::DosNameFromPath(fs::path(hostPath).stem().string() + ".EXE");
+  return name.substr(0, name.find('.')) + ".EXE";
 }
 
 std::string DosBoxConf(const std::string& folder, const std::string& dosName, const std::string& captures,
@@ -151,19 +254,6 @@ std::optional<std::string> FindDosBox(const std::string& explicitPath) {
 
 LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& options) {
   LaunchOutcome outcome{1, ""};
-  std::optional<std::string> dosbox = FindDosBox(options.dosbox);
-  if (!dosbox) {
-    outcome.message = options.dosbox.empty()
-                          ? "dosbox was not found on PATH; install DOSBox (Debian: apt-get install dosbox) "
-                            "or name the program with --dosbox"
-                          : options.dosbox + ": not an executable program";
-    return outcome;
-  }
-  if (!HasDisplay()) {
-    outcome.message = "no display to open DOSBox's window on (DISPLAY is not set)";
-    return outcome;
-  }
-
   std::ifstream in(documentPath, std::ios::binary);
   if (!in) {
     outcome.message = documentPath + ": " + std::strerror(errno);
@@ -182,6 +272,17 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
     outcome.message = documentPath + ": " + e.what();
     return outcome;
   }
+
+  std::optional<std::string> dosbox = FindDosBox(options.dosbox);
+  if (!dosbox) {
+    outcome.message = options.dosbox.empty()
+                          ? "dosbox was not found on PATH; install DOSBox (Debian: apt-get install dosbox) "
+                            "or name the program with --dosbox"
+                          : options.dosbox + ": not an executable program";
+    return outcome;
+  }
+  outcome.message = DisplayProblem();
+  if (!outcome.message.empty()) return outcome;
 
   TemporaryFolder folder;
   if (folder.path().empty()) {
@@ -205,7 +306,15 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
       return outcome;
     }
   }
-  outcome.status = RunAndWait({*dosbox, "-conf", folder.path() + "/dosbox.conf"}, outcome.message);
+  outcome.status = RunAndWait({*dosbox, "-conf", folder.path() + "/dosbox.conf"}, options.verbose,
+                              folder.path() + "/dosbox.log", outcome.message);
+  if (outcome.status > 128 && outcome.status < 128 + 32 && outcome.message.empty()) {
+    const char* name = sigabbrev_np(outcome.status - 128);
+    outcome.message = std::string("DOSBox ended by SIG") + (name != nullptr ? name : std::to_string(outcome.status - 128).c_str());
+  } else if (outcome.status != 0 && outcome.message.empty()) {
+    outcome.message = "DOSBox ended with status " + std::to_string(outcome.status) +
+                      (options.verbose ? "" : " (--verbose shows its output)");
+  }
   return outcome;
 }
 

@@ -16,11 +16,12 @@ struct DosBoxOptions {
   std::string cycles = "auto";      // DOSBox's cycles=
   bool stayAtPrompt = false;  // keep DOSBox open at the DOS prompt afterwards
   std::string captures;       // folder for DOSBox's screenshots (Ctrl+F5); empty: the temporary one
+  bool verbose = false;       // let DOSBox's own output through to the terminal
 };
 
-// The 8.3 name the document gets on drive C:, from the host file's name:
-// letters, digits, _ and - of the base name, upper case, cut to 8, then
-// ".EXE"; "DOC.EXE" when nothing usable is left.
+// The 8.3 name the document gets on drive C:, from the host file's stem as
+// pack derives stored names (upper case, cut to 8, characters DOS refuses
+// as "_"), then ".EXE".
 std::string DosNameFor(const std::string& hostPath);
 
 // The conf file's text for a document copied to `folder` as `dosName`.
@@ -32,11 +33,13 @@ std::string DosBoxConf(const std::string& folder, const std::string& dosName, co
 std::optional<std::string> FindDosBox(const std::string& explicitPath);
 
 struct LaunchOutcome {
-  int status = 0;        // DOSBox's exit status, or 1 when it could not start
+  int status = 0;        // DOSBox's exit status, 1 when it could not start, 128 + n after signal n
   std::string message;   // why, for standard error; empty on success
 };
 
-// Runs the document; waits for DOSBox to end.
+// Checks the document, then DOSBox and the display, and runs the document;
+// waits for DOSBox to end. SIGINT, SIGTERM and SIGHUP end DOSBox; the
+// temporary folder is removed on every way out.
 LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& options);
 
 }  // namespace preview

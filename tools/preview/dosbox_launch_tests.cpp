@@ -1,7 +1,10 @@
 #include "dosbox_launch.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,7 +84,7 @@ class DosBoxLaunch : public ::testing::Test {
 TEST_F(DosBoxLaunch, RunInDosBox_Document_CopiesMountsRunsAndCleansUp) {
   // Given a document and a dosbox on PATH, with a display
   ScopedEnv path("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str());
-  ScopedEnv display("DISPLAY", ":99");
+  ScopedEnv display("SDL_VIDEODRIVER", "dummy");
   // When it is run
   LaunchOutcome outcome = RunInDosBox((dir_ / "my manual.exe").string(), DosBoxOptions{});
   // Then dosbox got a conf that mounts a folder holding the document under
@@ -90,10 +93,10 @@ TEST_F(DosBoxLaunch, RunInDosBox_Document_CopiesMountsRunsAndCleansUp) {
   EXPECT_EQ(outcome.status, 3);
   std::string args = ReadFile(dir_ / "log" / "args");
   EXPECT_EQ(args.rfind("-conf\n", 0), 0u) << args;
-  EXPECT_EQ(ReadFile(dir_ / "log" / "drive"), "MYMANUAL.EXE\n");
-  EXPECT_TRUE(ReadFile(dir_ / "log" / "MYMANUAL.EXE") == document_);
+  EXPECT_EQ(ReadFile(dir_ / "log" / "drive"), "MY_MANUA.EXE\n");
+  EXPECT_TRUE(ReadFile(dir_ / "log" / "MY_MANUA.EXE") == document_);
   std::string conf = ReadFile(dir_ / "log" / "conf");
-  EXPECT_NE(conf.find("\nc:\nMYMANUAL.EXE\nexit\n"), std::string::npos) << conf;
+  EXPECT_NE(conf.find("\nc:\nMY_MANUA.EXE\nexit\n"), std::string::npos) << conf;
   EXPECT_NE(conf.find("machine=svga_s3\n"), std::string::npos);
   std::string confPath = args.substr(6, args.find('\n', 6) - 6);
   EXPECT_FALSE(fs::exists(fs::path(confPath).parent_path()));
@@ -102,7 +105,7 @@ TEST_F(DosBoxLaunch, RunInDosBox_Document_CopiesMountsRunsAndCleansUp) {
 TEST_F(DosBoxLaunch, RunInDosBox_NoDosBox_SaysHowToGetIt) {
   // Given a PATH without dosbox
   ScopedEnv path("PATH", (dir_ / "nothing-here").c_str());
-  ScopedEnv display("DISPLAY", ":99");
+  ScopedEnv display("SDL_VIDEODRIVER", "dummy");
   // When the document is run
   LaunchOutcome outcome = RunInDosBox((dir_ / "my manual.exe").string(), DosBoxOptions{});
   // Then it fails with a message that names DOSBox and how to install it
@@ -117,15 +120,20 @@ TEST_F(DosBoxLaunch, RunInDosBox_UnfitInputs_FailBeforeStartingDosBox) {
   std::string bare = fixture::BuildDocument(fixture::NumberedDocument(2, 60));
   WriteFile(dir_ / "bare.exe", bare);
   WriteFile(dir_ / "text.txt", "just some text\n");
+  // A display number no X server of this machine listens on.
+  const std::string unreachable = ":" + std::to_string(5000 + getpid() % 1000);
   struct Case {
     std::string file;
     const char* display;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {(dir_ / "bare.exe").string(), ":99", "no DOS viewer in front of the document"},
-      {(dir_ / "text.txt").string(), ":99", "text.txt: "},
-      {(dir_ / "missing.exe").string(), ":99", "missing.exe: "},
+      {(dir_ / "bare.exe").string(), ":0", "no DOS viewer in front of the document"},
+      {(dir_ / "text.txt").string(), ":0", "text.txt: "},
+      {(dir_ / "missing.exe").string(), nullptr, "missing.exe: "},
       {(dir_ / "my manual.exe").string(), nullptr, "no display"},
+      {(dir_ / "my manual.exe").string(), unreachable.c_str(),
+       "the display \"" + unreachable + "\" (DISPLAY) does not answer"},
+      {(dir_ / "my manual.exe").string(), "nonsense", "DISPLAY \"nonsense\" names no display"},
   };
   for (const Case& c : cases) {
     ScopedEnv display("DISPLAY", c.display);
@@ -137,6 +145,70 @@ TEST_F(DosBoxLaunch, RunInDosBox_UnfitInputs_FailBeforeStartingDosBox) {
     EXPECT_EQ(outcome.status, 1) << c.file;
     EXPECT_NE(outcome.message.find(c.message), std::string::npos) << outcome.message;
     EXPECT_FALSE(fs::exists(dir_ / "log")) << c.file;
+  }
+}
+
+// `selfdoc run` with a stand-in dosbox that says where it runs, talks on
+// both outputs and sleeps; the signal goes to selfdoc once the stand-in runs
+// (0: none, the stand-in ends by itself).
+TEST_F(DosBoxLaunch, RunCommand_SignalsAndVerbose_EndDosBoxCleanUpAndSetTheStatus) {
+  WriteFile(dir_ / "bin" / "talker",
+            "#!/bin/sh\n"
+            "echo \"sound: chatter on stdout\"\n"
+            "echo \"config: chatter on stderr\" >&2\n"
+            "echo $$ > " + (dir_ / "pid").string() + ".tmp\n"
+            "dirname \"$2\" >> " + (dir_ / "pid").string() + ".tmp\n"
+            "mv " + (dir_ / "pid").string() + ".tmp " + (dir_ / "pid").string() + "\n"
+            "[ -n \"$TALKER_SLEEP\" ] && exec sleep 30\n"
+            "exit 0\n");
+  fs::permissions(dir_ / "bin" / "talker", fs::perms::owner_all);
+  struct Case {
+    int signal;
+    const char* flags;
+    int status;
+    bool chatterShown;
+  } cases[] = {
+      {SIGTERM, "", 143, false}, {SIGINT, "", 130, false}, {SIGHUP, "", 129, false},
+      {0, "", 0, false},         {0, "--verbose", 0, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "pid");
+    std::string out = (dir_ / "out.txt").string();
+    pid_t selfdoc = fork();
+    if (selfdoc == 0) {
+      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      if (c.signal != 0) setenv("TALKER_SLEEP", "1", 1);
+      std::string talker = (dir_ / "bin" / "talker").string();
+      std::string doc = (dir_ / "my manual.exe").string();
+      if (*c.flags != 0) {
+        execl(SELFDOC_EXE, SELFDOC_EXE, "run", "--dosbox", talker.c_str(), c.flags, doc.c_str(), (char*)nullptr);
+      } else {
+        execl(SELFDOC_EXE, SELFDOC_EXE, "run", "--dosbox", talker.c_str(), doc.c_str(), (char*)nullptr);
+      }
+      _exit(127);
+    }
+    // When the stand-in runs, the signal goes to selfdoc
+    for (int i = 0; i < 500 && !fs::exists(dir_ / "pid"); ++i) usleep(10000);
+    std::istringstream started(ReadFile(dir_ / "pid"));
+    pid_t dosbox = 0;
+    std::string folder;
+    started >> dosbox >> folder;
+    ASSERT_GT(dosbox, 0) << "the stand-in never ran";
+    if (c.signal != 0) kill(selfdoc, c.signal);
+    int raw = 0;
+    waitpid(selfdoc, &raw, 0);
+    // Then selfdoc ends with the status, the stand-in is gone, so is the
+    // temporary folder, and the stand-in's chatter shows only with --verbose
+    EXPECT_TRUE(WIFEXITED(raw)) << c.signal;
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.signal;
+    EXPECT_NE(kill(dosbox, 0), 0) << "dosbox still runs after signal " << c.signal;
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    std::string output = ReadFile(out);
+    EXPECT_EQ(output.find("chatter on stdout") != std::string::npos, c.chatterShown) << c.flags << output;
+    EXPECT_EQ(output.find("chatter on stderr") != std::string::npos, c.chatterShown) << c.flags << output;
   }
 }
 
@@ -159,9 +231,10 @@ TEST(DosBoxConfText, DosBoxConf_Options_SetMachineCyclesCapturesAndTheEnd) {
 TEST(DosBoxConfText, DosNameFor_HostNames_GiveEightThreeNames) {
   // Given host file names
   const std::pair<const char*, const char*> cases[] = {
-      {"manual.exe", "MANUAL.EXE"},          {"/a/b/My Manual.exe", "MYMANUAL.EXE"},
+      {"manual.exe", "MANUAL.EXE"},          {"/a/b/My Manual.exe", "MY_MANUA.EXE"},
       {"handbook-2026.exe", "HANDBOOK.EXE"}, {"x_y.EXE", "X_Y.EXE"},
-      {"äöü.exe", "DOC.EXE"},                {"noext", "NOEXT.EXE"},
+      {"äöü.exe", "___.EXE"},                {"noext", "NOEXT.EXE"},
+      {".exe", "_EXE.EXE"},                  {"v1.2.exe", "V1_2.EXE"},
   };
   for (const auto& [host, dos] : cases) {
     // When its DOS name is made

@@ -85,7 +85,7 @@ TEST_F(ViewCommand, View_Faults_ExitNonZeroWithAMessage) {
       {"view --keys '4,1' " + path_, "the program ended after 1 of the 2 keys"},
       {"view " + path_ + ".txt", path_ + ".txt: "},
       {"view " + path_ + ".missing", path_ + ".missing"},
-      {"run --dosbox /nonexistent/dosbox " + path_, "/nonexistent/dosbox"},
+      {"run --dosbox /nonexistent/dosbox " + path_, path_ + ": no DOS viewer in front of the document"},
   };
   for (const auto& [arguments, message] : cases) {
     // When the command runs

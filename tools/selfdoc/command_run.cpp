@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "builder.h"
+#include "cli_support.h"
 #include "command_registry.h"
 #include "dosbox_launch.h"
 
@@ -22,9 +23,11 @@ void SetUpRun(CLI::App& app) {
   run->add_flag("--stay", options->stayAtPrompt,
                 "Stay at the DOS prompt when the document ends (to try the resident pop-up)");
   run->add_option("--captures", options->captures, "Folder for DOSBox's screenshots (Ctrl+F5)");
+  run->add_flag("--verbose", options->verbose, "Show DOSBox's own output (kept out of the terminal otherwise)");
   run->callback([path, options] {
     preview::LaunchOutcome outcome = preview::RunInDosBox(*path, *options);
-    if (!outcome.message.empty() && outcome.status != 0) throw BuildError("run: " + outcome.message);
+    // The exit status is DOSBox's (or 128 + the signal that stopped it).
+    if (!outcome.message.empty() && outcome.status != 0) PrintError("run: " + outcome.message);
     CommandStatus() = outcome.status;
   });
 }
