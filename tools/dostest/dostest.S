@@ -5,7 +5,8 @@
 //                      key (functions 00h, 01h, 10h, 11h) while the keyboard
 //                      buffer is empty, the next script items are taken:
 //                      snapshots are copied at once, one key is stored with
-//                      function 05h, an IDLE item lets empty polls go by.
+//                      function 05h, an IDLE item lets empty polls go by,
+//                      a BREAK item presses Ctrl+Break as the BIOS does.
 //                      When the script is used up, every call passes through.
 //   DOSTEST /W         finds the resident copy, writes its snapshots as
 //                      SNAP01.BIN, SNAP02.BIN ... (4,006 bytes each) into
@@ -36,6 +37,7 @@
 #define ITEM_KEY        1
 #define ITEM_SNAP       2
 #define ITEM_IDLE       3
+#define ITEM_BREAK      4
 #define ASK_AX          0xD554          /* AH=D5h (no BIOS function), AL='T' */
 #define ASK_BX          0x5444          /* 'DT' */
 #define ANSWER_AX       0x4B4F          /* 'OK' */
@@ -132,13 +134,37 @@ takeItems:
         ret
 4:      inc     word ptr cs:nextItem
         jmp     takeItems
-3:      mov     ah, 5                   // store CX in the keyboard buffer
+3:      cmp     al, ITEM_BREAK
+        jne     6f
+        call    ctrlBreak
+        inc     word ptr cs:nextItem
+        ret
+6:      mov     ah, 5                   // store CX in the keyboard buffer
         pushf
         call    dword ptr cs:[old16]
         or      al, al
         jnz     5f                      // buffer full: try at the next poll
         inc     word ptr cs:nextItem
 5:      ret
+
+// Ctrl+Break as the BIOS keyboard interrupt gives it: the buffer emptied,
+// bit 7 of the BIOS break flag (0040:0071) set, INT 1Bh raised, then the
+// empty key 0000h stored.
+// Uses: AX, CX; saves DS.
+ctrlBreak:
+        push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+        mov     ax, word ptr ds:[0x1C]
+        mov     word ptr ds:[0x1A], ax
+        or      byte ptr ds:[0x71], 0x80
+        pop     ds
+        int     0x1B
+        xor     cx, cx
+        mov     ah, 5
+        pushf
+        call    dword ptr cs:[old16]
+        ret
 
 // Copies video page 0 and the cursor into the next snapshot slot.
 // Uses: AX, BX, CX, SI; saves DS, ES, DI and the direction flag.
@@ -463,6 +489,7 @@ printNumber:
 //                        (scan code * 256 + character), or one character
 //   TEXT any text        each character of the rest of the line as a key
 //   IDLE n               let n empty polls go by
+//   BREAK                Ctrl+Break
 
 // In: SI = the script (ASCIIZ). Fills the item tables; ends the program with
 // a message on the first line it does not understand.
@@ -494,6 +521,9 @@ nextLine:
         mov     di, offset wIdle
         call    matchWord
         jnc     doIdle
+        mov     di, offset wBreak
+        call    matchWord
+        jnc     doBreak
         jmp     badLine
 
 parseEnd:
@@ -505,6 +535,12 @@ doSnap:
         jae     tooManySnaps
         inc     word ptr [snapsWanted]
         mov     al, ITEM_SNAP
+        xor     dx, dx
+        call    addItem
+        jmp     lineEnd
+
+doBreak:
+        mov     al, ITEM_BREAK
         xor     dx, dx
         call    addItem
         jmp     lineEnd
@@ -793,6 +829,7 @@ wSnap:          .asciz "SNAP"
 wKey:           .asciz "KEY"
 wText:          .asciz "TEXT"
 wIdle:          .asciz "IDLE"
+wBreak:         .asciz "BREAK"
 
 // Key names: capitalised ASCIIZ name, then scan code * 256 + character.
 keyNames:
