@@ -4,7 +4,7 @@
 # and fails.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libcli11-dev libncurses-dev dosbox xvfb xdotool tmux binutils python3)
+packages=(g++ cmake make libgtest-dev libcli11-dev libncurses-dev dosbox xvfb xdotool tmux binutils python3 clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

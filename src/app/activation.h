@@ -22,4 +22,3 @@
 // The program-wide critical-error handler (INT 24h).
 void InstallCriticalErrorHook();
 void RemoveCriticalErrorHook();
-

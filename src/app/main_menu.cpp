@@ -98,7 +98,8 @@ Screen MainMenu() {
             static_cast<uint16_t>(40 - titleLength / 2), kDialogAttr);
   WriteText("1) - View Document", 10, kItemColumn, kDialogAttr);
   WriteText("2) - Print Document", 12, kItemColumn, kDialogAttr);
-  WriteText(program.isResident ? "3) - Remove TSR" : "3) - Install as TSR", 14, kItemColumn, kDialogAttr);
+  WriteText(program.isResident ? "3) - Remove TSR" : "3) - Install as TSR", 14, kItemColumn,
+            kDialogAttr);
   WriteText("4) - Exit Program", 16, kItemColumn, kDialogAttr);
   WriteText("Enter Selection:", dialog::kSelectionRow, 29, kDialogAttr);
 
@@ -107,8 +108,7 @@ Screen MainMenu() {
     Locate(dialog::kSelectionRow, kSelectionCursorColumn);
     switch (WaitKey()) {
       case '1':
-      case key::F1:
-        return Screen::Viewer;
+      case key::F1: return Screen::Viewer;
       case '2':
       case key::F2:
         if (t.PrintAllowed != 0) return Screen::PrintDialog;
@@ -123,11 +123,8 @@ Screen MainMenu() {
         return program.isResident ? Screen::RemoveResident : Screen::HotKeyMenu;
       case '4':
       case key::F4:
-      case key::Esc:
-        activation.quitRequested = true;
-        return Screen::Exit;
-      default:
-        break;  // ignored: nothing is redrawn
+      case key::Esc: activation.quitRequested = true; return Screen::Exit;
+      default: break;  // ignored: nothing is redrawn
     }
   }
 }

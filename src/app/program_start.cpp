@@ -73,7 +73,8 @@ bool FindOwnPath(char* out) {
   uint16_t off = 0;
   for (;;) {
     if (off >= 0x7FFE) return false;
-    if (pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0) break;
+    if (pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0)
+      break;
     ++off;
   }
   off = static_cast<uint16_t>(off + 4);  // the two NULs and the string count

@@ -12,4 +12,3 @@
 // Writes the running program's full path into out (ASCIIZ, room for 128);
 // returns false (empty text) before DOS 3.0.
 bool FindOwnPath(char* out);
-

@@ -19,8 +19,7 @@ bool ReadTrailer(uint16_t file, DocumentTrailer& trailer) {
   if (lastError != 0) return false;
   uint16_t got = FileRead(file, raw, format::kTrailerSize);
   DecodeTrailer(raw, trailer);
-  return lastError == 0 && got == format::kTrailerSize &&
-         trailer.Signature == format::kSignature;
+  return lastError == 0 && got == format::kTrailerSize && trailer.Signature == format::kSignature;
 }
 
 bool AllocatePageIndex(uint16_t count) {
@@ -46,8 +45,7 @@ void ReadPageIndex(uint16_t file, const DocumentTrailer& trailer) {
   if (trailer.IndexPosition == 0) return;
   FileSeek(file, 0, trailer.IndexPosition - 1);
   if (lastError != 0) return;
-  FileReadFar(file, pageIndex.segment, 0,
-              static_cast<uint16_t>(count * format::kIndexEntrySize));
+  FileReadFar(file, pageIndex.segment, 0, static_cast<uint16_t>(count * format::kIndexEntrySize));
 }
 
 PageIndexEntry IndexEntry(uint16_t page) {

@@ -24,9 +24,9 @@ void SetDosError(uint16_t dosError);
 // The handle value that no open file has; closing it does nothing.
 constexpr uint16_t kNoHandle = 0xFFFF;
 
-uint16_t FileOpenRead(const char* path);            // handle or kNoHandle
-uint16_t FileCreate(const char* path);              // archive attribute
-void FileClose(uint16_t& handle);                   // sets handle to kNoHandle
+uint16_t FileOpenRead(const char* path);  // handle or kNoHandle
+uint16_t FileCreate(const char* path);    // archive attribute
+void FileClose(uint16_t& handle);         // sets handle to kNoHandle
 uint32_t FileSeek(uint16_t handle, uint8_t whence, uint32_t offset);
 uint16_t FileRead(uint16_t handle, void* buffer, uint16_t count);
 uint16_t FileReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count);

@@ -7,7 +7,7 @@
 #include "document/format.h"
 
 struct DocumentValues {
-  char path[128] = {};  // ASCIIZ; DOS full paths are shorter
+  char path[128] = {};     // ASCIIZ; DOS full paths are shorter
   uint16_t file = 0xFFFF;  // open during an activation
   DocumentTrailer trailer;
 };

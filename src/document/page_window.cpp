@@ -18,9 +18,7 @@ uint16_t SlotSegment(uint16_t element) {
   return static_cast<uint16_t>(pageWindow.segment + element * kSlotParagraphs);
 }
 
-bool HasElement(uint16_t element) {
-  return pageWindow.segment != 0 && element < WindowElements();
-}
+bool HasElement(uint16_t element) { return pageWindow.segment != 0 && element < WindowElements(); }
 
 void StoreText(uint16_t element, const uint8_t* text, uint8_t length) {
   if (!HasElement(element)) return;
@@ -46,9 +44,7 @@ void StoreSeparators() {
 
 }  // namespace
 
-uint16_t WindowElements() {
-  return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3);
-}
+uint16_t WindowElements() { return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3); }
 
 int32_t ElementOfLine(int32_t line) {
   if (pageWindow.windowFirst == kNoWindow) return -1;
@@ -115,16 +111,19 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   bool needSecond = next != pageWindow.secondPage;
   if (page == pageWindow.secondPage) {
     // Moving on by one page: the second half becomes the first.
-    for (uint16_t k = 1; k <= linesPerPage; ++k) CopyElement(static_cast<uint16_t>(linesPerPage + 1 + k), k);
+    for (uint16_t k = 1; k <= linesPerPage; ++k)
+      CopyElement(static_cast<uint16_t>(linesPerPage + 1 + k), k);
     needFirst = false;
   } else if (next == pageWindow.firstPage) {
     // Moving back by one page: the first half becomes the second.
-    for (uint16_t k = 1; k <= linesPerPage; ++k) CopyElement(k, static_cast<uint16_t>(linesPerPage + 1 + k));
+    for (uint16_t k = 1; k <= linesPerPage; ++k)
+      CopyElement(k, static_cast<uint16_t>(linesPerPage + 1 + k));
     needSecond = false;
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst = static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
+  pageWindow.windowFirst =
+      static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;

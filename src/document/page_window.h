@@ -16,7 +16,7 @@ constexpr int32_t kNoWindow = -999;
 
 struct PageWindow {
   uint16_t linesPerPage = 0;
-  uint16_t segment = 0;       // the slots; 0 before CreateWindow
+  uint16_t segment = 0;  // the slots; 0 before CreateWindow
   uint16_t firstPage = 0;
   uint16_t secondPage = 0;
   int32_t windowFirst = kNoWindow;
@@ -28,8 +28,8 @@ constexpr uint16_t kWindowSlotBytes = 160;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// Allocates the empty elements for linesPerPage lines a page, and the page block buffer for the largest
-// block of the page index in memory. False when DOS has no room.
+// Allocates the empty elements for linesPerPage lines a page, and the page block buffer for the
+// largest block of the page index in memory. False when DOS has no room.
 bool CreateWindow(uint16_t linesPerPage);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);

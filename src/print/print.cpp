@@ -74,8 +74,7 @@ bool SameFile(const char* a, const char* b) {
   if (pc::DosTrueName(a, canonA) != 0) return false;
   if (pc::DosTrueName(b, canonB) != 0) return false;
   for (uint16_t i = 0; i < 128; ++i) {
-    if (UpperCase(static_cast<uint8_t>(canonA[i])) !=
-        UpperCase(static_cast<uint8_t>(canonB[i]))) {
+    if (UpperCase(static_cast<uint8_t>(canonA[i])) != UpperCase(static_cast<uint8_t>(canonB[i]))) {
       return false;
     }
     if (canonA[i] == 0) return true;
@@ -188,7 +187,8 @@ void PrintPage(int16_t page) {
     uint8_t* text = job.line;
     memset(text, ' ', blanks);
     uint16_t length = static_cast<uint16_t>(blanks + WindowText(i, text + blanks));
-    if (printSettings.translateToAscii) ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
+    if (printSettings.translateToAscii)
+      ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
     length = TrimmedLength(text, length);
     text[length++] = kCr;
     text[length++] = kLf;

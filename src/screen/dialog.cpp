@@ -12,8 +12,8 @@ const uint8_t BlankLine[kScreenColumns] = {
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
 };
 
-void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                   uint16_t style, uint16_t attr) {
+void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t style,
+                   uint16_t attr) {
   FillRect(top, left, bottom, right, attr);
   DrawBox(top, left, bottom, right, style, attr);
 }

@@ -18,8 +18,8 @@ constexpr uint16_t kSingleLine = 1;
 extern const uint8_t BlankLine[kScreenColumns];
 
 // FillRect, then DrawBox: a box cleared inside and framed.
-void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                   uint16_t style, uint16_t attr);
+void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t style,
+                   uint16_t attr);
 
 // The standard dialog box, rows 6-20 and columns 16-64, shared by the main
 // menu, the print dialog and the hot-key menu.

@@ -60,21 +60,11 @@ __attribute__((noinline)) bool ActOnKey(Editor& e, KeyCode k) {
       if (e.position == 0) return false;
       --e.position;
       return true;
-    case key::Right:
-      MoveRight(e);
-      return true;
-    case key::Home:
-      e.position = 0;
-      return true;
-    case key::End:
-      e.position = EndPosition(e);
-      return true;
-    case key::Ins:
-      e.insert = !e.insert;
-      return true;
-    case key::Del:
-      DeleteAt(e);
-      return true;
+    case key::Right: MoveRight(e); return true;
+    case key::Home: e.position = 0; return true;
+    case key::End: e.position = EndPosition(e); return true;
+    case key::Ins: e.insert = !e.insert; return true;
+    case key::Del: DeleteAt(e); return true;
     case key::Backspace:
       if (e.position == 0) return false;
       --e.position;
@@ -98,8 +88,7 @@ KeyCode NextKey() {
 
 }  // namespace
 
-KeyCode EditField(uint8_t* field, uint16_t length, uint16_t row,
-                  uint16_t column, uint16_t attr) {
+KeyCode EditField(uint8_t* field, uint16_t length, uint16_t row, uint16_t column, uint16_t attr) {
   CursorState saved = ReadCursor();
   if (length == 0) {
     RestoreCursor(saved);
@@ -121,8 +110,7 @@ KeyCode EditField(uint8_t* field, uint16_t length, uint16_t row,
   for (;;) {
     Locate(row, static_cast<uint16_t>(column + e.position));
     WriteText(field, length, row, column, attr);
-    SetCursorShape(e.insert ? static_cast<uint16_t>(overwriteStart - kInsertRise)
-                            : overwriteStart,
+    SetCursorShape(e.insert ? static_cast<uint16_t>(overwriteStart - kInsertRise) : overwriteStart,
                    endLine);
     do {
       k = NextKey();

@@ -41,13 +41,13 @@ int32_t ReadFieldNumber(const uint8_t* field, uint16_t length) {
   return static_cast<int32_t>(result);
 }
 
-PromptAnswer PromptField(uint8_t* field, uint16_t length, uint16_t row,
-                         uint16_t column, uint16_t attr) {
+PromptAnswer PromptField(uint8_t* field, uint16_t length, uint16_t row, uint16_t column,
+                         uint16_t attr) {
   PromptAnswer answer;
   // Esc keeps what was typed: both keys accept the field as it stands.
   answer.endingKey = EditField(field, length, row, column, attr);
-  answer.number = static_cast<int16_t>(static_cast<uint16_t>(
-      static_cast<uint32_t>(ReadFieldNumber(field, length)) & 0xFFFFu));
+  answer.number = static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint32_t>(ReadFieldNumber(field, length)) & 0xFFFFu));
   answer.firstChar = CharCodeAt(field, length, 1);
   return answer;
 }

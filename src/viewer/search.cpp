@@ -45,9 +45,7 @@ int16_t FindInLine(const uint8_t* text, uint8_t length) {
   return 0;
 }
 
-void LoadPair(uint16_t page) {
-  LoadPages(document.file, document.trailer, page);
-}
+void LoadPair(uint16_t page) { LoadPages(document.file, document.trailer, page); }
 
 // The last element a pass reads: the second page's last line, or the first
 // page's last line when the window holds no second page (a one-page

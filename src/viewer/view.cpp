@@ -148,7 +148,8 @@ void DrawTextRows() {
     int32_t line = viewer.topLine + r - 1;
     uint8_t length = LineText(line, text);
     ComposeRow(text, length, row);
-    WriteText(row, kScreenColumns, static_cast<uint16_t>(kFirstTextRow + r - 1), 1, viewer.textColour);
+    WriteText(row, kScreenColumns, static_cast<uint16_t>(kFirstTextRow + r - 1), 1,
+              viewer.textColour);
   }
   if (heldPage != 0 && pageWindow.firstPage != heldPage) {
     LoadPages(document.file, document.trailer, heldPage);

@@ -62,7 +62,8 @@ void HandleKey(KeyCode k) {
       break;
     case key::Tab:
       viewer.horizontalOffset = static_cast<int16_t>(viewer.horizontalOffset + kSideStep);
-      if (viewer.horizontalOffset > kMaxHorizontalOffset) viewer.horizontalOffset = kMaxHorizontalOffset;
+      if (viewer.horizontalOffset > kMaxHorizontalOffset)
+        viewer.horizontalOffset = kMaxHorizontalOffset;
       ForceRedraw();
       break;
     case key::ShiftTab:
@@ -167,4 +168,3 @@ ViewerExit RunViewer() {
   ForceRedraw();
   return leaveTo;
 }
-
