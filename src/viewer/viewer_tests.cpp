@@ -354,7 +354,9 @@ TEST_F(ViewerTest, RunViewer_EveryAdapter_DrawsTheSameScreen) {
               << c.name << " on " << sim::AdapterName(adapter) << " row " << r << " column " << col;
         }
       }
-      if (adapter == sim::Adapter::Cga) EXPECT_EQ(m->counters().writesOutsideRetrace, 0u) << c.name;
+      if (adapter == sim::Adapter::Cga) {
+        EXPECT_EQ(m->counters().writesOutsideRetrace, 0u) << c.name;
+      }
     }
   }
 }
