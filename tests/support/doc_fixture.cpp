@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tools/selfdoc/builder.h"
+
 namespace fixture {
 
 std::string EncodeLine(const std::string& line) {
@@ -15,51 +17,33 @@ std::string EncodeLine(const std::string& line) {
 }
 
 std::string BuildDocument(const DocumentPlan& plan) {
-  std::string file(plan.imageBytes, '\x90');
-  std::vector<PageIndexEntry> index;
+  // The builder lays out the file; the plan only chooses the code form of
+  // the lines, so that the viewer's reading of plain codes is what is tested.
+  std::vector<selfdoc::EncodedPage> pages;
   for (const auto& page : plan.pages) {
-    PageIndexEntry entry;
-    entry.BlockPosition = static_cast<uint32_t>(file.size() + 1);
-    entry.LineCount = static_cast<uint16_t>(page.size());
-    std::string lengths;
-    std::string codes;
+    selfdoc::EncodedPage& encoded = pages.emplace_back();
     for (const auto& line : page) {
-      std::string encoded = EncodeLine(line);
-      lengths.push_back(static_cast<char>(encoded.size()));
-      codes += encoded;
+      std::string codes = EncodeLine(line);
+      encoded.emplace_back(codes.begin(), codes.end());
     }
-    entry.BlockLength = static_cast<uint16_t>(lengths.size() + codes.size());
-    file += lengths + codes;
-    index.push_back(entry);
   }
-  DocumentTrailer t;
-  t.Signature = format::kSignature;
-  auto pad = [](char* field, size_t size, const std::string& text, char filler) {
-    for (size_t i = 0; i < size; ++i) field[i] = i < text.size() ? text[i] : filler;
-  };
-  pad(t.FileName, format::kFileNameSize, plan.fileName, '\0');
-  pad(t.Title1, format::kTitleSize, plan.title1, ' ');
-  pad(t.Title2, format::kTitleSize, plan.title2, ' ');
-  t.IndexPosition = static_cast<uint32_t>(file.size() + 1);
-  t.PageCount = static_cast<uint16_t>(plan.pages.size());
-  t.LinesPerPage = plan.linesPerPage;
-  t.PrintMargin = plan.printMargin;
-  t.MonoAttr = plan.monoAttr;
-  t.ColorAttr = plan.colorAttr;
-  t.BackgroundAttr = plan.backgroundAttr;
-  t.StartInViewer = plan.startInViewer ? format::kFlagTrue : 0;
-  t.PrintAllowed = plan.printAllowed ? format::kFlagTrue : 0;
-  t.ResidentAllowed = plan.residentAllowed ? format::kFlagTrue : 0;
-  t.SeparatorRule = plan.separatorRule ? format::kFlagTrue : 0;
-  for (const auto& entry : index) {
-    uint8_t raw[format::kIndexEntrySize];
-    EncodeIndexEntry(entry, raw);
-    file.append(reinterpret_cast<const char*>(raw), sizeof raw);
-  }
-  uint8_t raw[format::kTrailerSize];
-  EncodeTrailer(t, raw);
-  file.append(reinterpret_cast<const char*>(raw), sizeof raw);
-  return file;
+  selfdoc::PackOptions options;
+  options.title = plan.title1;
+  options.subtitle = plan.title2;
+  options.linesPerPage = plan.linesPerPage;
+  options.margin = plan.printMargin;
+  options.monoAttr = plan.monoAttr;
+  options.colorAttr = plan.colorAttr;
+  options.backgroundAttr = plan.backgroundAttr;
+  options.startInViewer = plan.startInViewer;
+  options.printAllowed = plan.printAllowed;
+  options.residentAllowed = plan.residentAllowed;
+  options.separatorRule = plan.separatorRule;
+  options.fileName = plan.fileName;
+  options.allowShortPages = true;
+  const std::vector<uint8_t> image(plan.imageBytes, 0x90);
+  std::vector<uint8_t> file = selfdoc::BuildDocumentFromEncoded(pages, options, image);
+  return std::string(file.begin(), file.end());
 }
 
 std::string NumberedLine(uint16_t page, uint16_t line) {

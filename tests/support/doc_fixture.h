@@ -1,8 +1,9 @@
-// Documents for host tests, made byte by byte so that a test controls every
-// block, index entry and trailer field (also the broken ones). Lines are
-// code page 437 bytes; each is stored in the plainest valid code form (one
-// code per character, FC before characters 80h..FFh), which the viewer must
-// read like any other.
+// Documents for host tests, laid out by the builder's library from a plan
+// that sets every trailer field. Lines are code page 437 bytes; each is
+// stored in the plainest valid code form (one code per character, FC before
+// characters 80h..FFh), which the viewer must read like any other. Broken
+// documents start from a built one and damage its bytes (TrailerOffset,
+// IndexOffset).
 #pragma once
 
 #include <stdint.h>
@@ -34,7 +35,9 @@ struct DocumentPlan {
 // The encoded form of one line (at most 255 bytes for the lines tests use).
 std::string EncodeLine(const std::string& line);
 
-// The whole file: image filler, blocks, index, trailer.
+// The whole file: image filler, blocks, index, trailer. A plan the builder
+// refuses (a title over 35 characters, more lines on a page than the page
+// length...) throws its BuildError.
 std::string BuildDocument(const DocumentPlan& plan);
 
 // A document of `pages` pages whose line k of page p reads "P<p> L<k>",

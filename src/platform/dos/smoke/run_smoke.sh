@@ -3,13 +3,23 @@
 # (headless), once on a colour VGA machine and once on Hercules, and checks
 # what they wrote and the exit codes the batch file saw.
 #
-#   run_smoke.sh <smoke.exe> <viewer.exe>
+#   run_smoke.sh <smoke.exe> <viewer.exe> <selfdoc>
 set -euo pipefail
 source "$(dirname "$0")/../../../../scripts/dosbox_conf.sh"
 smoke=$1
 viewer=$2
+selfdoc=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# A small two-page document for the stub, packed by the builder.
+{
+  for k in $(seq 1 20); do echo "Page one, line $k"; done
+  printf '\f'
+  for k in $(seq 1 20); do echo "Page two, line $k"; done
+} >"$work/smokedoc.txt"
+"$selfdoc" pack "$work/smokedoc.txt" -o "$work/SMOKEDOC.EXE" --title "Smoke document" \
+  --subtitle "Two pages" --lines-per-page 20 --margin 5 --color-attr 1Eh --separator-rule
 
 fail=0
 for machine in svga_s3 hercules; do
@@ -21,7 +31,7 @@ for machine in svga_s3 hercules; do
   # would be: DOS must load only the image and the memory checks still hold.
   { cat "$smoke"; head -c 100000 /dev/urandom; } >"$dir/c/SMOKEBIG.EXE"
   # The stub with a small document behind it.
-  python3 "$(dirname "$0")/make_document.py" "$viewer" "$dir/c/SMOKEDOC.EXE"
+  cp "$work/SMOKEDOC.EXE" "$dir/c/SMOKEDOC.EXE"
   # ERRORLEVEL n is true for exit codes n and above: test from the top.
   printf '%s\r\n' \
     '@ECHO OFF' \
