@@ -1,10 +1,13 @@
 #include "tests/support/screen_golden.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace golden {
@@ -38,21 +41,43 @@ std::string PathOf(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The letters that stand for attributes, given in the order in which the
+// attributes first appear on the screen (row by row, left to right).
+constexpr std::string_view kAttrLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+,-./:;<>?@[]^_{|}~";
+
+}  // namespace
+
 std::string Render(const sim::Screen& screen) {
+  std::array<int, 256> letterOf;
+  letterOf.fill(-1);
+  std::vector<uint8_t> order;  // the attributes in the order of their letters
   std::ostringstream out;
   for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) out << kGlyphs[screen.Char(row, col)];
-    out << '\n';
-  }
-  out << "attributes\n";
-  char hex[3];
-  for (int row = 1; row <= 25; ++row) {
+    std::string attrs;
     for (int col = 1; col <= 80; ++col) {
-      std::snprintf(hex, sizeof hex, "%02X", screen.Attr(row, col));
-      out << hex;
+      out << kGlyphs[screen.Char(row, col)];
+      uint8_t attr = screen.Attr(row, col);
+      if (letterOf[attr] < 0) {
+        if (order.size() == kAttrLetters.size()) {
+          throw std::runtime_error("more attributes on one screen than golden files have letters");
+        }
+        letterOf[attr] = static_cast<int>(order.size());
+        order.push_back(attr);
+      }
+      attrs += kAttrLetters[static_cast<size_t>(letterOf[attr])];
     }
-    out << '\n';
+    out << '\n' << attrs << '\n';
   }
+  out << "legend";
+  char hex[3];
+  for (size_t i = 0; i < order.size(); ++i) {
+    std::snprintf(hex, sizeof hex, "%02X", order[i]);
+    out << ' ' << kAttrLetters[i] << '=' << hex;
+  }
+  out << '\n';
   out << "cursor row " << screen.CursorRow() << " column " << screen.CursorCol()
       << (screen.CursorHidden() ? " hidden" : " shown") << '\n';
   return out.str();
@@ -67,12 +92,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Names line i of the rendered form: text rows, the "attributes" line,
-// attribute rows, the cursor line.
+// Names line i of the rendered form: each row's text and attribute
+// letters, the legend, the cursor line.
 std::string LineName(size_t i) {
-  if (i < 25) return "row " + std::to_string(i + 1) + " text";
-  if (i == 25) return "separator";
-  if (i < 51) return "row " + std::to_string(i - 25) + " attributes";
+  if (i < 50) return "row " + std::to_string(i / 2 + 1) + (i % 2 == 0 ? " text" : " attributes");
+  if (i == 50) return "legend";
   return "cursor";
 }
 
