@@ -27,7 +27,7 @@ constexpr int16_t kActivePage = -1;
 bool AllocateScreenSaveBuffer() {
   uint16_t seg = 0;
   uint16_t largest = 0;
-  if (pc::DosAllocate(kSaveParagraphs, seg, largest) != 0) return false;
+  if (pc::DosAllocate(kSaveParagraphs, seg, largest) != pc::DosError::None) return false;
   pc::FillFar(seg, 0, 0, kSaveCells * 2);
   activation.screenSaveBuffer = seg;
   return true;

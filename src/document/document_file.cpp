@@ -29,7 +29,7 @@ bool AllocatePageIndex(uint16_t count) {
   if (paragraphs == 0) paragraphs = 1;
   uint16_t seg = 0;
   uint16_t largest = 0;
-  if (pc::DosAllocate(paragraphs, seg, largest) != 0) return false;
+  if (pc::DosAllocate(paragraphs, seg, largest) != pc::DosError::None) return false;
   pc::FillFar(seg, 0, 0, bytes);
   pageIndex.segment = seg;
   pageIndex.capacity = count;
@@ -88,7 +88,7 @@ bool AllocateBlockBuffer(uint16_t bytes) {
   if (paragraphs == 0) paragraphs = 1;
   uint16_t seg = 0;
   uint16_t largest = 0;
-  if (pc::DosAllocate(paragraphs, seg, largest) != 0) return false;
+  if (pc::DosAllocate(paragraphs, seg, largest) != pc::DosError::None) return false;
   blockBuffer.segment = seg;
   blockBuffer.capacity = bytes;
   blockBuffer.length = 0;

@@ -4,23 +4,26 @@
 
 volatile uint16_t lastError = 0;
 
-void SetDosError(uint16_t dosError) {
+void SetDosError(pc::DosError dosError) {
+  // The program's own numbers for DOS's first six errors and for an
+  // invalid drive; every other code keeps its DOS number.
   static const uint8_t kFirstSix[6] = {54, 53, 76, 67, 75, 52};
-  if (dosError == 0) return;
-  if (dosError <= 6) {
-    lastError = kFirstSix[dosError - 1];
-  } else if (dosError == 15) {
+  const auto code = static_cast<uint16_t>(dosError);
+  if (dosError == pc::DosError::None) return;
+  if (code <= 6) {
+    lastError = kFirstSix[code - 1];
+  } else if (dosError == pc::DosError::InvalidDrive) {
     lastError = 68;
   } else {
-    lastError = dosError;
+    lastError = code;
   }
 }
 
 uint16_t FileOpenRead(const char* path) {
   lastError = 0;
   uint16_t handle = kNoHandle;
-  uint16_t err = pc::DosOpen(path, 0, handle);
-  if (err != 0) {
+  pc::DosError err = pc::DosOpen(path, 0, handle);
+  if (err != pc::DosError::None) {
     SetDosError(err);
     return kNoHandle;
   }
@@ -30,8 +33,8 @@ uint16_t FileOpenRead(const char* path) {
 uint16_t FileCreate(const char* path) {
   lastError = 0;
   uint16_t handle = kNoHandle;
-  uint16_t err = pc::DosCreate(path, 0x20, handle);
-  if (err != 0) {
+  pc::DosError err = pc::DosCreate(path, 0x20, handle);
+  if (err != pc::DosError::None) {
     SetDosError(err);
     return kNoHandle;
   }
@@ -55,8 +58,8 @@ uint32_t FileSeek(uint16_t handle, uint8_t whence, uint32_t offset) {
 uint16_t FileRead(uint16_t handle, void* buffer, uint16_t count) {
   lastError = 0;
   uint16_t got = 0;
-  uint16_t err = pc::DosRead(handle, buffer, count, got);
-  if (err != 0) {
+  pc::DosError err = pc::DosRead(handle, buffer, count, got);
+  if (err != pc::DosError::None) {
     SetDosError(err);
     return 0;
   }
@@ -67,8 +70,8 @@ uint16_t FileRead(uint16_t handle, void* buffer, uint16_t count) {
 uint16_t FileReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count) {
   lastError = 0;
   uint16_t got = 0;
-  uint16_t err = pc::DosReadFar(handle, seg, off, count, got);
-  if (err != 0) {
+  pc::DosError err = pc::DosReadFar(handle, seg, off, count, got);
+  if (err != pc::DosError::None) {
     SetDosError(err);
     return 0;
   }
@@ -79,8 +82,8 @@ uint16_t FileReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count
 uint16_t FileWrite(uint16_t handle, const void* buffer, uint16_t count) {
   lastError = 0;
   uint16_t written = 0;
-  uint16_t err = pc::DosWrite(handle, buffer, count, written);
-  if (err != 0) {
+  pc::DosError err = pc::DosWrite(handle, buffer, count, written);
+  if (err != pc::DosError::None) {
     SetDosError(err);
     return 0;
   }

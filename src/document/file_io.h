@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "platform/pc.h"
+
 extern volatile uint16_t lastError;
 
 namespace last_error {
@@ -18,8 +20,8 @@ constexpr uint16_t kShortWrite = 61;
 constexpr uint16_t kCriticalError = 71;
 }  // namespace last_error
 
-// Stores the mapped code of a DOS error (0 stores nothing).
-void SetDosError(uint16_t dosError);
+// Stores the mapped code of a DOS error (None stores nothing).
+void SetDosError(pc::DosError dosError);
 
 // The handle value that no open file has; closing it does nothing.
 constexpr uint16_t kNoHandle = 0xFFFF;

@@ -11,7 +11,8 @@
 // - Far memory is named by segment:offset, both 16-bit.
 // - Near buffers (void*, const char*) live in the program's own data. On DOS
 //   they are offsets in DS (= SS); on the host they are ordinary pointers.
-// - DOS calls return the DOS error code (AX when carry is set), 0 on success.
+// - DOS calls return the DOS error code (AX when carry is set), `DosError::None`
+//   on success.
 //   An output argument (handle, count, position, segment) is written only
 //   on success, except that counts read or written are 0 on failure and
 //   `largest` is written only on failure.
@@ -83,6 +84,26 @@ void KeyboardBios(BiosRegs& regs);
 
 // ---- DOS services (INT 21h) -----------------------------------------------
 
+// The error codes DOS returns in AX with carry set, by their DOS numbers.
+// A code DOS has and this list lacks still passes through as its number.
+enum class DosError : uint16_t {
+  None = 0,
+  InvalidFunction = 1,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  MemoryBlocksDestroyed = 7,
+  InsufficientMemory = 8,
+  InvalidBlock = 9,
+  InvalidAccessCode = 12,
+  InvalidDrive = 15,
+  WriteFault = 29,
+  ReadFault = 30,
+  FailOnCriticalError = 83,  // the INT 24h handler answered "fail"
+};
+
 // Function 30h: major version in the low byte, minor in the high byte (AX).
 uint16_t DosVersion();
 // Function 62h: segment of the running program's PSP.
@@ -91,34 +112,34 @@ uint16_t DosOwnPsp();
 uint8_t DosCurrentDrive();
 // Function 47h: current directory of drive (0 = default, 1 = A) into out
 // (64 bytes, ASCIIZ, no leading backslash); the empty string on failure.
-uint16_t DosCurrentDirectory(uint8_t drive, char* out64);
+DosError DosCurrentDirectory(uint8_t drive, char* out64);
 
 // Function 3Dh: open an ASCIIZ path; mode 0 = read only, 1 = write only.
-uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle);
+DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle);
 // Function 3Ch: create (or truncate) an ASCIIZ path with the attribute.
-uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
+DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
 // Function 3Eh.
-uint16_t DosClose(uint16_t handle);
+DosError DosClose(uint16_t handle);
 // Function 3Fh into near memory, and into far memory.
-uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
-uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
+DosError DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
+DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
                     uint16_t count, uint16_t& got);
 // Function 40h from near memory.
-uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count,
+DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count,
                   uint16_t& written);
 // Function 42h: whence 0 = start, 1 = current, 2 = end. pos receives the new
 // position (0-based).
-uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
+DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
                  uint32_t& pos);
 // Function 60h: canonical form of an ASCIIZ name into out (128 bytes); the
 // empty string on failure.
-uint16_t DosTrueName(const char* path, char* out128);
+DosError DosTrueName(const char* path, char* out128);
 
 // Functions 48h, 49h, 4Ah. On failure `largest` receives BX (the largest
 // block available) where DOS gives it.
-uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
-uint16_t DosFree(uint16_t seg);
-uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
+DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
+DosError DosFree(uint16_t seg);
+DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
 
 // Function 4Ch, after giving back what HookBreak took (DOS restores INT 23h
 // from the PSP itself, but not INT 1Bh nor its break checking). Never

@@ -40,7 +40,7 @@ const char kWriteErrorMessage[] =
 const char kConfirmMessage[] = "Press a key to continue,  Esc to Quit";
 
 // DOS "access denied": the code a refused output reports on every write.
-constexpr uint16_t kDosAccessDenied = 5;
+constexpr pc::DosError kRefusedOutput = pc::DosError::AccessDenied;
 
 // ---- State -----------------------------------------------------------------
 
@@ -71,8 +71,8 @@ bool SameFile(const char* a, const char* b) {
   static char canonA[128];
   static char canonB[128];
   if (a[0] == 0 || b[0] == 0) return false;
-  if (pc::DosTrueName(a, canonA) != 0) return false;
-  if (pc::DosTrueName(b, canonB) != 0) return false;
+  if (pc::DosTrueName(a, canonA) != pc::DosError::None) return false;
+  if (pc::DosTrueName(b, canonB) != pc::DosError::None) return false;
   for (uint16_t i = 0; i < 128; ++i) {
     if (UpperCase(static_cast<uint8_t>(canonA[i])) != UpperCase(static_cast<uint8_t>(canonB[i]))) {
       return false;
@@ -98,13 +98,13 @@ void OpenOutput() {
   job.createError = 0;
   if (SameFile(name, document.path)) {
     lastError = 0;
-    SetDosError(kDosAccessDenied);
+    SetDosError(kRefusedOutput);
     job.createError = lastError;
     return;
   }
   job.output = FileCreate(name);
   if (job.output == kNoHandle) {
-    job.createError = lastError != 0 ? lastError : static_cast<uint16_t>(kDosAccessDenied);
+    job.createError = lastError != 0 ? lastError : static_cast<uint16_t>(kRefusedOutput);
   }
 }
 

@@ -398,7 +398,7 @@ sim::FileFaults CriticalOnce() {
 }
 sim::FileFaults CannotCreate() {
   sim::FileFaults f;
-  f.openError = 3;
+  f.openError = pc::DosError::PathNotFound;
   return f;
 }
 

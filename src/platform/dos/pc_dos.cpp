@@ -47,9 +47,9 @@ struct DosRegs {
   uint16_t di = 0;
 };
 
-// Returns the DOS error code (AX when carry is set), else 0; regs receives
+// Returns the DOS error code (AX when carry is set), else None; regs receives
 // AX, BX, CX and DX after the call.
-[[gnu::noinline]] uint16_t CallDos(DosRegs& regs) {
+[[gnu::noinline]] DosError CallDos(DosRegs& regs) {
   uint32_t ax = regs.ax;
   uint32_t bx = regs.bx;
   uint32_t cx = regs.cx;
@@ -69,7 +69,7 @@ struct DosRegs {
   regs.bx = static_cast<uint16_t>(bx);
   regs.cx = static_cast<uint16_t>(cx);
   regs.dx = static_cast<uint16_t>(dx);
-  return carry ? regs.ax : 0;
+  return carry ? static_cast<DosError>(regs.ax) : DosError::None;
 }
 
 // INT 10h or INT 16h: the BIOS may change BP, SI and DI on some functions,
@@ -415,57 +415,57 @@ uint8_t DosCurrentDrive() {
   return static_cast<uint8_t>(r.ax);
 }
 
-uint16_t DosCurrentDirectory(uint8_t drive, char* out64) {
+DosError DosCurrentDirectory(uint8_t drive, char* out64) {
   DosRegs r;
   r.ax = 0x4700;
   r.dx = drive;
   r.si = Near(out64);
-  uint16_t err = CallDos(r);
-  if (err != 0) out64[0] = 0;
+  DosError err = CallDos(r);
+  if (err != DosError::None) out64[0] = 0;
   return err;
 }
 
-uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
+DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   DosRegs r;
   r.ax = static_cast<uint16_t>(0x3D00 | mode);
   r.dx = Near(path);
-  uint16_t err = CallDos(r);
-  if (err == 0) handle = r.ax;
+  DosError err = CallDos(r);
+  if (err == DosError::None) handle = r.ax;
   return err;
 }
 
-uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
+DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
   DosRegs r;
   r.ax = 0x3C00;
   r.cx = attribute;
   r.dx = Near(path);
-  uint16_t err = CallDos(r);
-  if (err == 0) handle = r.ax;
+  DosError err = CallDos(r);
+  if (err == DosError::None) handle = r.ax;
   return err;
 }
 
-uint16_t DosClose(uint16_t handle) {
+DosError DosClose(uint16_t handle) {
   DosRegs r;
   r.ax = 0x3E00;
   r.bx = handle;
   return CallDos(r);
 }
 
-uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count,
+DosError DosRead(uint16_t handle, void* buffer, uint16_t count,
                  uint16_t& got) {
   DosRegs r;
   r.ax = 0x3F00;
   r.bx = handle;
   r.cx = count;
   r.dx = Near(buffer);
-  uint16_t err = CallDos(r);
-  got = err == 0 ? r.ax : 0;
+  DosError err = CallDos(r);
+  got = err == DosError::None ? r.ax : 0;
   return err;
 }
 
 // DS is the far segment for the call only. A critical error during the read
 // reaches our handler with this DS; the handler loads our own from CS.
-uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
+DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
                     uint16_t count, uint16_t& got) {
   uint32_t ax = 0x3F00;
   uint32_t bx = handle;
@@ -485,52 +485,52 @@ uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
       : "edi", "memory");
   if (carry) {
     got = 0;
-    return static_cast<uint16_t>(ax);
+    return static_cast<DosError>(ax);
   }
   got = static_cast<uint16_t>(ax);
-  return 0;
+  return DosError::None;
 }
 
-uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count,
+DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count,
                   uint16_t& written) {
   DosRegs r;
   r.ax = 0x4000;
   r.bx = handle;
   r.cx = count;
   r.dx = Near(buffer);
-  uint16_t err = CallDos(r);
-  written = err == 0 ? r.ax : 0;
+  DosError err = CallDos(r);
+  written = err == DosError::None ? r.ax : 0;
   return err;
 }
 
-uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
+DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
                  uint32_t& pos) {
   DosRegs r;
   r.ax = static_cast<uint16_t>(0x4200 | whence);
   r.bx = handle;
   r.cx = static_cast<uint16_t>(offset >> 16);
   r.dx = static_cast<uint16_t>(offset);
-  uint16_t err = CallDos(r);
-  if (err == 0) pos = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
+  DosError err = CallDos(r);
+  if (err == DosError::None) pos = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
   return err;
 }
 
-uint16_t DosTrueName(const char* path, char* out128) {
+DosError DosTrueName(const char* path, char* out128) {
   DosRegs r;
   r.ax = 0x6000;
   r.si = Near(path);
   r.di = Near(out128);  // ES:DI, and ES = DS
-  uint16_t err = CallDos(r);
-  if (err != 0) out128[0] = 0;
+  DosError err = CallDos(r);
+  if (err != DosError::None) out128[0] = 0;
   return err;
 }
 
-uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
+DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
   DosRegs r;
   r.ax = 0x4800;
   r.bx = paragraphs;
-  uint16_t err = CallDos(r);
-  if (err == 0) {
+  DosError err = CallDos(r);
+  if (err == DosError::None) {
     seg = r.ax;
   } else {
     largest = r.bx;
@@ -540,7 +540,7 @@ uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
 
 // Functions 49h and 4Ah name the block in ES.
 namespace {
-uint16_t CallDosOnBlock(uint16_t ax, uint16_t seg, uint16_t& bx) {
+DosError CallDosOnBlock(uint16_t ax, uint16_t seg, uint16_t& bx) {
   uint32_t a = ax;
   uint32_t b = bx;
   uint32_t s = seg;
@@ -556,19 +556,19 @@ uint16_t CallDosOnBlock(uint16_t ax, uint16_t seg, uint16_t& bx) {
       :
       : "ecx", "edx", "edi", "memory");
   bx = static_cast<uint16_t>(b);
-  return carry ? static_cast<uint16_t>(a) : 0;
+  return carry ? static_cast<DosError>(a) : DosError::None;
 }
 }  // namespace
 
-uint16_t DosFree(uint16_t seg) {
+DosError DosFree(uint16_t seg) {
   uint16_t bx = 0;
   return CallDosOnBlock(0x4900, seg, bx);
 }
 
-uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
+DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
   uint16_t bx = paragraphs;
-  uint16_t err = CallDosOnBlock(0x4A00, seg, bx);
-  if (err != 0) largest = bx;
+  DosError err = CallDosOnBlock(0x4A00, seg, bx);
+  if (err != DosError::None) largest = bx;
   return err;
 }
 

@@ -12,21 +12,7 @@ namespace sim {
 
 namespace {
 
-// DOS error codes.
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kMcbDestroyed = 7;
-constexpr uint16_t kInsufficientMemory = 8;
-constexpr uint16_t kInvalidBlock = 9;
-constexpr uint16_t kInvalidAccessCode = 12;
-constexpr uint16_t kInvalidDrive = 15;
-constexpr uint16_t kFailOnInt24 = 83;
-// 71: what the program's critical-error handler stores in its cell.
-constexpr uint16_t kCriticalErrorCode = 71;
+using pc::DosError;
 
 constexpr uint32_t kMaxFileBytes = 64u << 20;
 
@@ -69,7 +55,7 @@ Machine::Path Machine::Resolve(std::string_view in) const {
     drive = Upper(s[0]);
     i = 2;
     if (currentDirs_.find(drive) == currentDirs_.end()) {
-      r.error = kInvalidDrive;
+      r.error = DosError::InvalidDrive;
       return r;
     }
   }
@@ -113,21 +99,21 @@ Machine::Path Machine::Resolve(std::string_view in) const {
     if (c == ".") continue;
     if (c == "..") {
       if (parts.empty()) {
-        r.error = kPathNotFound;
+        r.error = DosError::PathNotFound;
         return r;
       }
       parts.pop_back();
       continue;
     }
     if (c.empty() || c[0] == '.' || std::any_of(c.begin(), c.end(), IsInvalidNameChar)) {
-      r.error = kPathNotFound;
+      r.error = DosError::PathNotFound;
       return r;
     }
     size_t dot = c.find('.');
     std::string base = c.substr(0, dot);
     std::string ext = dot == std::string::npos ? "" : c.substr(dot + 1);
     if (ext.find('.') != std::string::npos) {
-      r.error = kPathNotFound;
+      r.error = DosError::PathNotFound;
       return r;
     }
     std::transform(base.begin(), base.end(), base.begin(), Upper);
@@ -150,7 +136,7 @@ Machine::Path Machine::Resolve(std::string_view in) const {
     r.canonical += parts[k];
   }
   if (r.canonical.size() > 127) {
-    r.error = kPathNotFound;
+    r.error = DosError::PathNotFound;
     r.canonical.clear();
   }
   return r;
@@ -158,7 +144,7 @@ Machine::Path Machine::Resolve(std::string_view in) const {
 
 std::optional<std::string> Machine::TrueName(std::string_view path) const {
   Path p = Resolve(path);
-  if (p.error != 0) return std::nullopt;
+  if (p.error != DosError::None) return std::nullopt;
   return p.canonical;
 }
 
@@ -181,7 +167,7 @@ void Machine::AddDirectory(std::string_view path) {
     currentDirs_[Upper(s[0])] = "";
   }
   Path p = Resolve(s);
-  if (p.error != 0 || p.device) throw std::invalid_argument("bad simulated directory: " + s);
+  if (p.error != DosError::None || p.device) throw std::invalid_argument("bad simulated directory: " + s);
   for (std::string d = p.canonical; d.size() > 3; d = ParentOf(d)) directories_[d] = true;
 }
 
@@ -191,7 +177,7 @@ void Machine::AddFile(std::string_view path, std::string_view contents, uint8_t 
     currentDirs_[Upper(s[0])] = "";
   }
   Path p = Resolve(s);
-  if (p.error != 0 || p.device || p.canonical.size() <= 3) {
+  if (p.error != DosError::None || p.device || p.canonical.size() <= 3) {
     throw std::invalid_argument("bad simulated file name: " + s);
   }
   for (std::string d = ParentOf(p.canonical); d.size() > 3; d = ParentOf(d)) directories_[d] = true;
@@ -209,7 +195,7 @@ bool Machine::AddHostFile(std::string_view path, const std::string& hostPath) {
 
 bool Machine::HasFile(std::string_view path) const {
   Path p = Resolve(path);
-  return p.error == 0 && files_.count(p.canonical) != 0;
+  return p.error == DosError::None && files_.count(p.canonical) != 0;
 }
 
 std::string Machine::FileContents(std::string_view path) const {
@@ -231,7 +217,7 @@ void Machine::RemoveFile(std::string_view path) {
 
 void Machine::SetFaults(std::string_view path, const FileFaults& faults) {
   Path p = Resolve(path);
-  if (p.error != 0) throw std::invalid_argument("bad simulated file name: " + std::string(path));
+  if (p.error != DosError::None) throw std::invalid_argument("bad simulated file name: " + std::string(path));
   faults_[FaultKey(p)] = FaultState{faults, 0, 0, 0};
 }
 
@@ -283,14 +269,14 @@ bool Machine::RaiseCriticalError(bool writing) {
 
 // ---- Program and drive ------------------------------------------------------
 
-uint16_t Machine::DosCurrentDirectory(uint8_t drive, char* out64) {
+DosError Machine::DosCurrentDirectory(uint8_t drive, char* out64) {
   char d = drive == 0 ? currentDrive_ : static_cast<char>('A' + drive - 1);
   auto it = currentDirs_.find(d);
-  if (it == currentDirs_.end()) return kInvalidDrive;
+  if (it == currentDirs_.end()) return DosError::InvalidDrive;
   size_t n = std::min<size_t>(it->second.size(), 63);
   std::memcpy(out64, it->second.data(), n);
   out64[n] = 0;
-  return 0;
+  return DosError::None;
 }
 
 [[noreturn]] void Machine::DosExit(uint8_t code) {
@@ -314,9 +300,9 @@ int Machine::FreeHandle() const {
   return -1;
 }
 
-uint16_t Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
+DosError Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
   int h = FreeHandle();
-  if (h < 0) return kTooManyOpenFiles;
+  if (h < 0) return DosError::TooManyOpenFiles;
   Handle& slot = handles_[h];
   slot = Handle{};
   slot.mode = mode;
@@ -331,74 +317,74 @@ uint16_t Machine::OpenPath(const Path& p, uint8_t mode, uint16_t& handle) {
     slot.name = p.canonical;
   }
   handle = static_cast<uint16_t>(h);
-  return 0;
+  return DosError::None;
 }
 
-uint16_t Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
+DosError Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   Path p = Resolve(path);
-  if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
-  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != 0) {
+  if (p.error != DosError::None) return p.error == DosError::InvalidDrive ? DosError::PathNotFound : p.error;
+  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != DosError::None) {
     return f->faults.openError;
   }
   const uint8_t access = mode & 0x07;
-  if (access > 2) return kInvalidAccessCode;
+  if (access > 2) return DosError::InvalidAccessCode;
   if (p.device) return OpenPath(p, access, handle);
-  if (HasWildcard(p.canonical)) return kFileNotFound;
+  if (HasWildcard(p.canonical)) return DosError::FileNotFound;
   auto it = files_.find(p.canonical);
   if (it == files_.end()) {
-    if (directories_.count(p.canonical) != 0 || p.canonical.size() == 3) return kAccessDenied;
-    return DirectoryExists(ParentOf(p.canonical)) ? kFileNotFound : kPathNotFound;
+    if (directories_.count(p.canonical) != 0 || p.canonical.size() == 3) return DosError::AccessDenied;
+    return DirectoryExists(ParentOf(p.canonical)) ? DosError::FileNotFound : DosError::PathNotFound;
   }
-  if (access != 0 && (it->second.attribute & 0x01) != 0) return kAccessDenied;
+  if (access != 0 && (it->second.attribute & 0x01) != 0) return DosError::AccessDenied;
   return OpenPath(p, access, handle);
 }
 
-uint16_t Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
+DosError Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
   Path p = Resolve(path);
-  if (p.error != 0) return p.error == kInvalidDrive ? kPathNotFound : p.error;
-  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != 0) {
+  if (p.error != DosError::None) return p.error == DosError::InvalidDrive ? DosError::PathNotFound : p.error;
+  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != DosError::None) {
     return f->faults.openError;
   }
   if (p.device) return OpenPath(p, 2, handle);
-  if (HasWildcard(p.canonical)) return kPathNotFound;
-  if (directories_.count(p.canonical) != 0 || p.canonical.size() == 3) return kAccessDenied;
-  if (!DirectoryExists(ParentOf(p.canonical))) return kPathNotFound;
+  if (HasWildcard(p.canonical)) return DosError::PathNotFound;
+  if (directories_.count(p.canonical) != 0 || p.canonical.size() == 3) return DosError::AccessDenied;
+  if (!DirectoryExists(ParentOf(p.canonical))) return DosError::PathNotFound;
   auto it = files_.find(p.canonical);
-  if (it != files_.end() && (it->second.attribute & 0x01) != 0) return kAccessDenied;
-  if (FreeHandle() < 0) return kTooManyOpenFiles;
+  if (it != files_.end() && (it->second.attribute & 0x01) != 0) return DosError::AccessDenied;
+  if (FreeHandle() < 0) return DosError::TooManyOpenFiles;
   files_[p.canonical] = File{std::string(), static_cast<uint8_t>(attribute & 0x27)};
   return OpenPath(p, 2, handle);
 }
 
-uint16_t Machine::DosClose(uint16_t handle) {
+DosError Machine::DosClose(uint16_t handle) {
   Handle* h = HandleAt(handle);
-  if (h == nullptr) return kInvalidHandle;
+  if (h == nullptr) return DosError::InvalidHandle;
   *h = Handle{};
-  return 0;
+  return DosError::None;
 }
 
-uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, uint16_t& got) {
+DosError Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, uint16_t& got) {
   ++counters_.readCalls;
   data.clear();
   got = 0;
   Handle* h = HandleAt(handle);
-  if (h == nullptr) return kInvalidHandle;
-  if (h->mode == 1) return kAccessDenied;
+  if (h == nullptr) return DosError::InvalidHandle;
+  if (h->mode == 1) return DosError::AccessDenied;
   FaultState* f = FaultsFor(h->name);
   uint16_t limit = count;
   if (f != nullptr) {
     uint32_t n = ++f->reads;
     if (Fires(f->faults.criticalReadAt, f->faults.criticalReadRepeat, n)) {
-      if (!RaiseCriticalError(false)) return kFailOnInt24;
+      if (!RaiseCriticalError(false)) return DosError::FailOnCriticalError;
       // "Ignore": DOS reports the transfer as done.
       got = count;
       if (h->kind == HandleKind::File) h->position += count;
-      return 0;
+      return DosError::None;
     }
     if (Fires(f->faults.readErrorAt, f->faults.readErrorRepeat, n)) return f->faults.readError;
     if (f->faults.maxBytesPerRead != 0) limit = std::min(limit, f->faults.maxBytesPerRead);
   }
-  if (h->kind != HandleKind::File) return 0;  // devices and stdin: end of input
+  if (h->kind != HandleKind::File) return DosError::None;  // devices and stdin: end of input
   const std::string& file = files_[h->name].data;
   if (h->position < file.size()) {
     size_t n = std::min<size_t>(limit, file.size() - h->position);
@@ -407,13 +393,13 @@ uint16_t Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, 
   h->position += static_cast<uint32_t>(data.size());
   got = static_cast<uint16_t>(data.size());
   counters_.bytesRead += data.size();
-  return 0;
+  return DosError::None;
 }
 
 // CX bytes into the program's near buffer, or into far memory at DS:DX.
-uint16_t Machine::DosRead(uint16_t handle, Registers& r, uint16_t& got) {
+DosError Machine::DosRead(uint16_t handle, Registers& r, uint16_t& got) {
   std::string data;
-  uint16_t err = ReadBytes(handle, r.cx, data, got);
+  DosError err = ReadBytes(handle, r.cx, data, got);
   if (r.nearOut != nullptr) {
     if (!data.empty()) std::memcpy(r.nearOut, data.data(), data.size());
     return err;
@@ -424,21 +410,21 @@ uint16_t Machine::DosRead(uint16_t handle, Registers& r, uint16_t& got) {
   return err;
 }
 
-uint16_t Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written) {
+DosError Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written) {
   ++counters_.writeCalls;
   written = 0;
   Handle* h = HandleAt(handle);
-  if (h == nullptr) return kInvalidHandle;
-  if (h->mode == 0) return kAccessDenied;
+  if (h == nullptr) return DosError::InvalidHandle;
+  if (h->mode == 0) return DosError::AccessDenied;
   FaultState* f = FaultsFor(h->name);
   uint32_t allowed = count;
   if (f != nullptr) {
     uint32_t n = ++f->writes;
     if (Fires(f->faults.criticalWriteAt, f->faults.criticalWriteRepeat, n)) {
-      if (!RaiseCriticalError(true)) return kFailOnInt24;
+      if (!RaiseCriticalError(true)) return DosError::FailOnCriticalError;
       written = count;  // "ignore": reported as written, nothing stored
       if (h->kind == HandleKind::File) h->position += count;
-      return 0;
+      return DosError::None;
     }
     if (Fires(f->faults.writeErrorAt, f->faults.writeErrorRepeat, n)) return f->faults.writeError;
     if (f->faults.diskFullAfter >= 0) {
@@ -469,7 +455,7 @@ uint16_t Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uin
       if (count == 0) {
         // A write of no bytes sets the file's end at the position.
         if (h->position <= kMaxFileBytes) file.resize(h->position, '\0');
-        return 0;
+        return DosError::None;
       }
       if (h->position >= kMaxFileBytes) {
         allowed = 0;
@@ -489,16 +475,16 @@ uint16_t Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uin
   if (f != nullptr) f->written += allowed;
   counters_.bytesWritten += allowed;
   written = static_cast<uint16_t>(allowed);
-  return 0;
+  return DosError::None;
 }
 
-uint16_t Machine::DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
+DosError Machine::DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
   Handle* h = HandleAt(handle);
-  if (h == nullptr) return kInvalidHandle;
-  if (whence > 2) return kInvalidFunction;
+  if (h == nullptr) return DosError::InvalidHandle;
+  if (whence > 2) return DosError::InvalidFunction;
   if (h->kind != HandleKind::File) {
     pos = 0;
-    return 0;
+    return DosError::None;
   }
   uint32_t base = 0;
   if (whence == 1) base = h->position;
@@ -506,17 +492,17 @@ uint16_t Machine::DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint
   // CX:DX is added with 32-bit wrap-around: a negative offset moves back.
   h->position = base + offset;
   pos = h->position;
-  return 0;
+  return DosError::None;
 }
 
-uint16_t Machine::DosTrueName(const char* path, char* out128) {
+DosError Machine::DosTrueName(const char* path, char* out128) {
   Path p = Resolve(path);
-  if (p.error != 0) {
+  if (p.error != DosError::None) {
     out128[0] = 0;
     return p.error;
   }
   std::memcpy(out128, p.canonical.c_str(), p.canonical.size() + 1);
-  return 0;
+  return DosError::None;
 }
 
 // ---- Memory control blocks --------------------------------------------------
@@ -594,10 +580,10 @@ void Machine::JoinFree() {
   }
 }
 
-uint16_t Machine::DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
+DosError Machine::DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
   JoinFree();
   std::vector<MemoryBlock> blocks;
-  if (!WalkChain(blocks)) return kMcbDestroyed;
+  if (!WalkChain(blocks)) return DosError::MemoryBlocksDestroyed;
   uint16_t biggest = 0;
   for (const MemoryBlock& b : blocks) {
     if (b.owner != 0) continue;
@@ -611,30 +597,30 @@ uint16_t Machine::DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& larg
         WriteMcb(b.mcbSegment, b.last, kPsp, paragraphs);
       }
       seg = static_cast<uint16_t>(b.mcbSegment + 1);
-      return 0;
+      return DosError::None;
     }
     biggest = std::max(biggest, b.paragraphs);
   }
   largest = biggest;  // BX is set only when the call fails
-  return kInsufficientMemory;
+  return DosError::InsufficientMemory;
 }
 
-uint16_t Machine::DosFree(uint16_t seg) {
+DosError Machine::DosFree(uint16_t seg) {
   std::vector<MemoryBlock> blocks;
-  if (!WalkChain(blocks)) return kMcbDestroyed;
+  if (!WalkChain(blocks)) return DosError::MemoryBlocksDestroyed;
   for (const MemoryBlock& b : blocks) {
     if (b.mcbSegment + 1 == seg) {
       WriteMcb(b.mcbSegment, b.last, 0, b.paragraphs);
-      return 0;
+      return DosError::None;
     }
   }
-  return kInvalidBlock;
+  return DosError::InvalidBlock;
 }
 
-uint16_t Machine::DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
+DosError Machine::DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
   JoinFree();
   std::vector<MemoryBlock> blocks;
-  if (!WalkChain(blocks)) return kMcbDestroyed;
+  if (!WalkChain(blocks)) return DosError::MemoryBlocksDestroyed;
   for (size_t i = 0; i < blocks.size(); ++i) {
     MemoryBlock b = blocks[i];
     if (b.mcbSegment + 1 != seg) continue;
@@ -646,7 +632,7 @@ uint16_t Machine::DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest
     }
     if (paragraphs > room) {
       largest = static_cast<uint16_t>(room);
-      return kInsufficientMemory;
+      return DosError::InsufficientMemory;
     }
     if (paragraphs == room) {
       WriteMcb(b.mcbSegment, last, b.owner, paragraphs);
@@ -658,9 +644,9 @@ uint16_t Machine::DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest
       WriteMcb(b.mcbSegment, false, b.owner, paragraphs);
     }
     JoinFree();
-    return 0;
+    return DosError::None;
   }
-  return kInvalidBlock;
+  return DosError::InvalidBlock;
 }
 
 // ---- The dispatcher (INT 21h) -----------------------------------------------
@@ -668,9 +654,9 @@ uint16_t Machine::DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest
 namespace {
 
 // Ends a call as DOS does: carry and the error code in AX on failure.
-void Finish(Registers& r, uint16_t err) {
-  r.carry = err != 0;
-  if (err != 0) r.ax = err;
+void Finish(Registers& r, DosError err) {
+  r.carry = err != DosError::None;
+  if (r.carry) r.ax = static_cast<uint16_t>(err);
 }
 
 const char* NearName(const Registers& r) { return static_cast<const char*>(r.nearIn); }
@@ -777,7 +763,7 @@ void Machine::DosService(Registers& r) {
       r.bx = kPsp;
       break;
     default:  // not offered: the function number is invalid
-      Finish(r, kInvalidFunction);
+      Finish(r, DosError::InvalidFunction);
       break;
   }
 }

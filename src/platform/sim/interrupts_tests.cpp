@@ -184,17 +184,17 @@ TEST(Interrupts, CriticalError_AnotherHandlerAboveOurs_ChainsToOursWhichIgnores)
   ChainingHook above;
   above.Install(machine, 0x24);
   uint16_t h = 0;
-  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), 0);
+  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), pc::DosError::None);
   // When a read raises the critical error
   char buf[4];
   uint16_t got = 0;
-  const uint16_t err = pc::DosRead(h, buf, 3, got);
+  const pc::DosError err = pc::DosRead(h, buf, 3, got);
   // Then the other handler saw it (a read: AH bit 0 clear), ours stored 71,
   // and the call ended as after "ignore"
   ASSERT_EQ(above.functions.size(), 1u);
   EXPECT_EQ(above.functions[0] & 1, 0);
   EXPECT_EQ(cell, 71);
-  EXPECT_EQ(err, 0);
+  EXPECT_EQ(err, pc::DosError::None);
   EXPECT_EQ(got, 3);
 }
 

@@ -171,13 +171,13 @@ struct Screen {
 // "At" values are 1-based call numbers, 0 = never; a fault fires on calls
 // at .. at + repeat - 1 (repeat 0 = on every call from `at` on).
 struct FileFaults {
-  uint16_t openError = 0;  // DOS error for every open and create
+  pc::DosError openError = pc::DosError::None;  // for every open and create
   uint32_t readErrorAt = 0;
   uint32_t readErrorRepeat = 1;
-  uint16_t readError = 5;
+  pc::DosError readError = pc::DosError::AccessDenied;
   uint32_t writeErrorAt = 0;
   uint32_t writeErrorRepeat = 1;
-  uint16_t writeError = 5;
+  pc::DosError writeError = pc::DosError::AccessDenied;
   uint16_t maxBytesPerRead = 0;   // short reads: at most this many; 0 = off
   int64_t diskFullAfter = -1;     // writes stop after this many bytes in all
   // A critical error (INT 24h): with the program's handler installed, 71 is
@@ -472,7 +472,7 @@ class Machine {
     int64_t written = 0;
   };
   struct Path {
-    uint16_t error = 0;
+    pc::DosError error = pc::DosError::None;
     std::string canonical;
     bool device = false;
     std::string deviceName;
@@ -519,17 +519,17 @@ class Machine {
   void KeyboardService(Registers& r);
   void DosService(Registers& r);
   // The DOS functions behind DosService: each returns the DOS error code.
-  uint16_t DosCurrentDirectory(uint8_t drive, char* out64);
-  uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle);
-  uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
-  uint16_t DosClose(uint16_t handle);
-  uint16_t DosRead(uint16_t handle, Registers& r, uint16_t& got);
-  uint16_t DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written);
-  uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos);
-  uint16_t DosTrueName(const char* path, char* out128);
-  uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
-  uint16_t DosFree(uint16_t seg);
-  uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
+  pc::DosError DosCurrentDirectory(uint8_t drive, char* out64);
+  pc::DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle);
+  pc::DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
+  pc::DosError DosClose(uint16_t handle);
+  pc::DosError DosRead(uint16_t handle, Registers& r, uint16_t& got);
+  pc::DosError DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written);
+  pc::DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos);
+  pc::DosError DosTrueName(const char* path, char* out128);
+  pc::DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
+  pc::DosError DosFree(uint16_t seg);
+  pc::DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
   [[noreturn]] void DosExit(uint8_t code);
   // Raises a critical error through vector 24h, as DOS does: true when the
   // handler answered "ignore" (the call then ends as if done), false when
@@ -542,10 +542,10 @@ class Machine {
   // Function 3Fh up to the transfer: data receives the bytes to store, got
   // the count reported (more than data holds after an ignored critical
   // error).
-  uint16_t ReadBytes(uint16_t handle, uint16_t count, std::string& data,
+  pc::DosError ReadBytes(uint16_t handle, uint16_t count, std::string& data,
                      uint16_t& got);
   int FreeHandle() const;
-  uint16_t OpenPath(const Path& p, uint8_t mode, uint16_t& handle);
+  pc::DosError OpenPath(const Path& p, uint8_t mode, uint16_t& handle);
   // MCB helpers.
   bool WalkChain(std::vector<MemoryBlock>& out) const;
   void WriteMcb(uint16_t mcbSeg, bool last, uint16_t owner, uint16_t paras);

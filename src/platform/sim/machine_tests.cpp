@@ -378,27 +378,27 @@ TEST(MachineDos, TrueName_NameTable_GivesCanonicalFormOrError) {
   machine.AddDirectory("D:\\");
   struct Case {
     const char* in;
-    uint16_t error;
+    pc::DosError error;
     const char* out;
   };
   const Case cases[] = {
-      {"readme.txt", 0, "C:\\DOCS\\README.TXT"},
-      {"..\\a.b", 0, "C:\\A.B"},
-      {"C:/x/./y/../z.txt", 0, "C:\\X\\Z.TXT"},
-      {"\\longfilename.text", 0, "C:\\LONGFILE.TEX"},
-      {"d:file", 0, "D:\\FILE"},
-      {"prn", 0, "C:/PRN"},
-      {"C:\\TEMP\\lpt1.txt", 0, "C:/LPT1"},
-      {"nul", 0, "C:/NUL"},
-      {"\\..", 3, ""},
-      {"a<b", 3, ""},
-      {"q:\\x", 15, ""},
+      {"readme.txt", pc::DosError::None, "C:\\DOCS\\README.TXT"},
+      {"..\\a.b", pc::DosError::None, "C:\\A.B"},
+      {"C:/x/./y/../z.txt", pc::DosError::None, "C:\\X\\Z.TXT"},
+      {"\\longfilename.text", pc::DosError::None, "C:\\LONGFILE.TEX"},
+      {"d:file", pc::DosError::None, "D:\\FILE"},
+      {"prn", pc::DosError::None, "C:/PRN"},
+      {"C:\\TEMP\\lpt1.txt", pc::DosError::None, "C:/LPT1"},
+      {"nul", pc::DosError::None, "C:/NUL"},
+      {"\\..", pc::DosError::PathNotFound, ""},
+      {"a<b", pc::DosError::PathNotFound, ""},
+      {"q:\\x", pc::DosError::InvalidDrive, ""},
   };
   for (const Case& c : cases) {
     // When function 60h canonicalises the name
     char out[128];
     std::memset(out, 'x', sizeof out);
-    uint16_t err = pc::DosTrueName(c.in, out);
+    pc::DosError err = pc::DosTrueName(c.in, out);
     // Then it gives the canonical form or the DOS error with an empty result
     EXPECT_EQ(err, c.error) << c.in;
     EXPECT_STREQ(out, c.out) << c.in;
@@ -411,29 +411,29 @@ TEST(MachineDos, OpenReadSeek_OrdinaryUse_BehaveAsDos) {
   machine.AddFile("C:\\DATA.BIN", "0123456789");
   machine.AddFile("C:\\RO.TXT", "r", 0x21);
   uint16_t h = 0;
-  ASSERT_EQ(pc::DosOpen("data.bin", 0, h), 0);
+  ASSERT_EQ(pc::DosOpen("data.bin", 0, h), pc::DosError::None);
   char buf[16] = {};
   uint16_t got = 0;
   uint16_t written = 0;
   uint32_t pos = 0;
   // When it is read, seeked from the end and written through a read handle
-  EXPECT_EQ(pc::DosRead(h, buf, 4, got), 0);
+  EXPECT_EQ(pc::DosRead(h, buf, 4, got), pc::DosError::None);
   EXPECT_EQ(std::string(buf, got), "0123");
-  EXPECT_EQ(pc::DosSeek(h, 2, static_cast<uint32_t>(-3), pos), 0);
+  EXPECT_EQ(pc::DosSeek(h, 2, static_cast<uint32_t>(-3), pos), pc::DosError::None);
   EXPECT_EQ(pos, 7u);
-  EXPECT_EQ(pc::DosRead(h, buf, 16, got), 0);
+  EXPECT_EQ(pc::DosRead(h, buf, 16, got), pc::DosError::None);
   EXPECT_EQ(std::string(buf, got), "789");
-  EXPECT_EQ(pc::DosRead(h, buf, 16, got), 0);
+  EXPECT_EQ(pc::DosRead(h, buf, 16, got), pc::DosError::None);
   EXPECT_EQ(got, 0);
   // Then writing on the read-only handle fails with 5
-  EXPECT_EQ(pc::DosWrite(h, "x", 1, written), 5);
-  EXPECT_EQ(pc::DosClose(h), 0);
-  EXPECT_EQ(pc::DosClose(h), 6);
+  EXPECT_EQ(pc::DosWrite(h, "x", 1, written), pc::DosError::AccessDenied);
+  EXPECT_EQ(pc::DosClose(h), pc::DosError::None);
+  EXPECT_EQ(pc::DosClose(h), pc::DosError::InvalidHandle);
   // And the other errors are DOS's
-  EXPECT_EQ(pc::DosOpen("C:\\NONE.TXT", 0, h), 2);
-  EXPECT_EQ(pc::DosOpen("C:\\NODIR\\A.TXT", 0, h), 3);
-  EXPECT_EQ(pc::DosOpen("RO.TXT", 1, h), 5);
-  EXPECT_EQ(pc::DosCreate("RO.TXT", 0x20, h), 5);
+  EXPECT_EQ(pc::DosOpen("C:\\NONE.TXT", 0, h), pc::DosError::FileNotFound);
+  EXPECT_EQ(pc::DosOpen("C:\\NODIR\\A.TXT", 0, h), pc::DosError::PathNotFound);
+  EXPECT_EQ(pc::DosOpen("RO.TXT", 1, h), pc::DosError::AccessDenied);
+  EXPECT_EQ(pc::DosCreate("RO.TXT", 0x20, h), pc::DosError::AccessDenied);
   EXPECT_EQ(machine.OpenHandleCount(), 5u);
 }
 
@@ -445,15 +445,15 @@ TEST(MachineDos, CreateAndWrite_ExistingFile_TruncatedThenExtendedOrCut) {
   uint16_t written = 0;
   uint32_t pos = 0;
   // When it is created anew, written beyond its end and cut with a 0-byte write
-  ASSERT_EQ(pc::DosCreate("C:\\OUT.TXT", 0x20, h), 0);
+  ASSERT_EQ(pc::DosCreate("C:\\OUT.TXT", 0x20, h), pc::DosError::None);
   EXPECT_EQ(machine.FileContents("C:\\OUT.TXT"), "");
-  EXPECT_EQ(pc::DosWrite(h, "abcdef", 6, written), 0);
-  EXPECT_EQ(pc::DosSeek(h, 0, 8, pos), 0);
-  EXPECT_EQ(pc::DosWrite(h, "Z", 1, written), 0);
+  EXPECT_EQ(pc::DosWrite(h, "abcdef", 6, written), pc::DosError::None);
+  EXPECT_EQ(pc::DosSeek(h, 0, 8, pos), pc::DosError::None);
+  EXPECT_EQ(pc::DosWrite(h, "Z", 1, written), pc::DosError::None);
   // Then the gap is zeros
   EXPECT_EQ(machine.FileContents("C:\\OUT.TXT"), std::string("abcdef\0\0Z", 9));
-  EXPECT_EQ(pc::DosSeek(h, 0, 3, pos), 0);
-  EXPECT_EQ(pc::DosWrite(h, "", 0, written), 0);
+  EXPECT_EQ(pc::DosSeek(h, 0, 3, pos), pc::DosError::None);
+  EXPECT_EQ(pc::DosWrite(h, "", 0, written), pc::DosError::None);
   EXPECT_EQ(machine.FileContents("C:\\OUT.TXT"), "abc");
   EXPECT_EQ(machine.FileAttribute("C:\\OUT.TXT"), 0x20);
 }
@@ -464,8 +464,8 @@ TEST(MachineDos, Write_Devices_OutputCaptured) {
   uint16_t written = 0;
   uint16_t prn = 0;
   uint16_t nul = 0;
-  ASSERT_EQ(pc::DosCreate("PRN", 0, prn), 0);
-  ASSERT_EQ(pc::DosOpen("C:\\NUL", 1, nul), 0);
+  ASSERT_EQ(pc::DosCreate("PRN", 0, prn), pc::DosError::None);
+  ASSERT_EQ(pc::DosOpen("C:\\NUL", 1, nul), pc::DosError::None);
   // When text goes to stdout, handle 4, PRN and NUL
   pc::DosWrite(1, "hello\r\n", 7, written);
   pc::DosWrite(4, "a", 1, written);
@@ -483,36 +483,36 @@ TEST(MachineDos, ReadWrite_InjectedFaults_FireOnTheirCalls) {
   machine.AddFile("C:\\F.DAT", std::string(100, 'x'));
   sim::FileFaults faults;
   faults.readErrorAt = 2;
-  faults.readError = 30;
+  faults.readError = pc::DosError::ReadFault;
   faults.maxBytesPerRead = 7;
   faults.writeErrorAt = 1;
-  faults.writeError = 29;
+  faults.writeError = pc::DosError::WriteFault;
   faults.diskFullAfter = 5;
   machine.SetFaults("f.dat", faults);
   uint16_t h = 0;
   uint16_t got = 0;
   char buf[64];
-  ASSERT_EQ(pc::DosOpen("C:\\F.DAT", 2, h), 0);
+  ASSERT_EQ(pc::DosOpen("C:\\F.DAT", 2, h), pc::DosError::None);
   // When it is read three times and written three times
-  EXPECT_EQ(pc::DosRead(h, buf, 50, got), 0);
+  EXPECT_EQ(pc::DosRead(h, buf, 50, got), pc::DosError::None);
   EXPECT_EQ(got, 7);
-  EXPECT_EQ(pc::DosRead(h, buf, 50, got), 30);
-  EXPECT_EQ(pc::DosRead(h, buf, 50, got), 0);
+  EXPECT_EQ(pc::DosRead(h, buf, 50, got), pc::DosError::ReadFault);
+  EXPECT_EQ(pc::DosRead(h, buf, 50, got), pc::DosError::None);
   EXPECT_EQ(got, 7);
-  EXPECT_EQ(pc::DosWrite(h, "abc", 3, got), 29);
-  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), 0);
+  EXPECT_EQ(pc::DosWrite(h, "abc", 3, got), pc::DosError::WriteFault);
+  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), pc::DosError::None);
   EXPECT_EQ(got, 4);
-  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), 0);
+  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), pc::DosError::None);
   // Then only the nth call failed, reads are short and the disk fills
   EXPECT_EQ(got, 1);
-  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), 0);
+  EXPECT_EQ(pc::DosWrite(h, "abcd", 4, got), pc::DosError::None);
   EXPECT_EQ(got, 0);
   // And an open error applies to every open and create of the name
   sim::FileFaults openFault;
-  openFault.openError = 4;
+  openFault.openError = pc::DosError::TooManyOpenFiles;
   machine.SetFaults("C:\\F.DAT", openFault);
-  EXPECT_EQ(pc::DosOpen("F.DAT", 0, h), 4);
-  EXPECT_EQ(pc::DosCreate("F.DAT", 0, h), 4);
+  EXPECT_EQ(pc::DosOpen("F.DAT", 0, h), pc::DosError::TooManyOpenFiles);
+  EXPECT_EQ(pc::DosCreate("F.DAT", 0, h), pc::DosError::TooManyOpenFiles);
 }
 
 TEST(MachineDos, CriticalError_OwnHandler_Stores71AndIgnores) {
@@ -529,9 +529,9 @@ TEST(MachineDos, CriticalError_OwnHandler_Stores71AndIgnores) {
   EXPECT_EQ(machine.Vector(0x24), machine.CriticalHookVector());
   uint16_t written = 0;
   // When the program writes
-  EXPECT_EQ(pc::DosWrite(4, "ab", 2, written), 0);
+  EXPECT_EQ(pc::DosWrite(4, "ab", 2, written), pc::DosError::None);
   EXPECT_EQ(cell, 0);
-  EXPECT_EQ(pc::DosWrite(4, "cd", 2, written), 0);
+  EXPECT_EQ(pc::DosWrite(4, "cd", 2, written), pc::DosError::None);
   // Then the handler stored 71 and the call ended as after "ignore"
   EXPECT_EQ(cell, 71);
   EXPECT_EQ(written, 2);
@@ -540,7 +540,7 @@ TEST(MachineDos, CriticalError_OwnHandler_Stores71AndIgnores) {
   pc::UnhookCriticalError();
   EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
   cell = 0;
-  EXPECT_EQ(pc::DosWrite(4, "ef", 2, written), 83);
+  EXPECT_EQ(pc::DosWrite(4, "ef", 2, written), pc::DosError::FailOnCriticalError);
   EXPECT_EQ(cell, 0);
 }
 
@@ -573,7 +573,7 @@ TEST(MachineDos, BreakCheck_WhenDosLooks_EchoesAndEndsUnlessTheHandlerIsOurs) {
     machine.SetBreakChecking(c.checking);
     if (c.hooked) pc::HookBreak();
     uint16_t h = 0;
-    ASSERT_EQ(pc::DosOpen("D.BIN", 0, h), 0) << c.name;
+    ASSERT_EQ(pc::DosOpen("D.BIN", 0, h), pc::DosError::None) << c.name;
     if (c.pending == Pending::CtrlC) machine.StoreKey(3, 0x2E);
     if (c.pending == Pending::BiosFlag) machine.Poke(0x40, 0x71, 0x80);
     // When the program reads the file or writes to stdout
@@ -660,11 +660,11 @@ TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
   uint16_t h = 0;
   uint16_t got = 0;
   char buf[4];
-  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), 0);
+  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), pc::DosError::None);
   // When the read raises the critical error
-  uint16_t err = pc::DosRead(h, buf, 3, got);
+  pc::DosError err = pc::DosRead(h, buf, 3, got);
   // Then DOS's own handling fails it, and unhooking restores DOS's vector
-  EXPECT_EQ(err, 83);
+  EXPECT_EQ(err, pc::DosError::FailOnCriticalError);
   EXPECT_EQ(cell, 0);
   pc::UnhookCriticalError();
   EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
@@ -699,7 +699,7 @@ TEST(MachineDos, DosExit_OpenFile_ThrowsCodeAndClosesHandles) {
   sim::Machine machine;
   machine.AddFile("C:\\A", "");
   uint16_t h = 0;
-  ASSERT_EQ(pc::DosOpen("A", 0, h), 0);
+  ASSERT_EQ(pc::DosOpen("A", 0, h), pc::DosError::None);
   // When the program exits with code 3
   try {
     pc::DosExit(3);
@@ -734,24 +734,24 @@ TEST(MachineMemory, AllocateFreeResize_Sequence_KeepTheChain) {
   uint16_t largest = 0;
   // When blocks are allocated, one is too large, and blocks are freed,
   // grown and shrunk
-  ASSERT_EQ(pc::DosAllocate(0x100, a, largest), 0);
-  ASSERT_EQ(pc::DosAllocate(0x200, b, largest), 0);
+  ASSERT_EQ(pc::DosAllocate(0x100, a, largest), pc::DosError::None);
+  ASSERT_EQ(pc::DosAllocate(0x200, b, largest), pc::DosError::None);
   EXPECT_EQ(b, a + 0x101);
-  EXPECT_EQ(pc::DosAllocate(0x1000, c, largest), 8);
+  EXPECT_EQ(pc::DosAllocate(0x1000, c, largest), pc::DosError::InsufficientMemory);
   EXPECT_EQ(largest, 0x1000 - 0x100 - 0x200 - 2);  // two MCBs came in
   ExpectChainIntact(machine);
   // Then the freed first block is found again, and blocks reach memory
-  ASSERT_EQ(pc::DosFree(a), 0);
-  EXPECT_EQ(pc::DosFree(a + 1), 9);
-  ASSERT_EQ(pc::DosAllocate(0x80, c, largest), 0);
+  ASSERT_EQ(pc::DosFree(a), pc::DosError::None);
+  EXPECT_EQ(pc::DosFree(a + 1), pc::DosError::InvalidBlock);
+  ASSERT_EQ(pc::DosAllocate(0x80, c, largest), pc::DosError::None);
   EXPECT_EQ(c, a);
   pc::PokeWord(c, 0x7FE, 0xBEEF);
   EXPECT_EQ(machine.PeekWord(c, 0x7FE), 0xBEEF);
   // c can grow into the free rest of a's old block, but not beyond: b follows
-  EXPECT_EQ(pc::DosResize(c, 0x101, largest), 8);
+  EXPECT_EQ(pc::DosResize(c, 0x101, largest), pc::DosError::InsufficientMemory);
   EXPECT_EQ(largest, 0x100);
-  ASSERT_EQ(pc::DosResize(b, 0x20, largest), 0);
-  ASSERT_EQ(pc::DosResize(b, 0x300, largest), 0);
+  ASSERT_EQ(pc::DosResize(b, 0x20, largest), pc::DosError::None);
+  ASSERT_EQ(pc::DosResize(b, 0x300, largest), pc::DosError::None);
   ExpectChainIntact(machine);
   EXPECT_EQ(machine.LargestFreeBlock(), 0x1000 - 0x80 - 0x7F - 0x300 - 3);
 }
@@ -762,13 +762,13 @@ TEST(MachineMemory, ResizeAndFree_ProgramBlock_FreeSpaceJoins) {
   uint16_t a = 0;
   uint16_t largest = 0;
   const uint16_t before = machine.LargestFreeBlock();
-  ASSERT_EQ(pc::DosAllocate(0x10, a, largest), 0);
+  ASSERT_EQ(pc::DosAllocate(0x10, a, largest), pc::DosError::None);
   // When the program block shrinks, the block is freed and all memory is
   // asked for
-  ASSERT_EQ(pc::DosResize(machine.PspSegment(), 0x800, largest), 0);
-  ASSERT_EQ(pc::DosFree(a), 0);
+  ASSERT_EQ(pc::DosResize(machine.PspSegment(), 0x800, largest), pc::DosError::None);
+  ASSERT_EQ(pc::DosFree(a), pc::DosError::None);
   uint16_t all = 0;
-  EXPECT_EQ(pc::DosAllocate(0xFFFF, all, largest), 8);
+  EXPECT_EQ(pc::DosAllocate(0xFFFF, all, largest), pc::DosError::InsufficientMemory);
   // Then the free space joined into one block that includes the program's
   // released paragraphs
   EXPECT_EQ(largest, before + 0x800);
@@ -782,7 +782,7 @@ TEST(MachineMemory, Allocate_BrokenChain_FailsWithError7) {
   uint16_t seg = 0;
   uint16_t largest = 0;
   // When memory is asked for, Then DOS reports the destroyed chain
-  EXPECT_EQ(pc::DosAllocate(1, seg, largest), 7);
+  EXPECT_EQ(pc::DosAllocate(1, seg, largest), pc::DosError::MemoryBlocksDestroyed);
 }
 
 // ---- Fixture ------------------------------------------------------------------

@@ -29,10 +29,10 @@ void ToBios(const sim::Registers& r, BiosRegs& regs) {
   regs.carry = r.carry;
 }
 
-// INT 21h; returns the DOS error code (AX when carry is set), else 0.
-uint16_t CallDos(sim::Registers& r) {
+// INT 21h; returns the DOS error code (AX when carry is set), else None.
+DosError CallDos(sim::Registers& r) {
   sim::Current().Interrupt(0x21, r);
-  return r.carry ? r.ax : 0;
+  return r.carry ? static_cast<DosError>(r.ax) : DosError::None;
 }
 
 sim::Registers DosCall(uint16_t ax) {
@@ -163,93 +163,93 @@ uint8_t DosCurrentDrive() {
   return r.al();
 }
 
-uint16_t DosCurrentDirectory(uint8_t drive, char* out64) {
+DosError DosCurrentDirectory(uint8_t drive, char* out64) {
   sim::Registers r = DosCall(0x4700);
   r.dx = drive;
   r.nearOut = out64;
-  uint16_t err = CallDos(r);
-  if (err != 0) out64[0] = 0;
+  DosError err = CallDos(r);
+  if (err != DosError::None) out64[0] = 0;
   return err;
 }
 
-uint16_t DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
+DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   sim::Registers r = DosCall(static_cast<uint16_t>(0x3D00 | mode));
   r.nearIn = path;
-  uint16_t err = CallDos(r);
-  if (err == 0) handle = r.ax;
+  DosError err = CallDos(r);
+  if (err == DosError::None) handle = r.ax;
   return err;
 }
 
-uint16_t DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
+DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
   sim::Registers r = DosCall(0x3C00);
   r.cx = attribute;
   r.nearIn = path;
-  uint16_t err = CallDos(r);
-  if (err == 0) handle = r.ax;
+  DosError err = CallDos(r);
+  if (err == DosError::None) handle = r.ax;
   return err;
 }
 
-uint16_t DosClose(uint16_t handle) {
+DosError DosClose(uint16_t handle) {
   sim::Registers r = DosCall(0x3E00);
   r.bx = handle;
   return CallDos(r);
 }
 
-uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
+DosError DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   sim::Registers r = DosCall(0x3F00);
   r.bx = handle;
   r.cx = count;
   r.nearOut = buffer;
-  uint16_t err = CallDos(r);
-  got = err == 0 ? r.ax : 0;
+  DosError err = CallDos(r);
+  got = err == DosError::None ? r.ax : 0;
   return err;
 }
 
-uint16_t DosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count, uint16_t& got) {
+DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count, uint16_t& got) {
   sim::Registers r = DosCall(0x3F00);
   r.bx = handle;
   r.cx = count;
   r.ds = seg;
   r.dx = off;
-  uint16_t err = CallDos(r);
-  got = err == 0 ? r.ax : 0;
+  DosError err = CallDos(r);
+  got = err == DosError::None ? r.ax : 0;
   return err;
 }
 
-uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written) {
+DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written) {
   sim::Registers r = DosCall(0x4000);
   r.bx = handle;
   r.cx = count;
   r.nearIn = buffer;
-  uint16_t err = CallDos(r);
-  written = err == 0 ? r.ax : 0;
+  DosError err = CallDos(r);
+  written = err == DosError::None ? r.ax : 0;
   return err;
 }
 
-uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
+DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
   sim::Registers r = DosCall(static_cast<uint16_t>(0x4200 | whence));
   r.bx = handle;
   r.cx = static_cast<uint16_t>(offset >> 16);
   r.dx = static_cast<uint16_t>(offset);
-  uint16_t err = CallDos(r);
-  if (err == 0) pos = static_cast<uint32_t>(r.dx) << 16 | r.ax;
+  DosError err = CallDos(r);
+  if (err == DosError::None) pos = static_cast<uint32_t>(r.dx) << 16 | r.ax;
   return err;
 }
 
-uint16_t DosTrueName(const char* path, char* out128) {
+DosError DosTrueName(const char* path, char* out128) {
   sim::Registers r = DosCall(0x6000);
   r.nearIn = path;
   r.nearOut = out128;
-  uint16_t err = CallDos(r);
-  if (err != 0) out128[0] = 0;
+  DosError err = CallDos(r);
+  if (err != DosError::None) out128[0] = 0;
   return err;
 }
 
-uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
+DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
   sim::Registers r = DosCall(0x4800);
   r.bx = paragraphs;
-  uint16_t err = CallDos(r);
-  if (err == 0) {
+  DosError err = CallDos(r);
+  if (err == DosError::None) {
     seg = r.ax;
   } else {
     largest = r.bx;
@@ -257,18 +257,18 @@ uint16_t DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
   return err;
 }
 
-uint16_t DosFree(uint16_t seg) {
+DosError DosFree(uint16_t seg) {
   sim::Registers r = DosCall(0x4900);
   r.es = seg;
   return CallDos(r);
 }
 
-uint16_t DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
+DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
   sim::Registers r = DosCall(0x4A00);
   r.es = seg;
   r.bx = paragraphs;
-  uint16_t err = CallDos(r);
-  if (err != 0) largest = r.bx;
+  DosError err = CallDos(r);
+  if (err != DosError::None) largest = r.bx;
   return err;
 }
 

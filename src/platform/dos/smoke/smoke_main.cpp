@@ -114,44 +114,44 @@ void CheckStart() {
   Check(static_cast<uint8_t>(pc::DosVersion()) >= 3, "DOS 3 or later");
   Check(pc::DosCurrentDrive() < 26, "current drive");
   char dir[64];
-  Check(pc::DosCurrentDirectory(0, dir) == 0, "current directory");
+  Check(pc::DosCurrentDirectory(0, dir) == pc::DosError::None, "current directory");
 }
 
 void CheckOwnFile(uint32_t& fileBytes) {
   char path[128];
   Check(OwnPath(path), "own path from the environment");
   char canonical[128];
-  Check(pc::DosTrueName(path, canonical) == 0 && canonical[1] == ':', "true name");
+  Check(pc::DosTrueName(path, canonical) == pc::DosError::None && canonical[1] == ':', "true name");
   uint16_t handle = 0;
-  Check(pc::DosOpen(path, 0, handle) == 0, "open own file");
+  Check(pc::DosOpen(path, 0, handle) == pc::DosError::None, "open own file");
   uint8_t head[32];
   uint16_t got = 0;
-  Check(pc::DosRead(handle, head, 32, got) == 0 && got == 32 && head[0] == 'M' && head[1] == 'Z',
+  Check(pc::DosRead(handle, head, 32, got) == pc::DosError::None && got == 32 && head[0] == 'M' && head[1] == 'Z',
         "read MZ header");
   uint32_t pos = 0;
-  Check(pc::DosSeek(handle, 2, 0, pos) == 0, "seek to end");
+  Check(pc::DosSeek(handle, 2, 0, pos) == pc::DosError::None, "seek to end");
   fileBytes = pos;
   uint32_t declared = static_cast<uint32_t>(LoadLe16(head + 4)) * 512u;
   if (LoadLe16(head + 2) != 0) declared -= 512u - LoadLe16(head + 2);
   // Bytes behind the image (a document) are the file's, not the program's.
   Check(pos >= declared && declared > 0, "file holds the image the header declares");
-  Check(pc::DosSeek(handle, 0, 0x10, pos) == 0 && pos == 0x10, "seek from start");
-  Check(pc::DosSeek(handle, 1, 4, pos) == 0 && pos == 0x14, "seek from current");
-  Check(pc::DosRead(handle, head, 16, got) == 0 && got == 16, "read after seek");
+  Check(pc::DosSeek(handle, 0, 0x10, pos) == pc::DosError::None && pos == 0x10, "seek from start");
+  Check(pc::DosSeek(handle, 1, 4, pos) == pc::DosError::None && pos == 0x14, "seek from current");
+  Check(pc::DosRead(handle, head, 16, got) == pc::DosError::None && got == 16, "read after seek");
   // Far read of the same bytes into a DOS block, compared with the near copy.
   uint16_t seg = 0;
   uint16_t largest = 0;
-  Check(pc::DosAllocate(2, seg, largest) == 0, "allocate for far read");
+  Check(pc::DosAllocate(2, seg, largest) == pc::DosError::None, "allocate for far read");
   pc::DosSeek(handle, 0, 0x14, pos);
   uint16_t gotFar = 0;
-  Check(pc::DosReadFar(handle, seg, 3, 16, gotFar) == 0 && gotFar == 16, "far read");
+  Check(pc::DosReadFar(handle, seg, 3, 16, gotFar) == pc::DosError::None && gotFar == 16, "far read");
   uint8_t far[16];
   pc::CopyFromFar(far, seg, 3, 16);
   Check(memcmp(far, head, 16) == 0, "far read gives the same bytes");
-  Check(pc::DosFree(seg) == 0, "free");
-  Check(pc::DosRead(0xEE, head, 1, got) == 6, "read of a bad handle gives error 6");
-  Check(pc::DosClose(handle) == 0, "close");
-  Check(pc::DosOpen("NOSUCH.XYZ", 0, handle) == 2, "open of a missing file gives error 2");
+  Check(pc::DosFree(seg) == pc::DosError::None, "free");
+  Check(pc::DosRead(0xEE, head, 1, got) == pc::DosError::InvalidHandle, "read of a bad handle gives error 6");
+  Check(pc::DosClose(handle) == pc::DosError::None, "close");
+  Check(pc::DosOpen("NOSUCH.XYZ", 0, handle) == pc::DosError::FileNotFound, "open of a missing file gives error 2");
 }
 
 void CheckMemory() {
@@ -159,9 +159,9 @@ void CheckMemory() {
   uint16_t largest = 0;
   // The program block holds exactly what the program needs, so DOS has
   // room for a full 64 KB block.
-  Check(pc::DosAllocate(0x1000, seg, largest) == 0, "allocate 64 KB");
+  Check(pc::DosAllocate(0x1000, seg, largest) == pc::DosError::None, "allocate 64 KB");
   uint16_t big = 0;
-  Check(pc::DosAllocate(0xFFFF, big, largest) == 8 && largest >= 0x1000,
+  Check(pc::DosAllocate(0xFFFF, big, largest) == pc::DosError::InsufficientMemory && largest >= 0x1000,
         "oversized allocation fails with the largest block");
   Print("largest free block in paragraphs:");
   PrintHex(largest);
@@ -182,12 +182,12 @@ void CheckMemory() {
   Check(pc::PeekByte(seg, 0xFFFF) == 0x44 && pc::PeekByte(seg, 0) == 0x33, "word store at FFFFh wraps");
   pc::PokeWord(seg, 0x100, 0xBEEF);
   Check(pc::PeekWord(seg, 0x100) == 0xBEEF && pc::PeekByte(seg, 0x101) == 0xBE, "word store and load");
-  Check(pc::DosResize(seg, 0x800, largest) == 0, "shrink a block");
-  Check(pc::DosResize(seg, 0xFFFF, largest) == 8 && largest >= 0x800, "oversized resize fails with the largest");
-  Check(pc::DosFree(seg) == 0, "free 64 KB");
+  Check(pc::DosResize(seg, 0x800, largest) == pc::DosError::None, "shrink a block");
+  Check(pc::DosResize(seg, 0xFFFF, largest) == pc::DosError::InsufficientMemory && largest >= 0x800, "oversized resize fails with the largest");
+  Check(pc::DosFree(seg) == pc::DosError::None, "free 64 KB");
   // The paragraph below our code segment is inside the PSP, not a memory
   // control block: DOS refuses it, and the error comes back.
-  Check(pc::DosFree(CodeSegment()) == 9, "free of a non-block gives error 9");
+  Check(pc::DosFree(CodeSegment()) == pc::DosError::InvalidBlock, "free of a non-block gives error 9");
 }
 
 void CheckKeyboard() {
@@ -324,8 +324,8 @@ void CheckBreakKeys() {
   pc::KeyboardBios(r);
   uint16_t written = 0;
   uint16_t handle = 0;
-  Check(pc::DosOpen("NUL", 1, handle) == 0 && pc::DosWrite(handle, "x", 1, written) == 0 &&
-            pc::DosClose(handle) == 0,
+  Check(pc::DosOpen("NUL", 1, handle) == pc::DosError::None && pc::DosWrite(handle, "x", 1, written) == pc::DosError::None &&
+            pc::DosClose(handle) == pc::DosError::None,
         "DOS calls with Ctrl+C waiting");
   r = pc::BiosRegs{};
   r.ax = 0x0100;
