@@ -258,10 +258,10 @@ TEST_F(PrintTest, PrintDialog_Drawn_MatchesGoldenScreen) {
   // Then the box, title, labels and offered fields stand where they belong,
   // the cursor on field 1; then the prompt with the cursor at row 25, 40
   ASSERT_EQ(machine().Snapshots().size(), 2u);
-  EXPECT_TRUE(golden::MatchesGolden(Snapshot(0), "print_dialog"));
+  EXPECT_TRUE(golden::MatchesGolden(Snapshot(0), "print_dialog_manual"));
   EXPECT_EQ(Snapshot(0).CursorRow(), 10);
   EXPECT_EQ(Snapshot(0).CursorCol(), 41);
-  EXPECT_TRUE(golden::MatchesGolden(Snapshot(1), "print_confirm"));
+  EXPECT_TRUE(golden::MatchesGolden(Snapshot(1), "print_confirm_manual"));
   EXPECT_EQ(Snapshot(1).CursorRow(), 25);
   EXPECT_EQ(Snapshot(1).CursorCol(), 40);
   EXPECT_FALSE(Snapshot(1).CursorHidden());

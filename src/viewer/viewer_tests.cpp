@@ -595,11 +595,75 @@ TEST_F(ViewerTest, RunViewer_NavigationAndColours_MatchGoldenScreens) {
   // Then each screen is the one on file
   const auto& shots = m->Snapshots();
   ASSERT_EQ(shots.size(), 5u);
-  EXPECT_TRUE(golden::MatchesGolden(shots[0], "viewer_home"));
-  EXPECT_TRUE(golden::MatchesGolden(shots[1], "viewer_pgdn"));
-  EXPECT_TRUE(golden::MatchesGolden(shots[2], "viewer_end"));
-  EXPECT_TRUE(golden::MatchesGolden(shots[3], "viewer_tab"));
-  EXPECT_TRUE(golden::MatchesGolden(shots[4], "viewer_colours"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[0], "wide_lines_home"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[1], "wide_lines_pgdn"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[2], "wide_lines_end"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[3], "wide_lines_tab"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[4], "wide_lines_colours"));
+}
+
+// ---- The same screens as in DOSBox -----------------------------------------------------
+
+// The documents of the DOS viewer case (tests/dos/cases/viewer.sh), packed
+// from the same text with the same options.
+selfdoc::PackOptions DosViewerOptions() {
+  selfdoc::PackOptions options;
+  options.title = "Viewer Test";
+  options.subtitle = "viewer";
+  options.linesPerPage = 20;
+  options.separatorRule = true;
+  return options;
+}
+
+selfdoc::PackOptions DosColourOptions() {
+  selfdoc::PackOptions options;
+  options.title = "Colour Test";
+  options.linesPerPage = 20;
+  options.monoAttr = 0x0F;
+  options.colorAttr = 0x1E;
+  return options;
+}
+
+TEST_F(ViewerTest, RunViewer_DosViewerCase_MatchesTheDosGoldenScreens) {
+  // Given the DOS case's document on a colour VGA (DOSBox's svga_s3)
+  // When the case's keys come, a snapshot after each as DOSTEST takes them
+  for (int16_t k : {int16_t{'1'}, key::PgDn, key::End, key::Home, key::Tab, int16_t{'F'},
+                    int16_t{'B'}}) {
+    m->AddKey(k);
+    m->AddSnapshot();
+  }
+  m->AddKeys({key::Esc, '1'});
+  m->AddSnapshot();
+  RunDocument(fixture::PackText("viewer.txt", DosViewerOptions()), {});
+  // Then each screen is the one DOSBox shows, from the same golden file
+  const auto& shots = m->Snapshots();
+  ASSERT_EQ(shots.size(), 8u);
+  const char* const goldens[] = {"viewer_top", "viewer_pgdn", "viewer_end",  "viewer_top",
+                                 "viewer_tab", "viewer_fore", "viewer_back", "viewer_back"};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_TRUE(golden::MatchesGolden(shots[i], goldens[i])) << "snapshot " << i + 1;
+  }
+}
+
+TEST_F(ViewerTest, RunViewer_DosColourCase_MatchesTheDosGoldenScreens) {
+  const struct {
+    sim::Adapter adapter;
+    const char* golden;
+  } cases[] = {
+      {sim::Adapter::VgaColour, "viewer_colour"},  // svga_s3: the colour attribute
+      {sim::Adapter::Hercules, "viewer_mono"},     // hercules: the mono attribute
+  };
+  for (const auto& c : cases) {
+    // Given the DOS case's colour document on the adapter
+    Fresh(c.adapter);
+    // When the viewer is opened
+    m->AddKey('1');
+    m->AddSnapshot();
+    RunDocument(fixture::PackText("viewer.txt", DosColourOptions()), {});
+    // Then the screen is the one DOSBox shows
+    ASSERT_EQ(m->Snapshots().size(), 1u) << c.golden;
+    EXPECT_TRUE(golden::MatchesGolden(m->Snapshots()[0], c.golden));
+  }
 }
 
 }  // namespace

@@ -25,11 +25,13 @@
 #   expect_bytes FILE TEXT         C:\FILE holds exactly TEXT (printf %b)
 #   expect_report TAG TEXT         DOSTEST's report for the step
 #   expect_screen SNAPFILE GOLDEN  C:\SNAPFILE shown as text equals
-#                                  tests/dos/data/GOLDEN (written instead
+#                                  tests/data/screens/GOLDEN (written instead
 #                                  when SELFDOC_UPDATE_GOLDEN=1)
 #   dos_end                        exit status of the case
 #
-# Environment (set by CTest): DOSTEST_COM, SNAPSHOT_TEXT, DOS_DATA, and
+# Environment (set by CTest): DOSTEST_COM, SNAPSHOT_TEXT, DOS_DATA (the
+# texts the cases pack, tests/data/texts), DOS_SCREENS (the golden screens,
+# tests/data/screens, shared with the host tests) and
 # SELFDOC_BIN for cases that pack documents; DOSBOX (default dosbox),
 # DOS_TIMEOUT (seconds a DOSBox run may take, default 30), SELFDOC_KEEP_DOS=1
 # keeps the temp folder.
@@ -75,6 +77,7 @@ dos_begin() {
   dos_need DOSTEST_COM
   dos_need SNAPSHOT_TEXT
   dos_need DOS_DATA
+  dos_need DOS_SCREENS
   DOSBOX=${DOSBOX:-dosbox}
   # A machine without DOSBox fails these tests; it does not skip them.
   command -v "$DOSBOX" >/dev/null 2>&1 ||
@@ -240,15 +243,15 @@ expect_screen() {
     return
   }
   if [ "${SELFDOC_UPDATE_GOLDEN:-0}" = 1 ]; then
-    cp "$text" "$DOS_DATA/$golden"
-    echo "wrote $DOS_DATA/$golden" >&2
+    cp "$text" "$DOS_SCREENS/$golden"
+    echo "wrote $DOS_SCREENS/$golden" >&2
     return
   fi
-  if [ ! -f "$DOS_DATA/$golden" ]; then
+  if [ ! -f "$DOS_SCREENS/$golden" ]; then
     dos_fail "$CASE ($DOS_MACHINE): no golden screen $golden (SELFDOC_UPDATE_GOLDEN=1 writes it)"
     return
   fi
-  if ! diff -u "$DOS_DATA/$golden" "$text" >&2; then
+  if ! diff -u "$DOS_SCREENS/$golden" "$text" >&2; then
     dos_fail "$CASE ($DOS_MACHINE): $snap differs from $golden"
   fi
 }

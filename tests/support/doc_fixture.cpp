@@ -1,5 +1,7 @@
 #include "tests/support/doc_fixture.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "tools/selfdoc/builder.h"
@@ -43,6 +45,17 @@ std::string BuildDocument(const DocumentPlan& plan) {
   options.allowShortPages = true;
   const std::vector<uint8_t> image(plan.imageBytes, 0x90);
   std::vector<uint8_t> file = selfdoc::BuildDocumentFromEncoded(pages, options, image);
+  return std::string(file.begin(), file.end());
+}
+
+std::string PackText(const std::string& name, const selfdoc::PackOptions& options) {
+  const std::string path = std::string(SELFDOC_TEST_DATA) + "/texts/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::vector<uint8_t> image(512, 0x90);
+  std::vector<uint8_t> file = selfdoc::BuildDocument(text.str(), options, image);
   return std::string(file.begin(), file.end());
 }
 

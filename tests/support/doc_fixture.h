@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/format.h"
+#include "tools/selfdoc/builder.h"
 
 namespace fixture {
 
@@ -39,6 +40,11 @@ std::string EncodeLine(const std::string& line);
 // refuses (a title over 35 characters, more lines on a page than the page
 // length...) throws its BuildError.
 std::string BuildDocument(const DocumentPlan& plan);
+
+// The document `selfdoc pack` makes of tests/data/texts/<name> with the
+// options, as the DOS end-to-end cases pack it, so that a host test can
+// show the same screens of the same document.
+std::string PackText(const std::string& name, const selfdoc::PackOptions& options);
 
 // A document of `pages` pages whose line k of page p reads "P<p> L<k>",
 // every page holding all L lines.

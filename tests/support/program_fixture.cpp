@@ -19,6 +19,15 @@ void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16
   Run(plan, keys, feed);
 }
 
+void ProgramTest::RunDocument(const std::string& document, const std::vector<int16_t>& keys) {
+  m->AddFile(kPath, document);
+  for (int16_t k : keys) m->AddKey(k);
+  sim::NoKeys feed;
+  sim::RunResult result = sim::Run(*m, ProgramStart, feed);
+  ended = result.ended;
+  if (ended) exitCode = result.exitCode;
+}
+
 void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
                       sim::KeyFeed& feed) {
   m->AddFile(kPath, fixture::BuildDocument(plan));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sim/machine.h"
@@ -26,6 +27,8 @@ class ProgramTest : public ::testing::Test {
   // when the program has ended (ended, exitCode) or waits for a key that
   // will not come.
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys);
+  // The same on a document given as its bytes.
+  void RunDocument(const std::string& document, const std::vector<int16_t>& keys);
   // The same with a feed asked once the scripted keys are used up.
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
            sim::KeyFeed& feed);

@@ -7,31 +7,16 @@ source "$(dirname "$0")/../harness.sh"
 
 dos_begin viewer
 
-# A line of n characters: "Wnn:" and then the character positions' last
-# digits, so a golden shows which character stands in which column; "Z" is
-# the last character.
-wide_line() {
-  local n=$1 head="W$1:" s="" i
-  for ((i = 1; i < n; i++)); do s+=$((i % 10)); done
-  printf '%s%sZ\n' "$head" "${s:${#head}}"
-}
-
-# Three pages of 20 lines; page 1 holds lines of 80, 81, 85, 86 and 100
-# characters: at offset 1 the right marker shows from 81 on, at offset 6 (one
-# Tab) from 86 on.
-{
-  printf 'Viewer test, page 1 line 1\n\n'
-  for n in 80 81 85 86 100; do wide_line "$n"; done
-  for ((k = 8; k <= 20; k++)); do printf 'Page 1 line %d\n' "$k"; done
-  for p in 2 3; do
-    for ((k = 1; k <= 20; k++)); do printf 'Page %d line %d\n' "$p" "$k"; done
-  done
-} >"$WORK/viewer.txt"
-dos_pack VIEW.EXE "$WORK/viewer.txt" --title "Viewer Test" --subtitle "viewer" \
+# Three pages of 20 lines (tests/data/texts/viewer.txt); page 1 holds lines
+# of 80, 81, 85, 86 and 100 characters ("Wnn:", then the last digits of the
+# character positions, "Z" last): at offset 1 the right marker shows from 81
+# on, at offset 6 (one Tab) from 86 on. The host's viewer tests show the same
+# screens of the same documents against the same golden files.
+dos_pack VIEW.EXE "$DOS_DATA/viewer.txt" --title "Viewer Test" --subtitle "viewer" \
   --lines-per-page 20 --separator-rule
 # The same text in other colours: bright on monochrome, yellow on blue on
 # colour.
-dos_pack COLR.EXE "$WORK/viewer.txt" --title "Colour Test" --lines-per-page 20 \
+dos_pack COLR.EXE "$DOS_DATA/viewer.txt" --title "Colour Test" --lines-per-page 20 \
   --mono-attr 0x0F --color-attr 0x1E
 
 dos_step KEYS 'VIEW.EXE >NUL' \
