@@ -32,6 +32,7 @@ cycles_list=${SPEED_CYCLES:-3000 20000}
 machines=${SPEED_MACHINES:-svga_s3 hercules cga}
 pages=${SPEED_PAGES:-100}
 redraws=${SPEED_REDRAWS:-40}
+[ $((pages % 2)) = 0 ] && [ "$pages" -le 1000 ] || { echo "dos_speed: SPEED_PAGES must be even, at most 1000" >&2; exit 1; }
 work=$(mktemp -d)
 [ "${SPEED_KEEP:-0}" = 1 ] && echo "dos_speed: files kept in $work" >&2 || trap 'rm -rf "$work"' EXIT
 source "$here/../scripts/dosbox_conf.sh"
@@ -69,14 +70,20 @@ flips=()
 for ((i = 0; i < redraws / 2; i++)); do flips+=('KEY PGDN PGUP'); done
 script RBASE 'KEY 1' 'KEY ESC' 'KEY 4'
 script RDRAW 'KEY 1' "${flips[@]}" 'KEY ESC' 'KEY 4'
-# Every line searched or printed polls the keyboard once: IDLE lets the
-# polls go by.
-script SBASE 'KEY 1' 'KEY F3' 'TEXT                    ' 'KEY ENTER' 'KEY ESC' 'KEY 4'
-script SRCH 'KEY 1' 'KEY F3' 'TEXT NOWHERE IN THE TEXT' 'KEY ENTER' 'IDLE 65535' 'KEY ENTER' \
+# Every line searched or printed polls the keyboard once: IDLE lets exactly
+# those polls go by (a search pass reads the 121 lines of a page pair, the
+# print job the 60 lines of a page), and 100 more that the program then
+# spends waiting for its next key, as the run it is set against does.
+searchPolls=$((pages / 2 * 121 + 100))
+printPolls=$((pages * 60 + 100))
+script SBASE 'KEY 1' 'KEY F3' 'TEXT                    ' 'KEY ENTER' 'IDLE 100' 'KEY ESC' 'KEY 4'
+script SRCH 'KEY 1' 'KEY F3' 'TEXT NOWHERE IN THE TEXT' 'KEY ENTER' "IDLE $searchPolls" 'KEY ENTER' \
   'KEY ESC' 'KEY 4'
-script PBASE 'KEY 2' 'TEXT OUT.TXT' 'KEY ENTER ENTER ENTER ENTER ENTER' 'KEY ESC' 'KEY 4'
-script PRNT 'KEY 2' 'TEXT OUT.TXT' 'KEY ENTER ENTER ENTER ENTER ENTER' 'KEY ENTER' 'IDLE 65535' 'KEY 4'
+script PBASE 'KEY 2' 'TEXT OUT.TXT' 'KEY ENTER ENTER ENTER ENTER ENTER' 'IDLE 100' 'KEY ESC' 'KEY 4'
+script PRNT 'KEY 2' 'TEXT OUT.TXT' 'KEY ENTER ENTER ENTER ENTER ENTER' 'KEY ENTER' "IDLE $printPolls" \
+  'KEY 4'
 script START 'KEY 4'
+script IDLE 'IDLE 65535'
 
 # ---- One DOSBox run a machine and cycle count ---------------------------------
 batch=()
@@ -90,20 +97,27 @@ product() {  # product SCRIPT DOC
   timed "$2 > NUL"
   batch+=("DOSTEST /W > NUL")
 }
+# The plain programs run under DOSTEST too, letting their polls go by, so
+# that every keyboard poll costs both sides the same.
+plain() {  # plain ARGUMENTS
+  batch+=("DOSTEST IDLE.TXT > NUL")
+  timed "PLAIN $1"
+  batch+=("DOSTEST /W > NUL")
+}
 product RBASE DOC.EXE
 product RDRAW DOC.EXE
-timed "PLAIN R DOC.EXE 0"
-timed "PLAIN R DOC.EXE $redraws"
+plain "R DOC.EXE 0"
+plain "R DOC.EXE $redraws"
 product SBASE DOC.EXE
 product SRCH DOC.EXE
-timed "PLAIN S DOC.EXE 0"
-timed "PLAIN S DOC.EXE $pages"
+plain "S DOC.EXE 0"
+plain "S DOC.EXE $pages"
 product PBASE DOC.EXE
 product PRNT DOC.EXE
-timed "PLAIN P DOC.EXE 0"
-timed "PLAIN P DOC.EXE $pages"
+plain "P DOC.EXE 0"
+plain "P DOC.EXE $pages"
 product START MENU.EXE
-timed "PLAIN M MENU.EXE"
+plain "M MENU.EXE"
 
 run_one() {  # run_one MACHINE CYCLES
   local dir="$work/$1-$2"
