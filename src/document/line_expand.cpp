@@ -6,38 +6,45 @@ namespace {
 
 ExpandedLine output;
 
-// Appends count copies of ch, clipped at the output's end.
-void AppendRun(uint8_t ch, uint16_t count) {
-  uint16_t room = static_cast<uint16_t>(format::kMaxLineChars - output.length);
-  if (count > room) count = room;
-  memset(output.chars + output.length, ch, count);
-  output.length = static_cast<uint8_t>(output.length + count);
-}
-
 }  // namespace
 
+// One forward pass over the codes. Single characters and blank pairs are
+// stored in place, runs with one block fill; the output is clipped at its
+// 154 bytes, after which no code can add anything, so the pass ends there.
 const ExpandedLine& ExpandLine(const uint8_t* encoded, uint16_t n) {
-  output.length = 0;
-  uint16_t i = 0;
-  while (i < n) {
-    uint8_t lead = encoded[i++];
+  uint8_t* out = output.chars;
+  uint8_t* const end = output.chars + format::kMaxLineChars;
+  const uint8_t* in = encoded;
+  const uint8_t* const inEnd = encoded + n;
+  while (in != inEnd && out != end) {
+    uint8_t lead = *in++;
     if (lead < format::kBlankPairFirst) {
-      AppendRun(lead, 1);
-    } else if (lead <= format::kBlankPairLast) {
-      AppendRun(' ', 1);
-      AppendRun(static_cast<uint8_t>(lead - format::kBlankPairFirst), 1);
-    } else if (lead == format::kLiteral) {
-      if (i >= n) break;
-      AppendRun(encoded[i++], 1);
-    } else if (lead == format::kBlanks) {
-      if (i >= n) break;
-      AppendRun(' ', encoded[i++]);
-    } else {  // kRunA, kRunB
-      if (i + 1 >= n) break;
-      AppendRun(encoded[i + 1], encoded[i]);
-      i = static_cast<uint16_t>(i + 2);
+      *out++ = lead;
+      continue;
     }
+    if (lead <= format::kBlankPairLast) {
+      *out++ = ' ';
+      if (out != end) *out++ = static_cast<uint8_t>(lead - format::kBlankPairFirst);
+      continue;
+    }
+    if (in == inEnd) break;  // a code cut off by the line's end
+    uint8_t ch = ' ';
+    uint16_t count = 1;
+    if (lead == format::kLiteral) {
+      ch = *in++;
+    } else if (lead == format::kBlanks) {
+      count = *in++;
+    } else {  // kRunA, kRunB
+      if (in + 1 == inEnd) break;
+      count = *in++;
+      ch = *in++;
+    }
+    uint16_t room = static_cast<uint16_t>(end - out);
+    if (count > room) count = room;
+    memset(out, ch, count);
+    out += count;
   }
+  output.length = static_cast<uint8_t>(out - output.chars);
   return output;
 }
 

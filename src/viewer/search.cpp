@@ -20,7 +20,7 @@ constexpr uint16_t kLastDarkColour = 0x6F;  // background 0..6
 
 // ---- State -----------------------------------------------------------------
 
-// The line under comparison, upper-cased. One buffer for the whole run so
+// The line under comparison, as stored. One buffer for the whole run so
 // that the search allocates nothing and keeps the stack small.
 struct SearchScratch {
   uint8_t line[format::kMaxLineChars] = {};
@@ -29,17 +29,28 @@ SearchScratch scratch;
 
 // ---- Helpers ---------------------------------------------------------------
 
-// 1-based position of the first occurrence of searchText in text (already
-// upper-cased), or 0.
+// True when the n characters at text, upper-cased, begin the search text.
+bool MatchesAt(const uint8_t* text, uint8_t n) {
+  for (uint8_t k = 0; k < n; ++k) {
+    if (UpperCase(text[k]) != viewer.searchText[k]) return false;
+  }
+  return true;
+}
+
+// 1-based position of the first occurrence of searchText (upper-cased) in
+// text, with the letter case of text folded, or 0. One pass over the line:
+// a position is looked at further only where the character is the search
+// text's first in either case.
 int16_t FindInLine(const uint8_t* text, uint8_t length) {
   uint8_t n = viewer.searchLength;
   if (n == 0 || n > length) return 0;
   uint8_t first = viewer.searchText[0];
-  uint16_t lastStart = static_cast<uint16_t>(length - n);
-  for (uint16_t at = 0; at <= lastStart; ++at) {
-    if (text[at] != first) continue;
-    if (memcmp(text + at + 1, viewer.searchText + 1, n - 1u) == 0) {
-      return static_cast<int16_t>(at + 1);
+  uint8_t firstOther = first >= 'A' && first <= 'Z' ? static_cast<uint8_t>(first + ('a' - 'A')) : first;
+  const uint8_t* const lastStart = text + (length - n);
+  for (const uint8_t* at = text; at <= lastStart; ++at) {
+    if (*at != first && *at != firstOther) continue;
+    if (MatchesAt(at, n)) {
+      return static_cast<int16_t>(at - text + 1);
     }
   }
   return 0;
@@ -66,7 +77,6 @@ PassEnd SearchPass(int32_t s) {
     // Esc stops at once; any other key typed during the search is dropped.
     if (PollKey() == key::Esc) return PassEnd::Esc;
     uint8_t length = WindowText(static_cast<uint16_t>(i), scratch.line);
-    for (uint8_t k = 0; k < length; ++k) scratch.line[k] = UpperCase(scratch.line[k]);
     int16_t column = FindInLine(scratch.line, length);
     if (column != 0) {
       viewer.hitColumn = column;
