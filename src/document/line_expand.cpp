@@ -8,15 +8,34 @@ ExpandedLine output;
 
 }  // namespace
 
-// One forward pass over the codes. Single characters and blank pairs are
-// stored in place, runs with one block fill; the output is clipped at its
-// 154 bytes, after which no code can add anything, so the pass ends there.
+// One forward pass over the codes. Single characters and blank pairs, which
+// make at most two characters a code, are taken in stretches that cannot
+// reach the output's end, without a check per code; every other code, and
+// any code near the end, goes through the checks. Runs are one block fill.
+// The output is clipped at its 154 bytes, after which no code can add
+// anything, so the pass ends there.
 const ExpandedLine& ExpandLine(const uint8_t* encoded, uint16_t n) {
   uint8_t* out = output.chars;
   uint8_t* const end = output.chars + format::kMaxLineChars;
   const uint8_t* in = encoded;
   const uint8_t* const inEnd = encoded + n;
   while (in != inEnd && out != end) {
+    uint16_t stretch = static_cast<uint16_t>((end - out) / 2);
+    if (stretch > inEnd - in) stretch = static_cast<uint16_t>(inEnd - in);
+    for (const uint8_t* const stop = in + stretch; in != stop; ++in) {
+      uint8_t lead = *in;
+      if (lead < format::kBlankPairFirst) {
+        *out++ = lead;
+      } else if (lead <= format::kBlankPairLast) {
+        out[0] = ' ';
+        out[1] = static_cast<uint8_t>(lead - format::kBlankPairFirst);
+        out += 2;
+      } else {
+        break;
+      }
+    }
+    if (in == inEnd || out == end) break;
+
     uint8_t lead = *in++;
     if (lead < format::kBlankPairFirst) {
       *out++ = lead;

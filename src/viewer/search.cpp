@@ -37,23 +37,35 @@ bool MatchesAt(const uint8_t* text, uint8_t n) {
   return true;
 }
 
+// Index of the first c in text[at .. limit - 1], or limit; one string scan.
+__attribute__((noinline)) uint16_t NextOf(const uint8_t* text, uint16_t at, uint16_t limit,
+                                          uint8_t c) {
+  const void* p = __builtin_memchr(text + at, c, static_cast<uint16_t>(limit - at));
+  return p != nullptr ? static_cast<uint16_t>(static_cast<const uint8_t*>(p) - text) : limit;
+}
+
 // 1-based position of the first occurrence of searchText (upper-cased) in
 // text, with the letter case of text folded, or 0. One pass over the line:
-// a position is looked at further only where the character is the search
-// text's first in either case.
+// string scans find the places of the search text's first character, in
+// each case once, and only there is the rest compared.
 int16_t FindInLine(const uint8_t* text, uint8_t length) {
   uint8_t n = viewer.searchLength;
   if (n == 0 || n > length) return 0;
   uint8_t first = viewer.searchText[0];
   uint8_t firstOther = first >= 'A' && first <= 'Z' ? static_cast<uint8_t>(first + ('a' - 'A')) : first;
-  const uint8_t* const lastStart = text + (length - n);
-  for (const uint8_t* at = text; at <= lastStart; ++at) {
-    if (*at != first && *at != firstOther) continue;
-    if (MatchesAt(at, n)) {
-      return static_cast<int16_t>(at - text + 1);
+  const uint16_t starts = static_cast<uint16_t>(length - n + 1);
+  uint16_t next = NextOf(text, 0, starts, first);
+  uint16_t nextOther = firstOther != first ? NextOf(text, 0, starts, firstOther) : starts;
+  for (;;) {
+    uint16_t hit = next < nextOther ? next : nextOther;
+    if (hit == starts) return 0;
+    if (MatchesAt(text + hit, n)) return static_cast<int16_t>(hit + 1);
+    if (hit == next) {
+      next = NextOf(text, static_cast<uint16_t>(hit + 1), starts, first);
+    } else {
+      nextOther = NextOf(text, static_cast<uint16_t>(hit + 1), starts, firstOther);
     }
   }
-  return 0;
 }
 
 void LoadPair(uint16_t page) { LoadPages(document.file, document.trailer, page); }

@@ -260,6 +260,44 @@ TEST_F(SearchTest, RunSearch_HitInLine1_KeepsTopLine1AndHighlightsRow2) {
   }
 }
 
+TEST_F(SearchTest, RunSearch_LineMatchRules_FindTheFirstPlaceInEitherCase) {
+  // Given one line 1 per case (the other lines read "P<p> L<k>")
+  struct Case {
+    const char* line;
+    const char* typed;
+    const char* highlight;  // "" when nothing matches
+  };
+  const Case cases[] = {
+      {"Hello world", "WORLD", "2:7-11;"},
+      {"hello", "hello", "2:1-5;"},
+      {"abc xyz", "xyz", "2:5-7;"},
+      {"xYz XyZ", "xyz", "2:1-3;"},
+      {"aab", "ab", "2:2-3;"},
+      {"x ZEBRA zebra", "zebra", "2:3-7;"},
+      {"x zebra ZEBRA", "ZEBRA", "2:3-7;"},
+      {"nNnNo", "nno", "2:3-5;"},
+      {"x-y -z", "-z", "2:5-6;"},
+      {"ab", "abc", ""},
+      {"abab", "abc", ""},
+      {"\x84" "bc", "\x8e", ""},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    fixture::DocumentPlan plan = ViewerDocument(3, 30);
+    plan.pages[0][0] = c.line;
+    // When the text is searched for
+    Run(plan, TypeSearch(c.typed));
+    // Then the first place it stands in, letters a-z in either case, is
+    // highlighted, or no match is reported
+    if (*c.highlight != 0) {
+      EXPECT_EQ(Highlights(0x70), c.highlight) << c.line << " / " << c.typed;
+    } else {
+      EXPECT_EQ(viewer.hitLine, 0) << c.line << " / " << c.typed;
+      EXPECT_EQ(m->RowText(25).substr(0, std::string(kNoMatch).size()), kNoMatch) << c.line;
+    }
+  }
+}
+
 TEST_F(SearchTest, RunSearch_Hit_MatchesTheGoldenScreen) {
   // Given "needle" in the middle of page 3 line 12
   fixture::DocumentPlan plan = ViewerDocument(10, 30);

@@ -51,6 +51,19 @@ int memcmp(const void* a, const void* b, __SIZE_TYPE__ n) {
   return 0;
 }
 
+// The first byte c in the n bytes at s, or null; one string scan. The core
+// calls it as __builtin_memchr, the C library's on the host.
+void* memchr(const void* s, int c, __SIZE_TYPE__ n) {
+  if (n == 0) return nullptr;
+  const unsigned char* p = static_cast<const unsigned char*>(s);
+  bool found = false;
+  asm volatile("repne scasb"
+               : "+D"(p), "+c"(n), "=@ccz"(found)
+               : "a"(c)
+               : "memory");
+  return found ? const_cast<unsigned char*>(p - 1) : nullptr;
+}
+
 // A call through an unfinished vtable: a fault of the program itself. There
 // is nothing sound to continue with; end the program with exit code 255.
 void __cxa_pure_virtual() { pc::DosExit(255); }
