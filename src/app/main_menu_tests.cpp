@@ -12,6 +12,7 @@
 #include "app/program_start.h"
 #include "app/program_state.h"
 #include "document/open_document.h"
+#include "platform/pc.h"
 #include "platform/sim/machine.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
@@ -265,6 +266,62 @@ TEST_F(MainMenuTest, RunScreens_ThousandRoundTrips_StackStaysAsDeep) {
   ASSERT_NE(afterOne, 0u);
   EXPECT_EQ(m->LowestKeyboardFrame(), afterOne);
   EXPECT_FALSE(ended);
+}
+
+// ---- The same screens as in DOSBox -----------------------------------------------------
+
+TEST_F(MainMenuTest, MainMenu_DosMenuCase_MatchesTheDosGoldenScreens) {
+  // The documents and key sessions of the DOS menu case
+  // (tests/dos/cases/menu.sh), on a colour VGA as DOSBox's svga_s3.
+  struct Case {
+    const char* name;
+    bool printAllowed;
+    bool residentAllowed;
+    bool startInViewer;
+    bool afterDosScreen;  // runs after the case's DOS screen, cursor at row 12, column 41
+    std::vector<int16_t> steps;
+    std::vector<std::string> goldens;
+  };
+  const int16_t snap = kSnapshot;
+  const Case cases[] = {
+      {"DOC: ignored keys", true, true, false, false, {snap, '5', key::Enter, 'x', snap, '4'},
+       {"menu_titles35", "menu_titles35"}},
+      {"NOPRINT: the notice", false, true, false, false,
+       {'2', snap, 'x', snap, key::F2, snap, key::Enter, key::Esc},
+       {"menu_disabled", "menu_titles35", "menu_disabled"}},
+      {"START: viewer, then the menu", true, true, true, false,
+       {snap, key::Esc, snap, key::Esc}, {"menu_start_viewer", "menu_titles35"}},
+      {"BARE: viewer without menu", false, false, false, true, {snap, key::Esc},
+       {"menu_bare_viewer"}},
+  };
+  for (const Case& c : cases) {
+    // Given the case's document
+    Fresh();
+    selfdoc::PackOptions options;
+    options.title = "A Title Line Of Exactly 35 Letters.";
+    options.subtitle = "Second Title, Thirty-Five Long Text";
+    options.linesPerPage = 20;
+    options.printAllowed = c.printAllowed;
+    options.residentAllowed = c.residentAllowed;
+    options.startInViewer = c.startInViewer;
+    if (c.afterDosScreen) {
+      // The viewer hides the cursor where DOS left it
+      pc::BiosRegs r;
+      r.ax = 0x0200;
+      r.dx = 0x0B28;
+      pc::VideoBios(r);
+    }
+    // When its session runs
+    std::vector<sim::Screen> shots = RunAtWaits(fixture::PackText("small.txt", options), c.steps);
+    // Then each snapshot is the one DOSBox takes, from the same golden file,
+    // and the program has ended
+    ASSERT_EQ(shots.size(), c.goldens.size()) << c.name;
+    for (size_t i = 0; i < shots.size(); ++i) {
+      EXPECT_TRUE(golden::MatchesGolden(shots[i], c.goldens[i])) << c.name << ", snapshot " << i + 1;
+    }
+    EXPECT_TRUE(ended) << c.name;
+    EXPECT_EQ(exitCode, 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/sim/run.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/screen_golden.h"
 #include "viewer/viewer.h"
 
@@ -547,6 +548,32 @@ TEST_F(SearchTest, RunSearch_EscInTheLastPages_PutsViewBackAtOnce) {
   EXPECT_EQ(snapshots[1].RowText(25).find("Search found"), std::string::npos);
   EXPECT_EQ(snapshots[1].RowText(25).find("SPACE BAR"), std::string::npos);
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(snapshots[1].RowText(r), snapshots[0].RowText(r)) << r;
+}
+
+// ---- The same screens as in DOSBox -----------------------------------------------------
+
+using SearchDosCaseTest = ProgramTest;
+
+TEST_F(SearchDosCaseTest, RunSearch_DosSearchCase_MatchesTheDosGoldenScreens) {
+  // Given the document of the DOS search case (tests/dos/cases/search.sh)
+  selfdoc::PackOptions options;
+  options.title = "Search Test";
+  options.linesPerPage = 20;
+  // When its session runs: F3 "last", Space, Return, F1 "1", each screen
+  // taken while the viewer waits
+  const int16_t snap = kSnapshot;
+  std::vector<int16_t> steps = {'1', key::F3, 'l', 'a', 's', 't', key::Enter, snap,
+                                key::Space, snap, key::Enter, snap,
+                                key::F1, '1', key::Enter, snap, key::Esc, key::Esc};
+  std::vector<sim::Screen> shots = RunAtWaits(fixture::PackText("small.txt", options), steps);
+  // Then the hit, the no-match message, the view put back and the page jump
+  // are the screens DOSBox shows, from the same golden files
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_TRUE(golden::MatchesGolden(shots[0], "search_found"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[1], "search_none_left"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[2], "search_view_back"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[3], "search_page_jump"));
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

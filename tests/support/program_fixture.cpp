@@ -37,6 +37,25 @@ void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16
   if (ended) exitCode = result.exitCode;
 }
 
+std::vector<sim::Screen> ProgramTest::RunAtWaits(const std::string& document,
+                                                 const std::vector<int16_t>& steps) {
+  std::vector<sim::Screen> shots;
+  size_t next = 0;
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
+    while (next < steps.size() && steps[next] == kSnapshot) {
+      shots.push_back(machine.CaptureScreen());
+      ++next;
+    }
+    if (next == steps.size()) return sim::FeedAnswer::Stop();
+    return sim::FeedAnswer::Key(steps[next++]);
+  });
+  m->AddFile(kPath, document);
+  sim::RunResult result = sim::Run(*m, ProgramStart, feed);
+  ended = result.ended;
+  if (ended) exitCode = result.exitCode;
+  return shots;
+}
+
 std::vector<sim::Counters> ProgramTest::RunCounting(const fixture::DocumentPlan& plan,
                                                     const std::vector<int16_t>& keys) {
   std::vector<sim::Counters> perKey;

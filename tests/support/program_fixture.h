@@ -29,6 +29,14 @@ class ProgramTest : public ::testing::Test {
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys);
   // The same on a document given as its bytes.
   void RunDocument(const std::string& document, const std::vector<int16_t>& keys);
+  // Runs the document with steps given only while the program waits for a
+  // key, as the DOS test helper gives them (busy polls of a search or a
+  // print job get nothing): a key, or kSnapshot for a snapshot of the
+  // screen. Gives the snapshots; the run stops at the wait after the last
+  // step.
+  static constexpr int16_t kSnapshot = 0;
+  std::vector<sim::Screen> RunAtWaits(const std::string& document,
+                                      const std::vector<int16_t>& steps);
   // The same with a feed asked once the scripted keys are used up.
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
            sim::KeyFeed& feed);
