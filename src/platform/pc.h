@@ -173,5 +173,38 @@ void HookBreak();
 // nothing when it is not installed. Function 31h (stay resident) gives
 // nothing back: call this before it.
 void UnhookBreak();
+// ---- Interrupt vectors and the resident life -------------------------------
+
+// Functions 35h and 25h.
+void DosGetVector(uint8_t vector, uint16_t& seg, uint16_t& off);
+void DosSetVector(uint8_t vector, uint16_t seg, uint16_t off);
+// Function 34h: the address of DOS's InDOS flag byte.
+void DosInDosAddress(uint16_t& seg, uint16_t& off);
+// Function 52h: the address of DOS's list of lists; the word before it is
+// the segment of the first memory control block.
+void DosListOfLists(uint16_t& seg, uint16_t& off);
+// Functions 51h and 50h: the current process (PSP segment).
+uint16_t DosGetCurrentPsp();
+void DosSetCurrentPsp(uint16_t psp);
+// Functions 2Fh and 1Ah: the current disk transfer area.
+void DosGetDta(uint16_t& seg, uint16_t& off);
+void DosSetDta(uint16_t seg, uint16_t off);
+// Function 31h, after giving back what HookBreak took: ends the program and
+// keeps `paragraphs` from its PSP in memory. Returns (the DOS error) only if
+// DOS refused.
+uint16_t DosKeepResident(uint8_t code, uint16_t paragraphs);
+
+// The program's size from its PSP to the end of its stack, in paragraphs.
+uint16_t ProgramParagraphs();
+// The segment of the pop-up kernel's state (resident/kernel_layout.h).
+uint16_t KernelSegment();
+// The offset, in KernelSegment(), of the kernel's handler for hook slot
+// `slot` (HOOK_INT08 ...).
+uint16_t KernelHandler(uint8_t slot);
+// Where a pop-up enters the program.
+void SetResumePoint(void (*entry)());
+// Ends a pop-up: back on the interrupted program's stack with its registers
+// and flags, into the handler that started the pop-up.
+[[noreturn]] void LeavePopup();
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // Program entry with its processor check, the values kept in the code
 // segment, the critical-error (INT 24h) handler and the break handlers
 // (INT 23h, INT 1Bh).
+#include "resident/kernel_layout.h"
 //
 // Memory model: the code segment starts at the load segment (PSP + 10h) with
 // .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
@@ -10,15 +11,18 @@
 
         .code16
 
-// ---- Identification area -------------------------------------------------
-// 128 zero bytes at offset 0 of the code segment, that is PSP:0100h, a fixed
-// place from the PSP where the resident mode keeps its identification block.
-// The MZ header's entry point lies past it.
+// ---- The pop-up kernel's state -----------------------------------------------
+// 128 bytes at offset 0 of the code segment, that is PSP:0100h, a fixed
+// place from the PSP: the identification block and the kernel's state
+// (resident/kernel_layout.h). All zero except the hook table, whose slots
+// start as FFFF:FFFF (not hooked). The MZ header's entry point lies past it.
 
         .section .text.reserve,"ax",@progbits
         .globl  ResidentIdArea
 ResidentIdArea:
-        .fill   128, 1, 0
+        .fill   KERNEL_HOOK_TABLE, 1, 0
+        .fill   4 * KERNEL_HOOK_COUNT, 1, 0xFF
+        .fill   KERNEL_AREA_BYTES - KERNEL_HOOK_SLOT(KERNEL_HOOK_COUNT), 1, 0
 
 // ---- Entry from DOS --------------------------------------------------------
 // In:  CS = load segment, DS = ES = PSP, SS:SP from the MZ header.

@@ -7,10 +7,29 @@
 // gives it back before it returns.
 #include "platform/pc.h"
 
+#include "resident/kernel_layout.h"
+
 // Defined in entry.S, in the code segment.
 extern "C" void CriticalErrorHandler();
 extern "C" void BreakHandler();
 extern "C" void BreakKeyHandler();
+// Defined in popup_kernel.S, in the code segment.
+extern "C" {
+void PopupInt08();
+void PopupInt09();
+void PopupInt10();
+void PopupInt13();
+void PopupInt14();
+void PopupInt16();
+void PopupInt17();
+void PopupInt21();
+void PopupInt25();
+void PopupInt26();
+void PopupInt28();
+[[noreturn]] void LeavePopup();
+}
+// Linker symbols: the end of the stack in the data segment.
+extern "C" char __stack_top[];
 
 namespace pc {
 
@@ -623,5 +642,103 @@ void UnhookBreak() {
   BreakChecking(1, breakHook.previousChecking);
   breakHook.installed = false;
 }
+
+// ---- Interrupt vectors and the resident life -------------------------------
+
+void DosGetVector(uint8_t vector, uint16_t& seg, uint16_t& off) {
+  uint32_t v = GetVector(vector);
+  seg = static_cast<uint16_t>(v >> 16);
+  off = static_cast<uint16_t>(v);
+}
+
+void DosSetVector(uint8_t vector, uint16_t seg, uint16_t off) { SetVector(vector, seg, off); }
+
+namespace {
+// A DOS call that answers with a far address in ES:BX.
+void DosFarAnswer(uint16_t ax, uint16_t& seg, uint16_t& off) {
+  uint32_t bx = 0;
+  uint32_t es = 0;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %%dx\n\t"
+      "popw %%es"
+      : "=b"(bx), "=d"(es), "+a"(ax)
+      :
+      : "memory");
+  off = static_cast<uint16_t>(bx);
+  seg = static_cast<uint16_t>(es);
+}
+}  // namespace
+
+void DosInDosAddress(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x3400, seg, off); }
+void DosListOfLists(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x5200, seg, off); }
+void DosGetDta(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x2F00, seg, off); }
+
+uint16_t DosGetCurrentPsp() {
+  DosRegs r;
+  r.ax = 0x5100;
+  CallDos(r);
+  return r.bx;
+}
+
+void DosSetCurrentPsp(uint16_t psp) {
+  DosRegs r;
+  r.ax = 0x5000;
+  r.bx = psp;
+  CallDos(r);
+}
+
+void DosSetDta(uint16_t seg, uint16_t off) {
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w1, %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(0x1A00), "r"(seg), "d"(off)
+      : "memory");
+}
+
+uint16_t DosKeepResident(uint8_t code, uint16_t paragraphs) {
+  UnhookBreak();
+  DosRegs r;
+  r.ax = static_cast<uint16_t>(0x3100 | code);
+  r.dx = paragraphs;
+  return CallDos(r);
+}
+
+namespace {
+uint16_t DataSegment() {
+  uint16_t ds;
+  asm volatile("movw %%ds, %0" : "=r"(ds));
+  return ds;
+}
+}  // namespace
+
+// The code segment starts 10h paragraphs after the PSP; the data segment
+// follows the code and ends with the stack.
+uint16_t ProgramParagraphs() {
+  uint16_t psp = static_cast<uint16_t>(CodeSegment() - 0x10);
+  uint16_t stackParas = static_cast<uint16_t>((Near(__stack_top) + 15u) >> 4);
+  return static_cast<uint16_t>(DataSegment() - psp + stackParas);
+}
+
+uint16_t KernelSegment() { return CodeSegment(); }
+
+uint16_t KernelHandler(uint8_t slot) {
+  using Handler = void (*)();
+  static constexpr Handler kHandlers[KERNEL_HOOK_COUNT] = {
+      PopupInt08, PopupInt10, PopupInt13, PopupInt14, PopupInt16, PopupInt17,
+      PopupInt21, PopupInt25, PopupInt26, PopupInt28, PopupInt09};
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kHandlers[slot]));
+}
+
+void SetResumePoint(void (*entry)()) {
+  PokeWord(CodeSegment(), KERNEL_RESUME_POINT, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry)));
+  PokeWord(CodeSegment(), KERNEL_RESUME_POINT + 2, CodeSegment());
+}
+
+void LeavePopup() { ::LeavePopup(); }
 
 }  // namespace pc

@@ -762,6 +762,15 @@ void Machine::DosService(Registers& r) {
     case 0x62:  // PSP segment in BX
       r.bx = kPsp;
       break;
+    case 0x1A:  // the resident life's functions: resident.cpp
+    case 0x2F:
+    case 0x31:
+    case 0x34:
+    case 0x50:
+    case 0x51:
+    case 0x52:
+      ResidentDosService(r);
+      break;
     default:  // not offered: the function number is invalid
       Finish(r, DosError::InvalidFunction);
       break;

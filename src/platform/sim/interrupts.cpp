@@ -46,9 +46,11 @@ void Machine::SetVector(uint8_t n, uint16_t seg, uint16_t off) {
   PokeWord(0, static_cast<uint16_t>(n * 4 + 2), seg);
 }
 
-uint32_t Machine::CriticalHookVector() const { return FarAddress(kPsp + 0x10, 0x0024); }
-uint32_t Machine::BreakHookVector() const { return FarAddress(kPsp + 0x10, 0x0023); }
-uint32_t Machine::BreakKeyHookVector() const { return FarAddress(kPsp + 0x10, 0x001B); }
+// The program's own handlers, past the pop-up kernel's area at offset 0
+// and its handlers at 100h.
+uint32_t Machine::CriticalHookVector() const { return FarAddress(kPsp + 0x10, 0x0200); }
+uint32_t Machine::BreakHookVector() const { return FarAddress(kPsp + 0x10, 0x0208); }
+uint32_t Machine::BreakKeyHookVector() const { return FarAddress(kPsp + 0x10, 0x0210); }
 
 // ---- Host routines ----------------------------------------------------------
 

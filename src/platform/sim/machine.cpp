@@ -231,6 +231,7 @@ void Machine::Boot() {
   WriteCommandTail();
   WriteEnvironment();
   BuildMemoryChain(static_cast<uint16_t>(memoryTop_ - (kPsp + kProgramParagraphs) - 1));
+  BootResident();
 }
 
 void Machine::WriteCommandTail() {

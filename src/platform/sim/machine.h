@@ -147,6 +147,10 @@ struct RunStopped {};
 
 class KeyFeed;
 
+// Thrown by pc::LeavePopup: the pop-up has ended and control goes back to
+// whatever raised it (Machine::RunPopup).
+struct PopupEnded {};
+
 // Page 0 of the video segment (80 x 25 cells, character then attribute, as
 // in video memory) and the cursor of the active page. Rows and columns of
 // the accessors are 1-based.
@@ -439,6 +443,37 @@ class Machine {
     if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;
   }
 
+  // ---- Resident life ----
+  // The copy's memory kept by DOS function 31h, in paragraphs; empty while
+  // the program has not gone resident.
+  std::optional<uint16_t> ResidentParagraphs() const { return residentParagraphs_; }
+  uint16_t CurrentPsp() const { return currentPsp_; }
+  void SetCurrentPsp(uint16_t psp) { currentPsp_ = psp; }
+  uint32_t Dta() const { return FarAddress(dtaSegment_, dtaOffset_); }
+  uint8_t InDos() const { return Peek(kDosDataSegment, kInDosOffset); }
+  void SetInDos(uint8_t value) { Poke(kDosDataSegment, kInDosOffset, value); }
+  void SetCriticalErrorFlag(uint8_t value) { Poke(kDosDataSegment, kInDosOffset - 1, value); }
+  // Refuses function 31h with this DOS error (0 = keep resident).
+  void SetKeepResidentError(uint16_t error) { keepResidentError_ = error; }
+  // Hardware and DOS events, raised through the vector table: a key's make
+  // code on port 60h with the BIOS shift flags (low four bits of 0040:0017)
+  // and INT 09h; a timer tick, INT 08h; DOS's idle call, INT 28h.
+  void PressKey(uint8_t scan, uint8_t shiftFlags);
+  void TimerTick();
+  void DosIdle();
+  // The pop-up kernel's handler for a hook slot (resident/kernel_layout.h),
+  // in the program's code segment: a host routine that decides as the DOS
+  // handler does.
+  uint32_t KernelHandlerAddress(uint8_t slot);
+  void SetResumePoint(void (*entry)()) { resumePoint_ = entry; }
+  // How many pop-ups have started.
+  uint32_t PopupCount() const { return popupCount_; }
+  static constexpr uint16_t kKernelSegment = 0x0642;  // PSP + 10h, as the loader places the code
+  static constexpr uint16_t kKernelHandlers = 0x0100;  // handler k at 100h + 8k in that segment
+  static constexpr uint16_t kDosDataSegment = 0x00B2;
+  static constexpr uint16_t kInDosOffset = 0x0001;
+  static constexpr uint16_t kListOfLists = 0x0026;
+
   static constexpr uint16_t kEnvironmentMcb = 0x0600;
   static constexpr uint16_t kEnvironment = 0x0601;
   static constexpr uint16_t kEnvironmentParagraphs = 0x30;
@@ -481,6 +516,10 @@ class Machine {
   void Boot();
   // Points the vectors at the BIOS's and DOS's handlers.
   void InstallHandlers();
+  void BootResident();
+  void ResidentDosService(Registers& r);
+  void KernelRoutine(uint8_t slot, Registers& r);
+  void EnterPopup();
   void WriteEnvironment();
   void WriteCommandTail();
   void BuildMemoryChain(uint16_t freeParagraphs);
@@ -593,6 +632,13 @@ class Machine {
   uint16_t callbackSlots_ = 0;
   uint16_t memoryTop_ = 0xA000;
   Machine* previous_ = nullptr;
+  uint16_t currentPsp_ = kPsp;
+  uint16_t dtaSegment_ = kPsp;
+  uint16_t dtaOffset_ = 0x80;
+  uint16_t keepResidentError_ = 0;
+  std::optional<uint16_t> residentParagraphs_;
+  void (*resumePoint_)() = nullptr;
+  uint32_t popupCount_ = 0;
 
   Counters counters_;
 };

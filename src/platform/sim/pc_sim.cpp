@@ -365,4 +365,68 @@ void UnhookBreak() {
   side.breakHooked = false;
 }
 
+// ---- Interrupt vectors and the resident life -------------------------------
+
+void DosGetVector(uint8_t vector, uint16_t& seg, uint16_t& off) {
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x3500 | vector));
+  CallDos(r);
+  seg = r.es;
+  off = r.bx;
+}
+
+void DosSetVector(uint8_t vector, uint16_t seg, uint16_t off) {
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x2500 | vector));
+  r.ds = seg;
+  r.dx = off;
+  CallDos(r);
+}
+
+namespace {
+// A DOS call that answers with a far address in ES:BX.
+void DosFarAnswer(uint16_t ax, uint16_t& seg, uint16_t& off) {
+  sim::Registers r = DosCall(ax);
+  CallDos(r);
+  seg = r.es;
+  off = r.bx;
+}
+}  // namespace
+
+void DosInDosAddress(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x3400, seg, off); }
+void DosListOfLists(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x5200, seg, off); }
+void DosGetDta(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x2F00, seg, off); }
+
+uint16_t DosGetCurrentPsp() {
+  sim::Registers r = DosCall(0x5100);
+  CallDos(r);
+  return r.bx;
+}
+
+void DosSetCurrentPsp(uint16_t psp) {
+  sim::Registers r = DosCall(0x5000);
+  r.bx = psp;
+  CallDos(r);
+}
+
+void DosSetDta(uint16_t seg, uint16_t off) {
+  sim::Registers r = DosCall(0x1A00);
+  r.ds = seg;
+  r.dx = off;
+  CallDos(r);
+}
+
+uint16_t DosKeepResident(uint8_t code, uint16_t paragraphs) {
+  UnhookBreak();  // as the DOS platform does before function 31h
+  sim::Registers r = DosCall(static_cast<uint16_t>(0x3100 | code));
+  r.dx = paragraphs;
+  return CallDos(r);
+}
+
+uint16_t ProgramParagraphs() { return sim::Machine::kProgramParagraphs; }
+uint16_t KernelSegment() { return sim::Machine::kKernelSegment; }
+uint16_t KernelHandler(uint8_t slot) {
+  return static_cast<uint16_t>(sim::Current().KernelHandlerAddress(slot));
+}
+void SetResumePoint(void (*entry)()) { sim::Current().SetResumePoint(entry); }
+void LeavePopup() { throw sim::PopupEnded{}; }
+
 }  // namespace pc

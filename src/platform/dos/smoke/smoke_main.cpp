@@ -13,6 +13,7 @@
 #include "app/program_start.h"
 #include "base/bytes.h"
 #include "platform/pc.h"
+#include "resident/kernel_layout.h"
 
 extern "C" void CriticalErrorHandler();
 extern "C" void BreakHandler();
@@ -108,9 +109,14 @@ void CheckStart() {
   uint16_t psp = pc::DosOwnPsp();
   Check(CodeSegment() == psp + 0x10, "code segment follows the PSP");
   Check(pc::PeekWord(psp, 0) == 0x20CD, "PSP begins with INT 20h");
-  bool idZero = true;
-  for (uint16_t i = 0; i < 128; ++i) idZero = idZero && pc::PeekByte(psp, static_cast<uint16_t>(0x100 + i)) == 0;
-  Check(idZero, "128 zero bytes at PSP:0100h");
+  // The pop-up kernel's area as loaded: the hook table unhooked (FFh
+  // bytes), every other byte zero.
+  bool areaAsLoaded = true;
+  for (uint16_t i = 0; i < KERNEL_AREA_BYTES; ++i) {
+    bool inTable = i >= KERNEL_HOOK_TABLE && i < KERNEL_HOOK_SLOT(KERNEL_HOOK_COUNT);
+    areaAsLoaded = areaAsLoaded && pc::PeekByte(psp, static_cast<uint16_t>(0x100 + i)) == (inTable ? 0xFF : 0);
+  }
+  Check(areaAsLoaded, "the kernel's area at PSP:0100h: zero, hook table unhooked");
   Check(static_cast<uint8_t>(pc::DosVersion()) >= 3, "DOS 3 or later");
   Check(pc::DosCurrentDrive() < 26, "current drive");
   char dir[64];

@@ -1,0 +1,318 @@
+// The pop-up kernel's interrupt side: the eleven handlers, the entry into a
+// pop-up and the way back out of it.
+//
+// The handlers run on whatever stack the interrupted program has, with DS
+// unknown: they reach only the kernel's state in the code segment (fields
+// at the offsets of resident/kernel_layout.h, through CS overrides) and the
+// previous handler of their interrupt (its far address in the hook table).
+// Each pushes little: a hook is one increment and one decrement around the
+// previous handler.
+//
+// A pop-up: the timer or idle handler calls EnterPopup, which saves the
+// interrupted program's full 32-bit registers, flags and segment registers
+// on its stack, switches to the program's own stack and calls the program
+// at its resume point. The program ends the pop-up through LeavePopup, which
+// switches back and returns into the handler from the saved registers.
+
+#include "resident/kernel_layout.h"
+
+        .code16
+
+#define SLOT(k) KERNEL_HOOK_SLOT(k)
+
+// Calls the previous handler of slot k as an interrupt would.
+.macro CALL_PREVIOUS k
+        pushfw
+        lcallw  *%cs:SLOT(\k)
+.endm
+
+// Passes the interrupt on to the previous handler of slot k.
+.macro PASS_ON k
+        ljmpw   *%cs:SLOT(\k)
+.endm
+
+// BiosBusy - 1 without touching the flags the previous handler returned.
+.macro BUSY_DOWN
+        pushfw
+        decb    %cs:KERNEL_BIOS_BUSY
+        popfw
+.endm
+
+        .section .text.popup_kernel,"ax",@progbits
+
+// ---- Keyboard hardware (INT 09h) ------------------------------------------
+// In:  a make or break code waiting at port 60h.
+// Out: the hot key (its make code with exactly the hot shift state) is
+//      acknowledged and swallowed and sets RequestTicks to 18; everything
+//      else goes to the previous handler.
+// Uses: AX, saved.
+
+        .globl  PopupInt09
+PopupInt09:
+        pushw   %ax
+        inb     $0x60, %al
+        cmpb    %cs:KERNEL_HOT_SCAN, %al
+        jne     1f
+        movb    $0x02, %ah              // shift flags
+        CALL_PREVIOUS HOOK_INT16
+        andb    $0x0F, %al
+        cmpb    %cs:KERNEL_HOT_SHIFT, %al
+        jne     1f
+        inb     $0x61, %al              // acknowledge: pulse bit 7 of port 61h
+        movb    %al, %ah
+        orb     $0x80, %al
+        outb    %al, $0x61
+        movb    %ah, %al
+        outb    %al, $0x61
+        movb    $0x20, %al              // end of interrupt
+        outb    %al, $0x20
+        movw    $KERNEL_REQUEST_START_TICKS, %cs:KERNEL_REQUEST_TICKS
+        popw    %ax
+        iret
+1:      popw    %ax
+        PASS_ON HOOK_INT09
+
+// ---- Timer tick (INT 08h) ---------------------------------------------------
+// In:  a tick.
+// Out: the tick passed on; with a request pending and DOS, the BIOS and the
+//      critical-error state all free, the previous handler first and then a
+//      pop-up inside this interrupt.
+// Uses: BX and DS for the flag tests, saved.
+
+        .globl  PopupInt08
+PopupInt08:
+        cmpw    $0, %cs:KERNEL_REQUEST_TICKS
+        je      .Ltimer_pass
+        cmpb    $0xFF, %cs:KERNEL_ACTIVE
+        jne     1f
+        movw    $0, %cs:KERNEL_REQUEST_TICKS    // a pop-up runs: drop it
+        jmp     .Ltimer_pass
+1:      cmpb    $0, %cs:KERNEL_BIOS_BUSY
+        jne     .Ltimer_count
+        pushw   %ds
+        pushw   %bx
+        ldsw    %cs:KERNEL_CRITERR_OFFSET, %bx
+        cmpb    $0, (%bx)
+        jne     .Ltimer_blocked
+        movw    %cs:KERNEL_INDOS_OFFSET, %bx
+        cmpb    $0, (%bx)
+        je      .Ltimer_popup
+        cmpb    $0xFF, %cs:KERNEL_IN_CONSOLE_CALL
+        je      .Ltimer_popup
+.Ltimer_blocked:
+        popw    %bx
+        popw    %ds
+.Ltimer_count:
+        decw    %cs:KERNEL_REQUEST_TICKS
+.Ltimer_pass:
+        PASS_ON HOOK_INT08
+.Ltimer_popup:
+        popw    %bx
+        popw    %ds
+        CALL_PREVIOUS HOOK_INT08
+        cli
+        movw    $0, %cs:KERNEL_REQUEST_TICKS
+        movb    $0xFF, %cs:KERNEL_ACTIVE
+        call    EnterPopup
+        cli
+        movb    $0, %cs:KERNEL_ACTIVE
+        iret
+
+// ---- DOS idle (INT 28h) -----------------------------------------------------
+// In:  issued by DOS while it waits for console input.
+// Out: passed on; with a request pending, no pop-up running and no critical
+//      error, the previous handler first and then a pop-up.
+// Uses: BX and DS for the flag test, saved.
+
+        .globl  PopupInt28
+PopupInt28:
+        cmpw    $0, %cs:KERNEL_REQUEST_TICKS
+        je      .Lidle_pass
+        cmpb    $0xFF, %cs:KERNEL_ACTIVE
+        je      .Lidle_pass
+        pushw   %ds
+        pushw   %bx
+        ldsw    %cs:KERNEL_CRITERR_OFFSET, %bx
+        cmpb    $0, (%bx)
+        popw    %bx
+        popw    %ds
+        jne     .Lidle_pass
+        CALL_PREVIOUS HOOK_INT28
+        cli
+        movw    $0, %cs:KERNEL_REQUEST_TICKS
+        movb    $0xFF, %cs:KERNEL_ACTIVE
+        call    EnterPopup
+        cli
+        movb    $0, %cs:KERNEL_ACTIVE
+        iret
+.Lidle_pass:
+        PASS_ON HOOK_INT28
+
+// ---- DOS (INT 21h) ----------------------------------------------------------
+// In:  any DOS call.
+// Out: function 00h goes on as 4Ch (AL the exit code); 01h-0Ch run with
+//      InConsoleCall 0FFh and come back here; the rest goes on unchanged.
+
+        .globl  PopupInt21
+PopupInt21:
+        cmpb    $0x00, %ah
+        jne     1f
+        movb    $0, %cs:KERNEL_IN_CONSOLE_CALL
+        movb    $0x4C, %ah
+        PASS_ON HOOK_INT21
+1:      cmpb    $0x0C, %ah
+        ja      2f
+        movb    $0xFF, %cs:KERNEL_IN_CONSOLE_CALL
+        CALL_PREVIOUS HOOK_INT21
+        movb    $0, %cs:KERNEL_IN_CONSOLE_CALL  // mov keeps DOS's flags
+        lretw   $2
+2:      movb    $0, %cs:KERNEL_IN_CONSOLE_CALL
+        PASS_ON HOOK_INT21
+
+// ---- BIOS keyboard (INT 16h) ------------------------------------------------
+// In:  any keyboard service call.
+// Out: the previous handler's results and flags, interrupts enabled. A
+//      wait for a key (00h, 10h) becomes a loop of tests (01h, 11h) with
+//      BiosBusy 0 between them, so a program waiting here can be popped
+//      over; then the caller's own read. Between two tests the loop halts
+//      until the next interrupt: an interrupt that comes while the BIOS
+//      runs is taken the moment the BIOS returns, with BiosBusy still
+//      raised, so without the halt a tick would almost never find the
+//      waiting program free.
+
+        .globl  PopupInt16
+PopupInt16:
+        cmpb    $0x00, %ah
+        je      .Lkey_wait
+        cmpb    $0x10, %ah
+        je      .Lkey_wait
+.Lkey_call:
+        incb    %cs:KERNEL_BIOS_BUSY
+        CALL_PREVIOUS HOOK_INT16
+        BUSY_DOWN
+        sti
+        lretw   $2
+.Lkey_wait:
+        pushw   %ax
+1:      sti
+        popw    %ax
+        pushw   %ax
+        incb    %ah                     // 00h -> 01h, 10h -> 11h
+        incb    %cs:KERNEL_BIOS_BUSY
+        CALL_PREVIOUS HOOK_INT16
+        BUSY_DOWN
+        jnz     2f
+        sti
+        hlt                             // the next tick or key, BiosBusy 0
+        jmp     1b
+2:      popw    %ax
+        jmp     .Lkey_call
+
+// ---- BIOS video, disk, serial, printer (INT 10h, 13h, 14h, 17h) --------------
+// Out: the previous handler's results and flags, interrupts enabled.
+
+.macro BUSY_HOOK name, k
+        .globl  \name
+\name:
+        incb    %cs:KERNEL_BIOS_BUSY
+        CALL_PREVIOUS \k
+        BUSY_DOWN
+        sti
+        lretw   $2
+.endm
+
+        BUSY_HOOK PopupInt10, HOOK_INT10
+        BUSY_HOOK PopupInt13, HOOK_INT13
+        BUSY_HOOK PopupInt14, HOOK_INT14
+        BUSY_HOOK PopupInt17, HOOK_INT17
+
+// ---- Absolute disk read and write (INT 25h, 26h) ------------------------------
+// Out: the previous handler's flags, and one flags word left on the
+//      caller's stack, as these two interrupts leave it.
+
+.macro DISK_HOOK name, k
+        .globl  \name
+\name:
+        incb    %cs:KERNEL_BIOS_BUSY
+        CALL_PREVIOUS \k
+        // The previous handler left the flags word pushed for it; drop it
+        // (lea keeps the flags) so that the caller's own word stays.
+        BUSY_DOWN
+        leaw    2(%esp), %sp
+        lretw
+.endm
+
+        DISK_HOOK PopupInt25, HOOK_INT25
+        DISK_HOOK PopupInt26, HOOK_INT26
+
+// ---- EnterPopup -------------------------------------------------------------
+// In:  near call from the timer or idle handler, Active set.
+// Out: returns at once while the copy has not gone resident; otherwise the
+//      program runs from its resume point on its own stack and the return
+//      comes from LeavePopup.
+// Uses: saves EFLAGS, all eight 32-bit registers, DS, ES, FS and GS on the
+//       interrupted program's stack (44 bytes).
+
+        .globl  EnterPopup
+EnterPopup:
+        sti
+        pushfl
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        cmpw    $0, %cs:KERNEL_RESIDENT_MARKER
+        je      .Lpopup_restore
+        // The stack switch, with interrupts off: the program's stack from its
+        // top, since nothing of the program's first run lives on it any more.
+        cli
+        cmpw    $0, %cs:KERNEL_OWN_STACK_MARKER
+        jne     1f
+        movl    %esp, %cs:KERNEL_SAVED_STACK
+        movw    %ss, %cs:KERNEL_SAVED_STACK_SEG
+        movw    %cs:ProgramDataSegment, %ax
+        movw    %ax, %ss
+        movl    $__stack_top, %esp
+        movw    $KERNEL_OWN_STACK_SET, %cs:KERNEL_OWN_STACK_MARKER
+1:      sti
+        movw    %cs:ProgramDataSegment, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+        // The compiled code expects the upper register halves clear.
+        xorl    %ebx, %ebx
+        xorl    %ecx, %ecx
+        xorl    %edx, %edx
+        xorl    %esi, %esi
+        xorl    %edi, %edi
+        xorl    %ebp, %ebp
+        movzwl  %cs:KERNEL_RESUME_POINT, %eax
+        calll   *%eax
+        // The program leaves a pop-up only through LeavePopup.
+        jmp     LeavePopup
+
+// ---- LeavePopup ---------------------------------------------------------------
+// In:  called from the program (32-bit call) to end the pop-up; PSP and DTA
+//      already given back.
+// Out: does not return to its caller: back on the interrupted program's
+//      stack, its registers and flags restored, into the handler that called
+//      EnterPopup.
+
+        .globl  LeavePopup
+LeavePopup:
+        cli
+        cmpw    $KERNEL_OWN_STACK_SET, %cs:KERNEL_OWN_STACK_MARKER
+        jne     .Lpopup_restore
+        lssl    %cs:KERNEL_SAVED_STACK, %esp
+        movw    $0, %cs:KERNEL_OWN_STACK_MARKER
+.Lpopup_restore:
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        popfl
+        retw
+
+        .section .note.GNU-stack,"",@progbits
