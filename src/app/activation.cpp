@@ -2,12 +2,14 @@
 
 #include "app/main_menu.h"
 #include "app/program_values.h"
+#include "app/resident_mode.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
 #include "document/page_window.h"
 #include "platform/pc.h"
 #include "print/print.h"
+#include "resident/popup_kernel.h"
 #include "screen/dialog.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr uint16_t kSaveCells = 2001;
 constexpr uint16_t kSaveParagraphs = (kSaveCells * 2 + 15) / 16;
 constexpr int16_t kActivePage = -1;
+constexpr uint16_t kResidentIdLength = 76;
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -38,17 +41,6 @@ void SaveScreen() {
   SaveRect(1, 1, kScreenRows, kScreenColumns, activation.screenSaveBuffer, 0, kActivePage);
 }
 
-// The exit sequence's first three steps: the document closed, the handler
-// given back, the screen and cursor as they were before the activation.
-void CloseActivation() {
-  CloseDocumentFile();
-  RemoveCriticalErrorHook();
-  if (activation.screenSaveBuffer != 0) {
-    RestoreRect(1, 1, kScreenRows, kScreenColumns, activation.screenSaveBuffer, 0, kActivePage);
-    RestoreCursor(activation.savedCursor);
-  }
-}
-
 // Ends the first activation when DOS has no room for what the viewer needs.
 // The message comes after the screen is restored, so that it stays visible.
 [[noreturn]] void EndForLackOfMemory() {
@@ -60,16 +52,32 @@ void CloseActivation() {
 
 Screen FirstScreen() {
   const DocumentTrailer& t = document.trailer;
-  // FIXME: a TSR: switch (residentRequest 1..4) should install the resident
-  // pop-up with that hot key here; until resident mode exists the program
-  // starts at its main menu instead.
-  if (program.residentRequest >= 1 && program.residentRequest <= 4) return Screen::MainMenu;
   if (t.PrintAllowed == 0 && t.ResidentAllowed == 0) return Screen::Viewer;
   if (t.StartInViewer != 0) return Screen::Viewer;
   return Screen::MainMenu;
 }
 
 }  // namespace
+
+void InstallResident(uint16_t n) {
+  const HotKey& hotKey = kHotKeys[n - 1];
+  if (ArmPopup(hotKey.code, ResidentId, kResidentIdLength, &ActivationStart) != ArmOutcome::Armed) return;
+  CloseActivation();
+  program.isResident = true;
+  WriteStdout("TSR Installed.  Press <");
+  WriteStdout(hotKey.name);
+  WriteStdout("> to view document.\r\n");
+  StayResident(ResidentId, kResidentIdLength);
+}
+
+void CloseActivation() {
+  CloseDocumentFile();
+  RemoveCriticalErrorHook();
+  if (activation.screenSaveBuffer != 0) {
+    RestoreRect(1, 1, kScreenRows, kScreenColumns, activation.screenSaveBuffer, 0, kActivePage);
+    RestoreCursor(activation.savedCursor);
+  }
+}
 
 void InstallCriticalErrorHook() { pc::HookCriticalError(&lastError); }
 
@@ -103,6 +111,14 @@ void ActivationStart() {
   BeginPrintActivation();
 
   if (program.isResident) RunScreens(activation.viewerActive ? Screen::Viewer : Screen::MainMenu);
+  // TSR:n (resident use allowed, as the start checked) installs at once.
+  if (program.residentRequest >= 1 && program.residentRequest <= 4) {
+    InstallResident(program.residentRequest);
+    CloseActivation();
+    WriteStdout(AlreadyResident);
+    WriteStdout("\r\n");
+    pc::DosExit(1);
+  }
   RunScreens(FirstScreen());
 }
 
@@ -124,8 +140,14 @@ void RunScreens(Screen first) {
         break;
       // FIXME: the hot-key menu and the removal of the resident copy come
       // with resident mode; until then the menu is drawn again.
-      case Screen::HotKeyMenu: next = Screen::MainMenu; break;
-      case Screen::RemoveResident: next = Screen::MainMenu; break;
+      case Screen::HotKeyMenu: next = HotKeyMenu(); break;
+      case Screen::InstallResident:
+        InstallResident(activation.hotKeyChoice);
+        // Refused: a copy is resident already; this one stays an ordinary run.
+        ShowNotice(AlreadyResidentNotice);
+        next = Screen::MainMenu;
+        break;
+      case Screen::RemoveResident: next = RemoveFromPopup(); break;
       case Screen::Exit: ExitSequence();
     }
     if (activation.quitRequested) next = Screen::Exit;
@@ -134,8 +156,6 @@ void RunScreens(Screen first) {
 
 void ExitSequence() {
   CloseActivation();
-  // FIXME: in the resident copy (program.isResident) control goes back to
-  // the interrupted program through PopDown; until resident mode exists the
-  // program ends here in every case.
+  if (program.isResident) PopDown();
   pc::DosExit(0);
 }

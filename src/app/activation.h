@@ -19,6 +19,15 @@
 // returns to the interrupted program). Never returns.
 [[noreturn]] void ExitSequence();
 
+// Arms hot key n (1..4), gives the screen back, writes the install line and
+// goes resident; returns only when arming was refused (nothing hooked,
+// nothing kept).
+void InstallResident(uint16_t n);
+
+// The exit sequence's first steps: the document closed, the critical-error
+// handler given back, the screen and cursor as before the activation.
+void CloseActivation();
+
 // The program-wide critical-error handler (INT 24h).
 void InstallCriticalErrorHook();
 void RemoveCriticalErrorHook();

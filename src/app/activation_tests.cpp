@@ -53,9 +53,6 @@ TEST_F(ActivationTest, ActivationStart_TrailerOptions_ChooseMenuOrViewer) {
       {false, false, false, "", true},  // nothing for the menu to offer
       {true, true, true, "", true},
       {false, false, true, "", true},
-      // Resident installation is not built yet: the switch leads to the
-      // menu.
-      {true, true, false, "TSR:2", false},
   };
   for (const auto& c : cases) {
     // Given the trailer's options (and the command tail)

@@ -79,13 +79,15 @@ void DrawMenuBackground() {
   }
 }
 
-void ShowDisabledNotice() {
+void ShowNotice(const char* text) {
   DrawFilledBox(22, 13, 24, 67, kSingleLine, kDialogAttr);
-  WriteText("This feature has been disabled.  Press Return", 23, 18, kDialogAttr);
-  Locate(23, 64);
+  WriteText(text, 23, 18, kDialogAttr);
+  Locate(23, static_cast<uint16_t>(18 + TextLength(text) + 1));
   Beep();
   WaitKey();
 }
+
+void ShowDisabledNotice() { ShowNotice("This feature has been disabled.  Press Return"); }
 
 Screen MainMenu() {
   DrawMenuBackground();

@@ -1,4 +1,4 @@
-// The main menu, its background and the disabled-feature notice.
+// The main menu, its background and its notices.
 #pragma once
 
 #include "app/program_values.h"
@@ -7,3 +7,5 @@
 Screen MainMenu();
 void DrawMenuBackground();
 void ShowDisabledNotice();
+// A notice in the menu's style on rows 22-24: beep, wait for a key.
+void ShowNotice(const char* text);

@@ -7,6 +7,7 @@
 #include "document/file_io.h"
 #include "document/open_document.h"
 #include "platform/pc.h"
+#include "resident/popup_kernel.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ bool FindOwnPath(char* out) {
 }
 
 void ProgramStart() {
+  LocateDosFlags();
   // Ctrl+C and Ctrl+Break must not end the program behind the reader's
   // back: from here to the end of the run they do nothing of their own.
   pc::HookBreak();

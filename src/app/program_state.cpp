@@ -7,6 +7,7 @@
 #include "document/open_document.h"
 #include "document/page_window.h"
 #include "print/print.h"
+#include "resident/popup_kernel.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer.h"
 
@@ -20,4 +21,5 @@ void ResetProgramState() {
   ResetPrintState();
   ResetActivationState();
   ResetViewerState();
+  ResetKernelValues();
 }

@@ -21,6 +21,7 @@ enum class Screen : uint8_t {
   Viewer,
   PrintDialog,
   HotKeyMenu,
+  InstallResident,  // with the hot key chosen in the hot-key box
   RemoveResident,
   Exit,
 };
@@ -33,6 +34,7 @@ struct ActivationValues {
   bool windowCreated = false;
   // The viewer was the last screen shown: the next pop-up opens it again.
   bool viewerActive = false;
+  uint16_t hotKeyChoice = 0;  // 1..4, chosen in the hot-key box
 };
 extern ActivationValues activation;
 
