@@ -17,10 +17,20 @@
 #                                  command, its exit code into RESULT.TXT,
 #                                  then DOSTEST /W in folder TAG (snapshots
 #                                  in C:\TAG\, report in C:\TAG.DT)
+#   dos_step_at SIGNAL TAG COMMAND [ITEM..]
+#                                  dos_step, C:\SIGNAL created just before
+#                                  the command
 #   dos_run [MACHINE]              runs the batch file (default svga_s3) in
 #                                  a fresh C:\ ($C) made from $IN; the
 #                                  checks below look at that run, and the
 #                                  next steps make a new batch file
+#   dos_signal NAME                adds a line that creates C:\NAME
+#   dos_keys NAME KEY..            once C:\NAME exists, real key presses
+#                                  (xdotool key names; "sleep:S" waits S
+#                                  seconds) in the next dos_run_x
+#   dos_run_x [MACHINE]            dos_run in a DOSBox window on a virtual
+#                                  display (Xvfb), pressing the planned keys:
+#                                  they reach INT 09h as on a PC
 #   expect_rc TAG N                the step's command ended with exit code N
 #   expect_bytes FILE TEXT         C:\FILE holds exactly TEXT (printf %b)
 #   expect_report TAG TEXT         DOSTEST's report for the step
@@ -45,6 +55,7 @@ RESIDENT_ID='SELFDOC Viewer 0.1 - self-displaying document, 80386+ and DOS 3.0+ 
 
 dos_failures=0
 dos_lines=()
+dos_key_plan=()
 dos_label=0
 dos_runs=0
 
@@ -148,13 +159,20 @@ dos_command() {
 }
 
 dos_step() {
-  local tag=$1 command=$2
-  shift 2
+  dos_step_at '' "$@"
+}
+
+# dos_step_at SIGNAL TAG COMMAND [ITEM..]: dos_step with C:\SIGNAL created
+# just before the command (for dos_keys).
+dos_step_at() {
+  local signal=$1 tag=$2 command=$3
+  shift 3
   local item
   : >"$IN/$tag.SCR"
   for item in "$@"; do printf '%s\r\n' "$item" >>"$IN/$tag.SCR"; done
   dos_line "DOSTEST $tag.SCR"
   dos_line "IF ERRORLEVEL 1 ECHO $tag no-helper>>RESULT.TXT"
+  [ -z "$signal" ] || dos_signal "$signal"
   dos_line "$command"
   dos_rc_lines "$tag"
   dos_line "MD $tag"
@@ -163,10 +181,19 @@ dos_step() {
   dos_line "CD .."
 }
 
-dos_run() {
-  local machine=${1:-svga_s3}
-  local timeout=${DOS_TIMEOUT:-30}
-  local line
+dos_signal() {
+  dos_line "ECHO.>$1"
+}
+
+dos_keys() {
+  local name=$1
+  shift
+  dos_key_plan+=("$name $*")
+}
+
+# The fresh C:\ and the conf of a run.
+dos_prepare_run() {
+  local machine=$1 line
   dos_runs=$((dos_runs + 1))
   C=$WORK/run$dos_runs-$machine
   mkdir -p "$C"
@@ -176,9 +203,78 @@ dos_run() {
     printf '%s\r\n' "$line" >>"$C/RUN.BAT"
   done
   dosbox_conf machine="$machine" -- "mount c \"$C\"" c: "call RUN.BAT" exit >"$WORK/dosbox.conf"
+}
+
+dos_run() {
+  local machine=${1:-svga_s3}
+  local timeout=${DOS_TIMEOUT:-30}
+  dos_prepare_run "$machine"
   local status=0
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$timeout" \
     "$DOSBOX" -conf "$WORK/dosbox.conf" -noconsole >"$WORK/dosbox-$machine.log" 2>&1 || status=$?
+  dos_check_run "$machine" "$status" "$timeout"
+}
+
+# Presses the planned keys into the DOSBox window: for each plan entry,
+# waits for its signal file, then the keys.
+dos_press_planned() {
+  local entry name k window=""
+  for _ in $(seq 1 200); do
+    window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "the DOSBox window never appeared" >&2; return 1; }
+  for entry in "${dos_key_plan[@]}"; do
+    name=${entry%% *}
+    for _ in $(seq 1 600); do
+      [ -e "$C/$name" ] && break
+      sleep 0.1
+    done
+    [ -e "$C/$name" ] || { echo "C:\\$name never appeared" >&2; return 1; }
+    sleep 0.5  # the next batch line starts its program
+    for k in ${entry#* }; do
+      case $k in
+        sleep:*) sleep "${k#sleep:}" ;;
+        *) xdotool key --window "$window" "$k"; sleep 0.3 ;;
+      esac
+    done
+  done
+}
+
+dos_run_x() {
+  local machine=${1:-svga_s3}
+  local timeout=${DOS_TIMEOUT:-60}
+  local tool
+  for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null 2>&1 ||
+      dos_fatal "$tool is not installed: the hot-key tests need it (apt-get install xvfb xdotool)"
+  done
+  dos_prepare_run "$machine"
+  # Xvfb chooses a free display and writes its number into the pipe.
+  local fifo=$WORK/display.fifo display=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+  local xvfb_pid=$!
+  read -r -t 20 display <"$fifo" || true
+  [ -n "$display" ] || { kill "$xvfb_pid" 2>/dev/null; dos_fatal "Xvfb gave no display number"; }
+  local status=0 press=0
+  DISPLAY=:$display SDL_AUDIODRIVER=dummy timeout "$timeout" \
+    "$DOSBOX" -conf "$WORK/dosbox.conf" -noconsole >"$WORK/dosbox-$machine.log" 2>&1 &
+  local dosbox_pid=$!
+  DISPLAY=:$display dos_press_planned || press=$?
+  wait "$dosbox_pid" || status=$?
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  dos_key_plan=()
+  [ "$press" -eq 0 ] || dos_fail "$CASE ($machine): the planned keys could not all be pressed"
+  dos_check_run "$machine" "$status" "$timeout"
+}
+
+# What every run must show: DOSBox ended in time, without an emulation
+# error, and the batch file ran to its end.
+dos_check_run() {
+  local machine=$1 status=$2 timeout=$3
   if [ "$status" -eq 124 ]; then
     dos_fatal "DOSBox ($machine) did not end within $timeout s: a program waited for a key that its script does not give, or hung"
   elif [ "$status" -ne 0 ]; then

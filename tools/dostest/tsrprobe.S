@@ -1,0 +1,187 @@
+// TSRPROBE.COM - foreground states for the resident pop-up's DOS tests.
+//
+//   TSRPROBE V   the vectors of 08h 09h 10h 13h 14h 16h 17h 21h 25h 26h 28h,
+//                one "SSSS:OOOO" line each, then "FREE xxxx": the largest
+//                free memory block in paragraphs
+//   TSRPROBE K   waits for a key (INT 16h 00h) and writes it as four hex
+//                digits (scan code, character)
+//   TSRPROBE B   busy: loops without any call until a key is in the BIOS
+//                buffer, then reads and writes it as K does
+//   TSRPROBE D   holds DOS's InDOS byte at 1 for 40 ticks with no call, then
+//                loops 30 ticks more with it at 0
+//   TSRPROBE E   the same with DOS's critical-error byte (InDOS - 1)
+//   TSRPROBE I   InDOS at 1 and INT 28h over and over for 40 ticks
+//   TSRPROBE Q   ends through INT 21h function 00h with AL = 3
+//
+// Every line ends in CR LF; anything else ends with exit code 0, except Q.
+
+        .code16
+        .intel_syntax noprefix
+        .text
+        .globl start
+start:
+        cld
+        // Keep only the program and its small stack, so that the free
+        // memory it reports is the system's.
+        mov     sp, offset stackTop
+        mov     ah, 0x4A
+        mov     bx, offset stackTop + 15
+        shr     bx, 4
+        int     0x21
+        mov     si, 0x81
+1:      lodsb
+        cmp     al, ' '
+        je      1b
+        and     al, 0xDF                // upper case
+        cmp     al, 'V'
+        je      vectors
+        cmp     al, 'K'
+        je      waitKey
+        cmp     al, 'B'
+        je      busyKey
+        cmp     al, 'D'
+        je      holdInDos
+        cmp     al, 'E'
+        je      holdCritErr
+        cmp     al, 'I'
+        je      idleCalls
+        cmp     al, 'Q'
+        je      quitThree
+done:   mov     ax, 0x4C00
+        int     0x21
+
+// ---- V ----------------------------------------------------------------------
+vectors:
+        mov     si, offset vectorList
+1:      lodsb
+        cmp     al, 0xFF
+        je      2f
+        mov     ah, 0x35
+        push    si
+        int     0x21
+        mov     ax, es
+        call    printHexWord
+        mov     al, ':'
+        call    printChar
+        mov     ax, bx
+        call    printHexWord
+        call    printCrLf
+        pop     si
+        jmp     1b
+2:      mov     dx, offset freeText
+        mov     ah, 9
+        int     0x21
+        mov     ah, 0x48
+        mov     bx, 0xFFFF
+        int     0x21
+        mov     ax, bx
+        call    printHexWord
+        call    printCrLf
+        jmp     done
+
+// ---- K and B ------------------------------------------------------------------
+busyKey:
+        push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+1:      mov     ax, ds:[0x1A]           // buffer head and tail
+        cmp     ax, ds:[0x1C]
+        je      1b
+        pop     ds
+waitKey:
+        mov     ah, 0
+        int     0x16
+        call    printHexWord
+        call    printCrLf
+        jmp     done
+
+// ---- D, E and I ---------------------------------------------------------------
+// ES:DI = the flag byte; then 40 ticks with it at 1.
+holdInDos:
+        mov     ah, 0x34
+        int     0x21
+        mov     di, bx
+        xor     bp, bp                  // no INT 28h
+        jmp     hold
+holdCritErr:
+        mov     ah, 0x34
+        int     0x21
+        lea     di, [bx - 1]
+        xor     bp, bp
+        jmp     hold
+idleCalls:
+        mov     ah, 0x34
+        int     0x21
+        mov     di, bx
+        mov     bp, 1
+hold:
+        mov     byte ptr es:[di], 1
+        mov     cx, 40
+        call    waitTicks
+        mov     byte ptr es:[di], 0
+        xor     bp, bp
+        mov     cx, 30
+        call    waitTicks
+        jmp     done
+
+// In: CX ticks to wait; BP not 0: INT 28h on every pass. Reads the BIOS
+// tick count directly, so no call is made except the INT 28h asked for.
+waitTicks:
+        push    es
+        mov     ax, 0x40
+        mov     es, ax
+1:      mov     dx, es:[0x6C]
+2:      or      bp, bp
+        jz      3f
+        int     0x28
+3:      cmp     dx, es:[0x6C]
+        je      2b
+        loop    1b
+        pop     es
+        ret
+
+// ---- Q ------------------------------------------------------------------------
+quitThree:
+        mov     ax, 0x0003
+        int     0x21
+        jmp     done                    // not reached
+
+// ---- Output -------------------------------------------------------------------
+printHexWord:
+        push    ax
+        mov     al, ah
+        call    printHexByte
+        pop     ax
+printHexByte:
+        push    ax
+        shr     al, 4
+        call    printNibble
+        pop     ax
+printNibble:
+        and     al, 0x0F
+        add     al, '0'
+        cmp     al, '9'
+        jbe     printChar
+        add     al, 'A' - '9' - 1
+printChar:
+        push    ax
+        push    dx
+        mov     dl, al
+        mov     ah, 2
+        int     0x21
+        pop     dx
+        pop     ax
+        ret
+printCrLf:
+        mov     al, 13
+        call    printChar
+        mov     al, 10
+        jmp     printChar
+
+vectorList:
+        .byte   0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x21, 0x25, 0x26, 0x28, 0xFF
+freeText:
+        .ascii  "FREE $"
+        .balign 2
+        .fill   256, 1, 0
+stackTop:
