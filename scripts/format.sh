@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 # Followed: the core's subsystems, except the screen services' drawing code
 # and the tests (their tables of cases are aligned by hand).
-folders=(src/app src/base src/document src/print src/screen src/viewer)
+folders=(src/app src/base src/document src/print src/resident src/screen src/viewer)
 exclude='^src/screen/text_screen|_tests\.cpp$'
 
 mapfile -t files < <(git ls-files "${folders[@]}" | grep -E '\.(h|cpp)$' | grep -vE "$exclude")

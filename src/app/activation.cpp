@@ -61,7 +61,8 @@ Screen FirstScreen() {
 
 void InstallResident(uint16_t n) {
   const HotKey& hotKey = kHotKeys[n - 1];
-  if (ArmPopup(hotKey.code, ResidentId, kResidentIdLength, &ActivationStart) != ArmOutcome::Armed) return;
+  if (ArmPopup(hotKey.code, ResidentId, kResidentIdLength, &ActivationStart) != ArmOutcome::Armed)
+    return;
   CloseActivation();
   program.isResident = true;
   WriteStdout("TSR Installed.  Press <");

@@ -13,9 +13,9 @@ namespace {
 constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
                                                     0x21, 0x25, 0x26, 0x28, 0x09};
 // The order in which removal checks and restores them.
-constexpr uint8_t kRemovalOrder[KERNEL_HOOK_COUNT] = {HOOK_INT09, HOOK_INT08, HOOK_INT10, HOOK_INT13,
-                                                      HOOK_INT14, HOOK_INT16, HOOK_INT17, HOOK_INT21,
-                                                      HOOK_INT25, HOOK_INT26, HOOK_INT28};
+constexpr uint8_t kRemovalOrder[KERNEL_HOOK_COUNT] = {
+    HOOK_INT09, HOOK_INT08, HOOK_INT10, HOOK_INT13, HOOK_INT14, HOOK_INT16,
+    HOOK_INT17, HOOK_INT21, HOOK_INT25, HOOK_INT26, HOOK_INT28};
 constexpr uint16_t kUnhooked = 0xFFFF;
 constexpr uint16_t kDos310 = 0x030A;
 constexpr uint8_t kLastBlock = 'Z';
@@ -128,7 +128,8 @@ bool FreeOwnBlocks() {
     if (kind != kMiddleBlock && kind != kLastBlock) return true;  // end of a broken chain
     uint16_t owner = pc::PeekWord(mcb, 1);
     uint16_t next = static_cast<uint16_t>(mcb + pc::PeekWord(mcb, 3) + 1);
-    if (owner == kernelValues.ownPsp && pc::DosFree(static_cast<uint16_t>(mcb + 1)) != 0) return false;
+    if (owner == kernelValues.ownPsp && pc::DosFree(static_cast<uint16_t>(mcb + 1)) != 0)
+      return false;
     if (kind == kLastBlock) return true;
     mcb = next;
   }
