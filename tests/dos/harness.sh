@@ -245,30 +245,46 @@ dos_press_planned() {
 dos_run_x() {
   local machine=${1:-svga_s3}
   local timeout=${DOS_TIMEOUT:-60}
-  local tool
+  local tool attempt
   for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null 2>&1 ||
       dos_fatal "$tool is not installed: the hot-key tests need it (apt-get install xvfb xdotool)"
   done
-  dos_prepare_run "$machine"
+  # A display that goes away under DOSBox (a shared machine) is no fault of
+  # the program: the run is made once more on a new display.
+  for attempt in 1 2; do
+    dos_prepare_run "$machine"
+    dos_x_attempt "$machine" "$timeout"
+    grep -q "Couldn't open X11 display" "$WORK/dosbox-$machine.log" || break
+    echo "the virtual display was lost; running again" >&2
+  done
+  dos_key_plan=()
+  [ "$dos_x_press" -eq 0 ] || dos_fail "$CASE ($machine): the planned keys could not all be pressed"
+  dos_check_run "$machine" "$dos_x_status" "$timeout"
+}
+
+# One run on a new virtual display: dos_x_status (DOSBox's) and
+# dos_x_press (the key presses') receive the outcome.
+dos_x_attempt() {
+  local machine=$1 timeout=$2
   # Xvfb chooses a free display and writes its number into the pipe.
   local fifo=$WORK/display.fifo display=""
+  rm -f "$fifo"
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
   local xvfb_pid=$!
   read -r -t 20 display <"$fifo" || true
   [ -n "$display" ] || { kill "$xvfb_pid" 2>/dev/null; dos_fatal "Xvfb gave no display number"; }
-  local status=0 press=0
+  for _ in $(seq 1 50); do DISPLAY=:$display xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  dos_x_status=0
+  dos_x_press=0
   DISPLAY=:$display SDL_AUDIODRIVER=dummy timeout "$timeout" \
     "$DOSBOX" -conf "$WORK/dosbox.conf" -noconsole >"$WORK/dosbox-$machine.log" 2>&1 &
   local dosbox_pid=$!
-  DISPLAY=:$display dos_press_planned || press=$?
-  wait "$dosbox_pid" || status=$?
+  DISPLAY=:$display dos_press_planned || dos_x_press=$?
+  wait "$dosbox_pid" || dos_x_status=$?
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
-  dos_key_plan=()
-  [ "$press" -eq 0 ] || dos_fail "$CASE ($machine): the planned keys could not all be pressed"
-  dos_check_run "$machine" "$status" "$timeout"
 }
 
 # What every run must show: DOSBox ended in time, without an emulation
