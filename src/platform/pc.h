@@ -192,7 +192,7 @@ void DosSetDta(uint16_t seg, uint16_t off);
 // Function 31h, after giving back what HookBreak took: ends the program and
 // keeps `paragraphs` from its PSP in memory. Returns (the DOS error) only if
 // DOS refused.
-uint16_t DosKeepResident(uint8_t code, uint16_t paragraphs);
+DosError DosKeepResident(uint8_t code, uint16_t paragraphs);
 
 // The program's size from its PSP to the end of its stack, in paragraphs.
 uint16_t ProgramParagraphs();

@@ -700,7 +700,7 @@ void DosSetDta(uint16_t seg, uint16_t off) {
       : "memory");
 }
 
-uint16_t DosKeepResident(uint8_t code, uint16_t paragraphs) {
+DosError DosKeepResident(uint8_t code, uint16_t paragraphs) {
   UnhookBreak();
   DosRegs r;
   r.ax = static_cast<uint16_t>(0x3100 | code);

@@ -414,7 +414,7 @@ void DosSetDta(uint16_t seg, uint16_t off) {
   CallDos(r);
 }
 
-uint16_t DosKeepResident(uint8_t code, uint16_t paragraphs) {
+DosError DosKeepResident(uint8_t code, uint16_t paragraphs) {
   UnhookBreak();  // as the DOS platform does before function 31h
   sim::Registers r = DosCall(static_cast<uint16_t>(0x3100 | code));
   r.dx = paragraphs;

@@ -62,10 +62,10 @@ void Machine::ResidentDosService(Registers& r) {
         return;
       }
       uint16_t largest = 0;
-      uint16_t err = DosResize(kPsp, r.dx, largest);
-      if (err != 0) {
+      pc::DosError err = DosResize(kPsp, r.dx, largest);
+      if (err != pc::DosError::None) {
         r.carry = true;
-        r.ax = err;
+        r.ax = static_cast<uint16_t>(err);
         return;
       }
       // Like DOS: every block the program owns stays, its handles stay open.
