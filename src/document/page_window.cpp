@@ -59,7 +59,8 @@ bool CreateWindow(uint16_t linesPerPage) {
   if (paragraphs > 0xFFFFu) return false;
   uint16_t seg = 0;
   uint16_t largest = 0;
-  if (pc::DosAllocate(static_cast<uint16_t>(paragraphs), seg, largest) != pc::DosError::None) return false;
+  if (pc::DosAllocate(static_cast<uint16_t>(paragraphs), seg, largest) != pc::DosError::None)
+    return false;
   pageWindow = PageWindow{};
   pageWindow.linesPerPage = linesPerPage;
   pageWindow.segment = seg;

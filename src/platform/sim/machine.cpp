@@ -309,46 +309,26 @@ void Machine::NoteVideoWrite(uint32_t linear, uint32_t bytes) {
   }
 }
 
-uint8_t Machine::PcPeekByte(uint16_t seg, uint16_t off) {
-  NoteIo();
-  return Peek(seg, off);
-}
-
-void Machine::PcPokeByte(uint16_t seg, uint16_t off, uint8_t value) {
-  NoteIo();
-  uint32_t a = Linear(seg, off);
-  memory_[a] = value;
-  NoteVideoWrite(a, 1);
-}
-
-void Machine::PcPokeWord(uint16_t seg, uint16_t off, uint16_t value) {
-  NoteIo();
-  uint32_t a = Linear(seg, off);
-  uint32_t b = Linear(seg, static_cast<uint16_t>(off + 1));
-  memory_[a] = Low(value);
-  memory_[b] = High(value);
-  // A word at an even offset is one cell; an odd one touches two.
-  NoteVideoWrite(a, 2);
-}
-
-void Machine::PcCopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+void Machine::BusRead(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
   NoteIo();
   auto* d = static_cast<uint8_t*>(dst);
   for (uint16_t i = 0; i < n; ++i) d[i] = memory_[Linear(seg, static_cast<uint16_t>(off + i))];
 }
 
-void Machine::PcCopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+// One cell is counted per character byte stored, and one for a lone
+// attribute byte at the start: a word at an even offset is one cell, one
+// at an odd offset touches two.
+void Machine::BusWrite(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
   NoteIo();
   const auto* s = static_cast<const uint8_t*>(src);
   for (uint16_t i = 0; i < n; ++i) {
     uint32_t a = Linear(seg, static_cast<uint16_t>(off + i));
     memory_[a] = s[i];
-    // Count one cell per character byte, and a lone attribute byte at the start.
     if ((a & 1) == 0 || i == 0) NoteVideoWrite(a, 1);
   }
 }
 
-void Machine::PcFillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
+void Machine::BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
   NoteIo();
   for (uint16_t i = 0; i < n; ++i) {
     uint32_t a = Linear(seg, static_cast<uint16_t>(off + i));
@@ -359,7 +339,7 @@ void Machine::PcFillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
 
 // ---- Ports ------------------------------------------------------------------
 
-uint8_t Machine::PcInPort(uint16_t port) {
+uint8_t Machine::BusIn(uint16_t port) {
   NoteIo();
   ++counters_.portReads;
   const Profile& p = ProfileOf(adapter_);
@@ -381,7 +361,7 @@ uint8_t Machine::PcInPort(uint16_t port) {
   return LastOut(port);
 }
 
-void Machine::PcOutPort(uint16_t port, uint8_t value) {
+void Machine::BusOut(uint16_t port, uint8_t value) {
   NoteIo();
   lastOut_[port] = value;
 }

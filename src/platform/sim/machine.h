@@ -428,16 +428,17 @@ class Machine {
     pollsShowingTheWait_.clear();
   }
 
-  // ---- The platform side: called by the pc:: functions ---------------------
-  uint8_t PcPeekByte(uint16_t seg, uint16_t off);
-  void PcPokeByte(uint16_t seg, uint16_t off, uint8_t value);
-  void PcPokeWord(uint16_t seg, uint16_t off, uint16_t value);
-  void PcCopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n);
-  void PcCopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n);
-  void PcFillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
-  uint8_t PcInPort(uint16_t port);
-  void PcOutPort(uint16_t port, uint8_t value);
-  void PcSetInterrupts(bool enabled) { interruptsEnabled_ = enabled; }
+  // ---- The processor's accesses for the program -----------------------------
+  // What pc.h's memory, port and flag functions do on the host: unlike the
+  // test accesses above, these count as the program's work (run.h), and
+  // writes into video memory are counted and judged against the retrace.
+  // Offsets wrap within the segment.
+  void BusRead(uint16_t seg, uint16_t off, void* dst, uint16_t n);
+  void BusWrite(uint16_t seg, uint16_t off, const void* src, uint16_t n);
+  void BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
+  uint8_t BusIn(uint16_t port);
+  void BusOut(uint16_t port, uint8_t value);
+  void SetInterruptFlag(bool enabled) { interruptsEnabled_ = enabled; }
   // Lowest frame address seen at pc::KeyboardBios (the deepest stack).
   void NoteKeyboardFrame(uintptr_t frame) {
     if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;

@@ -45,28 +45,33 @@ sim::Registers DosCall(uint16_t ax) {
 
 // ---- Real-mode memory ---------------------------------------------------
 
-uint8_t PeekByte(uint16_t seg, uint16_t off) { return sim::Current().PcPeekByte(seg, off); }
+uint8_t PeekByte(uint16_t seg, uint16_t off) {
+  uint8_t value = 0;
+  sim::Current().BusRead(seg, off, &value, 1);
+  return value;
+}
 
 uint16_t PeekWord(uint16_t seg, uint16_t off) {
-  sim::Machine& m = sim::Current();
-  return static_cast<uint16_t>(m.PcPeekByte(seg, off) |
-                               m.PcPeekByte(seg, static_cast<uint16_t>(off + 1)) << 8);
+  uint8_t bytes[2] = {0, 0};
+  sim::Current().BusRead(seg, off, bytes, 2);
+  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-void PokeByte(uint16_t seg, uint16_t off, uint8_t value) { sim::Current().PcPokeByte(seg, off, value); }
+void PokeByte(uint16_t seg, uint16_t off, uint8_t value) { sim::Current().BusWrite(seg, off, &value, 1); }
 
-void PokeWord(uint16_t seg, uint16_t off, uint16_t value) { sim::Current().PcPokeWord(seg, off, value); }
-
-void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
-  sim::Current().PcCopyFromFar(dst, seg, off, n);
+void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+  sim::Current().BusWrite(seg, off, bytes, 2);
 }
+
+void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) { sim::Current().BusRead(seg, off, dst, n); }
 
 void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
-  sim::Current().PcCopyToFar(seg, off, src, n);
+  sim::Current().BusWrite(seg, off, src, n);
 }
 
 void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
-  sim::Current().PcFillFar(seg, off, value, n);
+  sim::Current().BusFill(seg, off, value, n);
 }
 
 // ---- Text cells ---------------------------------------------------------------
@@ -119,10 +124,10 @@ void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOf
 
 // ---- Ports and the interrupt flag -----------------------------------------
 
-uint8_t InPort(uint16_t port) { return sim::Current().PcInPort(port); }
-void OutPort(uint16_t port, uint8_t value) { sim::Current().PcOutPort(port, value); }
-void DisableInterrupts() { sim::Current().PcSetInterrupts(false); }
-void EnableInterrupts() { sim::Current().PcSetInterrupts(true); }
+uint8_t InPort(uint16_t port) { return sim::Current().BusIn(port); }
+void OutPort(uint16_t port, uint8_t value) { sim::Current().BusOut(port, value); }
+void DisableInterrupts() { sim::Current().SetInterruptFlag(false); }
+void EnableInterrupts() { sim::Current().SetInterruptFlag(true); }
 
 // ---- BIOS services ------------------------------------------------------
 
@@ -140,7 +145,7 @@ void VideoBios(BiosRegs& regs) {
   sim::Registers r = FromBios(regs);
   m.Interrupt(0x16, r);
   ToBios(r, regs);
-  m.PcSetInterrupts(true);
+  m.SetInterruptFlag(true);
 }
 
 // ---- DOS services (INT 21h) -----------------------------------------------
@@ -350,8 +355,8 @@ void HookBreak() {
   side.breakKeyPrevious = GetVector(0x1B);
   BreakChecking(1, 0);
   SetVector(0x23, m.PlaceRoutine(m.BreakHookVector(), [](sim::Registers&) {}));
-  SetVector(0x1B, m.PlaceRoutine(m.BreakKeyHookVector(), [&m](sim::Registers&) {
-              m.PcPokeByte(0x40, 0x71, static_cast<uint8_t>(m.PcPeekByte(0x40, 0x71) & 0x7F));
+  SetVector(0x1B, m.PlaceRoutine(m.BreakKeyHookVector(), [](sim::Registers&) {
+              PokeByte(0x40, 0x71, static_cast<uint8_t>(PeekByte(0x40, 0x71) & 0x7F));
             }));
   side.breakHooked = true;
 }
