@@ -7,6 +7,13 @@
 // system of in-memory files and devices with injectable faults, memory
 // allocation, standard output and program exit.
 //
+// This class is the one face of the machine to tests; its services are
+// implemented a file each: memory.cpp (memory and ports), video_bios.cpp,
+// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.cpp (names
+// and paths), dos.cpp (the INT 21h dispatcher), interrupts.cpp (the vector
+// table and dispatch); adapters.h holds the display profiles, run.h the run
+// driver, pc_sim.cpp the pc:: entry points.
+//
 // The pc:: functions act on the current machine, `sim::Current()`.
 // Constructing a Machine makes it current; destroying the current one makes
 // the one current before it current again. A pc:: call with no machine is a
@@ -17,8 +24,8 @@
 //               (F000:F065, F000:E82E), 21h at DOS's (0070:0B00), 24h at
 //               DOS's critical-error handler (0070:0AB6), every other one at
 //               an IRET in the BIOS ROM (F000:FF53)
-//   0070        DOS's handlers (entry stubs of host routines)
 //   0040        BIOS data area
+//   0070        DOS's handlers (entry stubs of host routines)
 //   0600        MCB of the environment, environment block at 0601 (30h paras)
 //   0631        MCB of the program, PSP at 0632, 1000h paragraphs
 //   1632        MCB of the free memory, up to A000h (settable)
@@ -31,27 +38,7 @@
 // new BIOS interrupt is one PlaceRoutine and SetVector in InstallHandlers;
 // a new DOS function is one case of the switch in DosService.
 //
-// Display adapters and what their BIOS and ports answer. Each profile is
-// chosen so that the detection (BIOS byte at 0040:0063, port 3BAh bit 7,
-// INT 10h AX=1A00h, INT 10h AH=12h BL=10h) ends at one adapter code:
-//
-//   adapter                      0063 mode 3BAh b7  1A00h BL  12h/10h BH,BL,CH,CL  code
-//   Mda                          B4h  7    fixed   (none)    (none)               1
-//   Hercules                     B4h  7    toggles (none)    (none)               2
-//   Cga                          D4h  3    -       (none)    (none)               3
-//   EgaMono                      B4h  7    fixed   (none)    1, 3, 0, 0Bh         4
-//   EgaColour                    D4h  3    -       (none)    0, 3, 0, 09h         5
-//   EgaColourSwitches6           D4h  3    -       (none)    0, 3, 0, 06h        10
-//   VgaMono                      B4h  7    fixed   07h       1, 3, 0, 0Bh         6
-//   VgaColour                    D4h  3    -       08h       0, 3, 0, 09h         7
-//   McgaMono                     D4h  3    -       0Bh       (none)               8
-//   McgaColour                   D4h  3    -       0Ch       (none)               9
-//   VgaColourControllerMonoDisp  D4h  3    -       07h       0, 3, 0, 09h        11
-//
-// "(none)" means the BIOS lacks the function and returns the registers
-// unchanged (AL stays 00h after AX=1A00h, BL stays 10h after AH=12h). Mode 7
-// boots with cursor shape 0B0Ch and video segment B000h; mode 3 with 0607h
-// and B800h. A port that the adapter lacks reads FFh.
+// Display adapters: see adapters.h.
 //
 // Status ports: reads of the adapter's status port (3DAh on mode 3, 3BAh on
 // mode 7) run through a fixed cycle: bit 0 (retrace) is set on reads 7-9 of
@@ -113,28 +100,9 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/sim/adapters.h"
 
 namespace sim {
-
-enum class Adapter : uint8_t {
-  Mda,
-  Hercules,
-  Cga,
-  EgaMono,
-  EgaColour,
-  EgaColourSwitches6,
-  VgaMono,
-  VgaColour,
-  McgaMono,
-  McgaColour,
-  VgaColourControllerMonoDisplay,
-};
-
-// Every adapter, in the order of the adapter codes 1..11 they lead to.
-extern const Adapter kAllAdapters[11];
-// The adapter code (1..11) that the detection reaches on the adapter.
-uint16_t ExpectedAdapterCode(Adapter adapter);
-const char* AdapterName(Adapter adapter);
 
 // Thrown by pc::DosExit: the program ended with this exit code.
 struct ProgramExit {
@@ -549,6 +517,7 @@ class Machine {
   // found nothing (a snapshot, or the feed had nothing).
   bool FeedEmptyBuffer(uint8_t ah, bool reading);
   Path Resolve(std::string_view path) const;
+  void AddDrive(std::string_view path);
   bool DirectoryExists(const std::string& canonicalDir) const;
   static std::string ParentOf(const std::string& canonical);
   static std::string FaultKey(const Path& p);
