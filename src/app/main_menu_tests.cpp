@@ -279,19 +279,20 @@ TEST_F(MainMenuTest, MainMenu_DosMenuCase_MatchesTheDosGoldenScreens) {
     bool residentAllowed;
     bool startInViewer;
     bool afterDosScreen;  // runs after the case's DOS screen, cursor at row 12, column 41
-    std::vector<int16_t> steps;
+    std::vector<Step> steps;
     std::vector<std::string> goldens;
   };
-  const int16_t snap = kSnapshot;
+  const Step snap = Step::Snap();
+  auto k = [](int16_t code) { return Step::Key(code); };
   const Case cases[] = {
-      {"DOC: ignored keys", true, true, false, false, {snap, '5', key::Enter, 'x', snap, '4'},
-       {"menu_titles35", "menu_titles35"}},
+      {"DOC: ignored keys", true, true, false, false,
+       {snap, k('5'), k(key::Enter), k('x'), snap, k('4')}, {"menu_titles35", "menu_titles35"}},
       {"NOPRINT: the notice", false, true, false, false,
-       {'2', snap, 'x', snap, key::F2, snap, key::Enter, key::Esc},
+       {k('2'), snap, k('x'), snap, k(key::F2), snap, k(key::Enter), k(key::Esc)},
        {"menu_disabled", "menu_titles35", "menu_disabled"}},
       {"START: viewer, then the menu", true, true, true, false,
-       {snap, key::Esc, snap, key::Esc}, {"menu_start_viewer", "menu_titles35"}},
-      {"BARE: viewer without menu", false, false, false, true, {snap, key::Esc},
+       {snap, k(key::Esc), snap, k(key::Esc)}, {"menu_start_viewer", "menu_titles35"}},
+      {"BARE: viewer without menu", false, false, false, true, {snap, k(key::Esc)},
        {"menu_bare_viewer"}},
   };
   for (const Case& c : cases) {
@@ -312,7 +313,7 @@ TEST_F(MainMenuTest, MainMenu_DosMenuCase_MatchesTheDosGoldenScreens) {
       pc::VideoBios(r);
     }
     // When its session runs
-    std::vector<sim::Screen> shots = RunAtWaits(fixture::PackText("small.txt", options), c.steps);
+    std::vector<sim::Screen> shots = RunSession(fixture::PackText("small.txt", options), c.steps);
     // Then each snapshot is the one DOSBox takes, from the same golden file,
     // and the program has ended
     ASSERT_EQ(shots.size(), c.goldens.size()) << c.name;

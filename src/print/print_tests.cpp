@@ -14,7 +14,9 @@
 
 #include "app/program_start.h"
 #include "print/print.h"
+#include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -553,6 +555,66 @@ TEST(ToAscii, Codes_ReplacedByLookAlikes) {
   for (size_t i = 0; i < sizeof text; ++i) {
     EXPECT_EQ(text[i], cases[i].want) << "code " << int(cases[i].code);
   }
+}
+
+// ---- The same screens as in DOSBox -----------------------------------------------------
+
+using PrintDosCaseTest = ProgramTest;
+
+// The document of the DOS print_range case (tests/dos/cases/print_range.sh).
+std::string DosPrintRangeDocument() {
+  selfdoc::PackOptions options;
+  options.title = "Print Range Test";
+  options.linesPerPage = 30;
+  return fixture::PackText("print_range.txt", options);
+}
+
+TEST_F(PrintDosCaseTest, PrintRange_DosRangeCase_MatchesTheDosGoldensAndBytes) {
+  // Given the case's document
+  // When its RANGE script runs: pages 2-3 to OUT.TXT in ASCII with margin 5,
+  // then the range 3 to 2 to NONE.TXT
+  using S = Step;
+  const S enter = S::Key(key::Enter);
+  SessionScript script;
+  script << S::Key('2') << S::Snap() << "OUT.TXT" << enter << S::Key('A') << enter << "5"
+         << enter << "2" << enter << enter << S::Snap() << enter << S::Snap() << S::Idle(300)
+         << S::Key('2') << "NONE.TXT" << enter << enter << enter << "3" << enter << "2" << enter
+         << enter << S::Key(key::Esc);
+  std::vector<sim::Screen> shots = RunSession(DosPrintRangeDocument(), script.Steps());
+  // Then the dialog, the confirmation and the progress message are the
+  // screens DOSBox shows, and the file holds the same bytes
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_TRUE(golden::MatchesGolden(shots[0], "print_dialog"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[1], "print_confirm"));
+  EXPECT_TRUE(golden::MatchesGolden(shots[2], "print_printing"));
+  std::string page2 = "    Second page\r\n\r\n\r\n    +==+ || - =\r\n    trailing blanks\r\n"
+                      "    a       b\r\n    end+\r\n    caf+\r\n";
+  for (int k = 9; k <= 20; ++k) page2 += "    Page 2 line " + std::to_string(k) + "\r\n";
+  std::string page3 = "    Third page\r\n";
+  for (int k = 2; k <= 10; ++k) page3 += "    Page 3 line " + std::to_string(k) + "\r\n";
+  EXPECT_EQ(m->FileContents(kOutPath), page2 + "\f" + page3 + "\f");
+  EXPECT_FALSE(m->HasFile("C:\\NONE.TXT"));
+  EXPECT_TRUE(ended);
+}
+
+TEST_F(PrintDosCaseTest, PrintCurrentPage_DosF2Case_MatchesTheDosGoldenScreens) {
+  // Given the case's document
+  // When its F2 script runs: End, PgUp, End, F2 (page 3 to PRN), PgUp
+  using S = Step;
+  const std::vector<S> steps = {
+      S::Key('1'),     S::Key(key::End), S::Snap(),   S::Key(key::PgUp), S::Snap(),
+      S::Key(key::End), S::Key(key::F2), S::Snap(),   S::Idle(100),      S::Snap(),
+      S::Key(key::PgUp), S::Snap(),      S::Key(key::Esc), S::Key(key::Esc)};
+  std::vector<sim::Screen> shots = RunSession(DosPrintRangeDocument(), steps);
+  // Then every screen is the one DOSBox shows: the view is the same before
+  // and after the job, and the page before shows its own lines
+  ASSERT_EQ(shots.size(), 5u);
+  const char* const goldens[] = {"print_f2_end", "print_f2_up", "print_f2_printing",
+                                 "print_f2_end", "print_f2_up"};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_TRUE(golden::MatchesGolden(shots[i], goldens[i])) << "snapshot " << i + 1;
+  }
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

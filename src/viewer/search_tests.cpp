@@ -559,13 +559,16 @@ TEST_F(SearchDosCaseTest, RunSearch_DosSearchCase_MatchesTheDosGoldenScreens) {
   selfdoc::PackOptions options;
   options.title = "Search Test";
   options.linesPerPage = 20;
-  // When its session runs: F3 "last", Space, Return, F1 "1", each screen
-  // taken while the viewer waits
-  const int16_t snap = kSnapshot;
-  std::vector<int16_t> steps = {'1', key::F3, 'l', 'a', 's', 't', key::Enter, snap,
-                                key::Space, snap, key::Enter, snap,
-                                key::F1, '1', key::Enter, snap, key::Esc, key::Esc};
-  std::vector<sim::Screen> shots = RunAtWaits(fixture::PackText("small.txt", options), steps);
+  // When the case's script runs: F3 "last", Space, Return, F1 "1", the
+  // search's polls let by as the case lets them by
+  using S = Step;
+  SessionScript script;
+  script << S::Key('1') << S::Key(key::F3) << "last" << S::Key(key::Enter) << S::Idle(100)
+         << S::Snap() << S::Key(key::Space) << S::Idle(100) << S::Snap() << S::Key(key::Enter)
+         << S::Snap() << S::Key(key::F1) << "1" << S::Key(key::Enter) << S::Snap()
+         << S::Key(key::Esc) << S::Key(key::Esc);
+  std::vector<sim::Screen> shots =
+      RunSession(fixture::PackText("small.txt", options), script.Steps());
   // Then the hit, the no-match message, the view put back and the page jump
   // are the screens DOSBox shows, from the same golden files
   ASSERT_EQ(shots.size(), 4u);

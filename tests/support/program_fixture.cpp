@@ -37,18 +37,30 @@ void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16
   if (ended) exitCode = result.exitCode;
 }
 
-std::vector<sim::Screen> ProgramTest::RunAtWaits(const std::string& document,
-                                                 const std::vector<int16_t>& steps) {
+std::vector<sim::Screen> ProgramTest::RunSession(const std::string& document,
+                                                 const std::vector<Step>& steps) {
   std::vector<sim::Screen> shots;
   size_t next = 0;
-  sim::FunctionFeed feed([&](sim::Machine& machine) {
-    while (next < steps.size() && steps[next] == kSnapshot) {
+  int16_t idlePolls = 0;  // of the idle item at next, already let by
+  auto take = [&](sim::Machine& machine, bool waiting) {
+    while (next < steps.size() && steps[next].kind == Step::Kind::Snapshot) {
       shots.push_back(machine.CaptureScreen());
       ++next;
     }
-    if (next == steps.size()) return sim::FeedAnswer::Stop();
-    return sim::FeedAnswer::Key(steps[next++]);
-  });
+    if (next == steps.size()) return waiting ? sim::FeedAnswer::Stop() : sim::FeedAnswer::Nothing();
+    const Step& step = steps[next];
+    if (step.kind == Step::Kind::Key) {
+      ++next;
+      return sim::FeedAnswer::Key(step.value);
+    }
+    if (++idlePolls >= step.value) {
+      idlePolls = 0;
+      ++next;
+    }
+    return sim::FeedAnswer::Nothing();
+  };
+  sim::FunctionFeed feed([&](sim::Machine& machine) { return take(machine, true); },
+                         [&](sim::Machine& machine) { return take(machine, false); });
   m->AddFile(kPath, document);
   sim::RunResult result = sim::Run(*m, ProgramStart, feed);
   ended = result.ended;

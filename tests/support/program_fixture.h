@@ -14,6 +14,37 @@
 #include "platform/sim/run.h"
 #include "tests/support/doc_fixture.h"
 
+// One item of a session script, taken as the DOS test helper takes its
+// items (tools/dostest/README.md): at each poll of an empty keyboard, busy
+// or waiting, every snapshot at the front, then one key or one poll of an
+// idle item.
+struct SessionStep {
+  enum class Kind : uint8_t { Key, Snapshot, Idle };
+  Kind kind = Kind::Key;
+  int16_t value = 0;  // the key, or the polls an idle item lets go by
+  static SessionStep Key(int16_t key) { return {Kind::Key, key}; }
+  static SessionStep Snap() { return {Kind::Snapshot, 0}; }
+  static SessionStep Idle(int16_t polls) { return {Kind::Idle, polls}; }
+};
+
+// The steps of a script in order: each SessionStep as it is, each text as
+// one key a character (the DOS test helper's TEXT).
+class SessionScript {
+ public:
+  SessionScript& operator<<(SessionStep step) {
+    steps_.push_back(step);
+    return *this;
+  }
+  SessionScript& operator<<(const char* text) {
+    for (const char* c = text; *c != 0; ++c) steps_.push_back(SessionStep::Key(*c));
+    return *this;
+  }
+  const std::vector<SessionStep>& Steps() const { return steps_; }
+
+ private:
+  std::vector<SessionStep> steps_;
+};
+
 class ProgramTest : public ::testing::Test {
  protected:
   static constexpr const char* kPath = "C:\\DOC.EXE";
@@ -29,14 +60,11 @@ class ProgramTest : public ::testing::Test {
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys);
   // The same on a document given as its bytes.
   void RunDocument(const std::string& document, const std::vector<int16_t>& keys);
-  // Runs the document with steps given only while the program waits for a
-  // key, as the DOS test helper gives them (busy polls of a search or a
-  // print job get nothing): a key, or kSnapshot for a snapshot of the
-  // screen. Gives the snapshots; the run stops at the wait after the last
-  // step.
-  static constexpr int16_t kSnapshot = 0;
-  std::vector<sim::Screen> RunAtWaits(const std::string& document,
-                                      const std::vector<int16_t>& steps);
+  using Step = SessionStep;
+  // Runs the document with the session script, so that a DOS case's script
+  // gives the same screens here; gives the snapshots. The run stops at the
+  // first wait after the script is used up.
+  std::vector<sim::Screen> RunSession(const std::string& document, const std::vector<Step>& steps);
   // The same with a feed asked once the scripted keys are used up.
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
            sim::KeyFeed& feed);

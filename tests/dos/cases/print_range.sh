@@ -10,25 +10,13 @@ source "$(dirname "$0")/../harness.sh"
 
 dos_begin print_range
 
-# Page 2 has lines for every rule of the job: an empty one, one of blanks
-# only, IBM graphics (box corners and lines, shades, a block, the
-# triple bar), trailing blanks, a tab, code 255 (no blank although it looks
-# like one) at the end and an accented letter.
-{
-  for ((k = 1; k <= 25; k++)); do printf 'Page 1 line %d\n' "$k"; done
-  printf '\f'
-  printf 'Second page\n\n   \n'
-  printf '\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x88 \xe2\x94\x80 \xe2\x89\xa1\n'
-  printf 'trailing blanks   \n'
-  printf 'a\tb\n'
-  printf 'end\xc2\xa0\n'
-  printf 'caf\xc3\xa9\n'
-  for ((k = 9; k <= 20; k++)); do printf 'Page 2 line %d\n' "$k"; done
-  printf '\f'
-  printf 'Third page\n'
-  for ((k = 2; k <= 10; k++)); do printf 'Page 3 line %d\n' "$k"; done
-} >"$WORK/print.txt"
-dos_pack DOC.EXE "$WORK/print.txt" --title "Print Range Test" --lines-per-page 30
+# The text (tests/data/texts/print_range.txt): page 2 has lines for every
+# rule of the job: an empty one, one of blanks only, IBM graphics (box
+# corners and lines, shades, a block, the triple bar), trailing blanks, a
+# tab, code 255 (no blank although it looks like one) at the end and an
+# accented letter. The host's print tests run the same sessions against the
+# same golden screens.
+dos_pack DOC.EXE "$DOS_DATA/print_range.txt" --title "Print Range Test" --lines-per-page 30
 
 # Each printed line polls the keyboard once; IDLE lets those polls go by.
 dos_step RANGE 'DOC.EXE >NUL' \
