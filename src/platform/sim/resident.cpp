@@ -149,16 +149,16 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
 
   switch (kSlotVector[slot]) {
     case 0x09: {
-      uint8_t scan = PcInPort(0x60);
+      uint8_t scan = BusIn(0x60);
       if (scan != field(KERNEL_HOT_SCAN)) return CallHandler(previous(slot), r);
       Registers shift;
       shift.ax = 0x0200;
       CallHandler(previous(HOOK_INT16), shift);
       if ((shift.al() & 0x0F) != field(KERNEL_HOT_SHIFT)) return CallHandler(previous(slot), r);
-      uint8_t control = PcInPort(0x61);
-      PcOutPort(0x61, static_cast<uint8_t>(control | 0x80));
-      PcOutPort(0x61, control);
-      PcOutPort(0x20, 0x20);
+      uint8_t control = BusIn(0x61);
+      BusOut(0x61, static_cast<uint8_t>(control | 0x80));
+      BusOut(0x61, control);
+      BusOut(0x20, 0x20);
       setTicks(KERNEL_REQUEST_START_TICKS);
       return;
     }
