@@ -73,12 +73,22 @@ void ReadPageBlock(uint16_t file, const PageIndexEntry& entry) {
   FileReadFar(file, blockBuffer.segment, 0, length);
 }
 
+// The index is read in stretches of entries into the stack, one far copy
+// each, and the lengths compared there.
 uint16_t LargestBlockLength(uint16_t pageCount) {
+  if (pageIndex.segment == 0) return 0;
   if (pageCount > pageIndex.capacity) pageCount = pageIndex.capacity;
+  constexpr uint16_t kStretch = 32;
+  uint8_t raw[kStretch * format::kIndexEntrySize];
   uint16_t largest = 0;
-  for (uint16_t page = 1; page <= pageCount; ++page) {
-    PageIndexEntry entry = IndexEntry(page);
-    if (entry.BlockLength > largest) largest = entry.BlockLength;
+  for (uint16_t first = 0; first < pageCount; first = static_cast<uint16_t>(first + kStretch)) {
+    uint16_t n = pageCount - first < kStretch ? static_cast<uint16_t>(pageCount - first) : kStretch;
+    pc::CopyFromFar(raw, pageIndex.segment, static_cast<uint16_t>(first * format::kIndexEntrySize),
+                    static_cast<uint16_t>(n * format::kIndexEntrySize));
+    for (uint16_t i = 0; i < n; ++i) {
+      uint16_t length = LoadLe16(raw + i * format::kIndexEntrySize + format::index_entry::BlockLength);
+      if (length > largest) largest = length;
+    }
   }
   return largest;
 }

@@ -1,6 +1,8 @@
 // The document readers and the page window on the simulated PC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "app/program_state.h"
@@ -116,6 +118,33 @@ TEST_F(DocumentTest, ReadPageIndex_OneRead_GivesEveryEntry) {
   EXPECT_EQ(IndexEntry(1).BlockPosition, 513u);  // 1-based, behind 512 image bytes
   EXPECT_EQ(IndexEntry(5).LineCount, 7);
   EXPECT_EQ(IndexEntry(6).LineCount, 0);  // outside the index: an empty entry
+}
+
+TEST_F(DocumentTest, LargestBlockLength_LargestAnywhere_IsFound) {
+  // Given 70 pages, one of them with longer lines, at the index's ends and
+  // around the stretches the index is read in
+  for (int largestPage : {1, 31, 32, 33, 64, 65, 70}) {
+    fixture::DocumentPlan plan = fixture::NumberedDocument(70, 20);
+    for (auto& line : plan.pages[largestPage - 1]) line += " and a longer tail of text";
+    machine.AddFile(kPath, fixture::BuildDocument(plan));
+    file = FileOpenRead(kPath);
+    ASSERT_TRUE(ReadTrailer(file, trailer));
+    ResetDocumentState();
+    ASSERT_TRUE(AllocatePageIndex(trailer.PageCount));
+    ReadPageIndex(file, trailer);
+    for (int count : {1, 32, 33, 70, 500}) {
+      // When the largest block of the first count pages is asked for
+      // Then it is the largest of those index entries (all of them for a
+      // count beyond the index)
+      uint16_t expected = 0;
+      for (int p = 1; p <= count && p <= 70; ++p) {
+        expected = std::max(expected, IndexEntry(static_cast<uint16_t>(p)).BlockLength);
+      }
+      EXPECT_EQ(LargestBlockLength(static_cast<uint16_t>(count)), expected) << "page " << largestPage << " count " << count;
+    }
+    EXPECT_GT(LargestBlockLength(70), IndexEntry(largestPage == 1 ? 2 : 1).BlockLength);
+    FileClose(file);
+  }
 }
 
 TEST_F(DocumentTest, ReadPageBlock_PositionOne_IsTheFilesFirstByte) {
