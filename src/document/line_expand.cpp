@@ -20,19 +20,20 @@ const ExpandedLine& ExpandLine(const uint8_t* encoded, uint16_t n) {
   const uint8_t* in = encoded;
   const uint8_t* const inEnd = encoded + n;
   while (in != inEnd && out != end) {
-    uint16_t stretch = static_cast<uint16_t>((end - out) / 2);
-    if (stretch > inEnd - in) stretch = static_cast<uint16_t>(inEnd - in);
-    for (const uint8_t* const stop = in + stretch; in != stop; ++in) {
-      uint8_t lead = *in;
-      if (lead < format::kBlankPairFirst) {
+    uint16_t stretch = static_cast<uint16_t>(static_cast<uint16_t>(end - out) / 2u);
+    uint16_t left = static_cast<uint16_t>(inEnd - in);
+    if (stretch > left) stretch = left;
+    const uint8_t* const stop = in + stretch;
+    if (in != stop) {
+      do {
+        uint8_t lead = *in;
+        if (lead >= format::kBlankPairFirst) {
+          if (lead > format::kBlankPairLast) break;
+          *out++ = ' ';
+          lead = static_cast<uint8_t>(lead - format::kBlankPairFirst);
+        }
         *out++ = lead;
-      } else if (lead <= format::kBlankPairLast) {
-        out[0] = ' ';
-        out[1] = static_cast<uint8_t>(lead - format::kBlankPairFirst);
-        out += 2;
-      } else {
-        break;
-      }
+      } while (++in != stop);
     }
     if (in == inEnd || out == end) break;
 

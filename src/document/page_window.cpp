@@ -26,6 +26,15 @@ void StoreText(uint16_t element, const uint8_t* text, uint8_t length) {
   if (length != 0) pc::CopyToFar(SlotSegment(element), 1, text, length);
 }
 
+// An expanded line has its length byte right before its characters, as a
+// slot has: both go into the slot in one far copy.
+static_assert(__builtin_offsetof(ExpandedLine, chars) == 1, "length byte, then the characters");
+void StoreExpanded(uint16_t element, const ExpandedLine& line) {
+  if (!HasElement(element)) return;
+  pc::CopyToFar(SlotSegment(element), 0, reinterpret_cast<const uint8_t*>(&line),
+                static_cast<uint16_t>(line.length + 1u));
+}
+
 void CopyElement(uint16_t from, uint16_t to) {
   uint8_t text[format::kMaxLineChars];
   uint8_t length = WindowText(from, text);
@@ -98,7 +107,7 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
     }
     if (take != 0) pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
     const ExpandedLine& line = ExpandLine(encoded, take);
-    StoreText(element, line.chars, line.length);
+    StoreExpanded(element, line);
     pos += static_cast<uint16_t>(n);
   }
   blockBuffer.length = 0;

@@ -185,7 +185,7 @@ void PrintPage(int16_t page) {
       return;
     }
     uint8_t* text = job.line;
-    memset(text, ' ', blanks);
+    if (blanks != 0) memset(text, ' ', blanks);
     uint16_t length = static_cast<uint16_t>(blanks + WindowText(i, text + blanks));
     if (printSettings.translateToAscii)
       ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
