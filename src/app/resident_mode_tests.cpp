@@ -1,0 +1,425 @@
+// Resident mode on the simulated PC: the hot-key box, the install from the
+// menu and with TSR:n, pop-ups raised by a key press and a timer tick
+// through the vector table (the kernel's handlers are modelled there), what
+// a pop-up keeps and gives back, and the removal.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/program_values.h"
+#include "app/resident_mode.h"
+#include "platform/sim/machine.h"
+#include "print/print.h"
+#include "platform/sim/run.h"
+#include "resident/kernel_layout.h"
+#include "resident/popup_kernel.h"
+#include "screen/keyboard.h"
+#include "tests/support/doc_fixture.h"
+#include "tests/support/program_fixture.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint8_t kHookedVectors[] = {0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x21, 0x25, 0x26, 0x28};
+constexpr uint8_t kCtrlAlt = 0x0C;
+constexpr uint8_t kScanD = 0x20;
+// In a pop-up's steps: a snapshot instead of a key.
+constexpr int16_t kSnap = 0;
+// The foreground program a pop-up interrupts.
+constexpr uint16_t kOtherPsp = 0x3000;
+
+std::string InstallLine(const std::string& name) {
+  return "TSR Installed.  Press <" + name + "> to view document.\r\n";
+}
+
+class ResidentTest : public ProgramTest {
+ protected:
+  std::array<uint32_t, sizeof(kHookedVectors)> Vectors() const {
+    std::array<uint32_t, sizeof(kHookedVectors)> v{};
+    for (size_t i = 0; i < v.size(); ++i) v[i] = m->Vector(kHookedVectors[i]);
+    return v;
+  }
+
+  bool AllVectorsInCopy() const {
+    for (uint8_t n : kHookedVectors) {
+      if (m->Vector(n) >> 16 != sim::Machine::kKernelSegment) return false;
+    }
+    return true;
+  }
+
+  // Installs from the menu with "3" and the hot key's number.
+  void Install(char hotKey = '1') {
+    Run(fixture::NumberedDocument(3, 60), {'3', hotKey});
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(m->ResidentParagraphs().has_value());
+  }
+
+  // Another program runs (its PSP current); the hot key (Ctrl+Alt+D) is
+  // pressed and a tick comes. The pop-up, if one starts, is given the steps
+  // (keys, kSnap for a snapshot) only while it waits for a key, as a reader
+  // would; the run stops at the wait after the last step.
+  sim::RunResult PopUp(const std::vector<int16_t>& steps, uint8_t shift = kCtrlAlt) {
+    size_t next = 0;
+    std::vector<sim::Screen> shots;
+    sim::FunctionFeed feed([&](sim::Machine& machine) {
+      while (next < steps.size() && steps[next] == kSnap) {
+        shots.push_back(machine.CaptureScreen());
+        ++next;
+      }
+      if (next == steps.size()) return sim::FeedAnswer::Stop();
+      return sim::FeedAnswer::Key(steps[next++]);
+    });
+    m->SetCurrentPsp(kOtherPsp);
+    sim::RunResult r = sim::Run(
+        *m,
+        [&] {
+          m->PressKey(kScanD, shift);
+          m->TimerTick();
+        },
+        feed);
+    r.snapshots = shots;
+    stepsLeft = steps.size() - next;
+    return r;
+  }
+  size_t stepsLeft = 0;
+
+  uint16_t RequestTicks() const {
+    return m->PeekWord(sim::Machine::kKernelSegment, KERNEL_REQUEST_TICKS);
+  }
+};
+
+// ---- The hot-key box and the install -----------------------------------------------
+
+TEST_F(ResidentTest, HotKeyMenu_Choice_InstallsWithThatKeysName) {
+  const struct {
+    int16_t key;
+    const char* name;
+  } cases[] = {
+      {'1', "Ctrl+Alt-D"},
+      {key::F2, "Ctrl+Alt-V"},
+      {'3', "Ctrl+Alt-Tab"},
+      {key::F4, "Ctrl+Alt-BackSpace"},
+  };
+  for (const auto& c : cases) {
+    // Given a program started from DOS
+    Fresh();
+    sim::Screen dos = PaintDosScreen();
+    auto before = Vectors();
+    // When "3" opens the box and the key chooses a hot key (ignored keys
+    // first)
+    Run(fixture::NumberedDocument(3, 60), {'3', '5', key::Enter, 'x', c.key});
+    // Then the program stays resident with the eleven vectors pointing into
+    // it, the DOS screen back and the install line written after it
+    EXPECT_TRUE(ended) << c.name;
+    EXPECT_EQ(exitCode, 0) << c.name;
+    EXPECT_EQ(m->ResidentParagraphs(), sim::Machine::kProgramParagraphs) << c.name;
+    EXPECT_TRUE(AllVectorsInCopy()) << c.name;
+    EXPECT_NE(Vectors(), before) << c.name;
+    EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes) << c.name;
+    EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine(c.name)) << c.name;
+  }
+}
+
+TEST_F(ResidentTest, HotKeyMenu_Box_DrawnWithItsTexts) {
+  // Given the hot-key box open
+  Run(fixture::NumberedDocument(3, 60), {'3'});
+  // Then it shows its title, the four keys and the selection line, with the
+  // cursor after it
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(m->RowText(7).substr(32, 12), "TSR Hot Keys");
+  EXPECT_EQ(m->RowText(10).substr(27, 15), "1) - Ctrl+Alt-D");
+  EXPECT_EQ(m->RowText(12).substr(27, 15), "2) - Ctrl+Alt-V");
+  EXPECT_EQ(m->RowText(14).substr(27, 17), "3) - Ctrl+Alt-Tab");
+  EXPECT_EQ(m->RowText(16).substr(27, 23), "4) - Ctrl+Alt-BackSpace");
+  EXPECT_EQ(m->RowText(19).substr(28, 16), "Enter Selection:");
+  EXPECT_EQ(m->CursorRow(), 19);
+  EXPECT_EQ(m->CursorCol(), 46);
+}
+
+TEST_F(ResidentTest, HotKeyMenu_Esc_BackToMenuNothingHooked) {
+  // Given the box open
+  auto before = Vectors();
+  // When Esc is pressed
+  Run(fixture::NumberedDocument(3, 60), {'3', key::Esc});
+  // Then the main menu is back, drawn afresh, and nothing is hooked
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(m->RowText(14).substr(27, 19), "3) - Install as TSR");
+  EXPECT_EQ(Vectors(), before);
+}
+
+TEST_F(ResidentTest, CommandLine_TsrSwitch_InstallsWithoutMenu) {
+  // Given TSR:4 on the command line
+  m->SetCommandTail(" tsr:4");
+  sim::Screen dos = PaintDosScreen();
+  // When the program starts (no key given)
+  Run(fixture::NumberedDocument(3, 60), {});
+  // Then it is resident at once, the screen as before
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(m->ResidentParagraphs().has_value());
+  EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
+  EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine("Ctrl+Alt-BackSpace"));
+}
+
+// A copy already resident: its identification block where a program's
+// image would stand in another memory block.
+void PlaceResidentCopy(sim::Machine& machine) {
+  uint16_t seg = 0;
+  uint16_t largest = 0;
+  ASSERT_EQ(pc::DosAllocate(0x200, seg, largest), pc::DosError::None);
+  for (uint16_t i = 0; i < 16; ++i) {
+    uint8_t c = static_cast<uint8_t>(ResidentId[i]);
+    machine.Poke(static_cast<uint16_t>(seg + 0x10), i, i < 2 ? static_cast<uint8_t>(~c) : c);
+  }
+}
+
+TEST_F(ResidentTest, InstallResident_OtherCopyResident_RefusedNothingKept) {
+  const struct {
+    const char* tail;
+    std::vector<int16_t> keys;
+    bool ends;
+  } cases[] = {
+      {" TSR:2", {}, true},          // a line and exit code 1
+      {"", {'3', '2', key::Enter}, false},  // the notice, then the menu
+  };
+  for (const auto& c : cases) {
+    // Given another copy resident
+    Fresh();
+    PlaceResidentCopy(*m);
+    m->SetCommandTail(c.tail);
+    auto before = Vectors();
+    // When this copy is asked to install
+    Run(fixture::NumberedDocument(3, 60), c.keys);
+    // Then it does not go resident and hooks nothing
+    EXPECT_FALSE(m->ResidentParagraphs().has_value()) << c.tail;
+    EXPECT_EQ(Vectors(), before) << c.tail;
+    EXPECT_EQ(ended, c.ends) << c.tail;
+    if (c.ends) {
+      EXPECT_EQ(exitCode, 1);
+      EXPECT_NE(m->StdoutText().find("TSR is already installed.\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(m->RowText(14).substr(27, 19), "3) - Install as TSR");
+      EXPECT_EQ(m->BellCount(), 1u);
+    }
+  }
+}
+
+TEST_F(ResidentTest, StayResident_DosRefuses_HooksUndoneExit255) {
+  // Given DOS refusing function 31h
+  m->SetKeepResidentError(8);
+  auto before = Vectors();
+  // When the program installs
+  Run(fixture::NumberedDocument(3, 60), {'3', '1'});
+  // Then it ends with 255 and no vector points into its freed memory
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(exitCode, 255);
+  EXPECT_EQ(Vectors(), before);
+  EXPECT_FALSE(FindResidentCopy(ResidentId, 76));
+}
+
+// ---- Pop-ups ------------------------------------------------------------------------
+
+TEST_F(ResidentTest, PopUp_FirstTime_MenuWithRemoveEntryScreenGivenBack) {
+  // Given the copy resident and another program's screen
+  Install();
+  sim::Screen dos = PaintDosScreen();
+  // When the hot key and a tick come, and "4" ends the pop-up
+  sim::RunResult r = PopUp({kSnap, '4'});
+  // Then the menu showed "3) - Remove TSR", and the screen and cursor are
+  // the other program's again
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(m->PopupCount(), 1u);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].RowText(14).substr(27, 15), "3) - Remove TSR");
+  sim::Screen after = m->CaptureScreen();
+  EXPECT_EQ(after.bytes, dos.bytes);
+  EXPECT_EQ(after.cursorPosition, dos.cursorPosition);
+  EXPECT_EQ(after.cursorShape, dos.cursorShape);
+  EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
+}
+
+TEST_F(ResidentTest, PopUp_AfterF10_ViewerAsLeft) {
+  // Given a pop-up that opened the viewer, moved it, shifted it sideways,
+  // changed its colour, and ended with F10
+  Install();
+  sim::RunResult first = PopUp({'1', key::PgDn, key::Right, 'F', kSnap, key::F10});
+  ASSERT_TRUE(first.ended);
+  ASSERT_EQ(first.snapshots.size(), 1u);
+  EXPECT_NE(first.snapshots[0].RowText(25).find("F10-Exit TSR"), std::string::npos);
+  // When the hot key comes again
+  sim::RunResult second = PopUp({kSnap, key::F10});
+  // Then the viewer opens at the same place in the same colours
+  ASSERT_EQ(second.snapshots.size(), 1u);
+  EXPECT_EQ(second.snapshots[0].bytes, first.snapshots[0].bytes);
+  EXPECT_EQ(m->PopupCount(), 2u);
+}
+
+TEST_F(ResidentTest, PopUp_EndedFromMenu_MenuNextTime) {
+  // Given a pop-up that went to the viewer, back to the menu and ended there
+  Install();
+  ASSERT_TRUE(PopUp({'1', key::Esc, '4'}).ended);
+  // When the hot key comes again
+  sim::RunResult r = PopUp({kSnap, key::Esc});
+  // Then the menu opens
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].RowText(10).substr(27, 18), "1) - View Document");
+}
+
+TEST_F(ResidentTest, PopUp_SearchTextAndMargin_KeptForTheNext) {
+  // Given a pop-up whose search looked for "p2", and one that printed with
+  // a margin of 7
+  Install();
+  ASSERT_TRUE(PopUp({'1', key::F3, 'p', '2', key::Enter, key::Esc, '4'}).ended);
+  ASSERT_TRUE(PopUp({'2', key::Enter, key::Enter, '7', ' ', key::Enter, key::Enter, key::Enter, key::Enter,
+                     kSnap, '4'})
+                  .ended);
+  // Then the next pop-up's viewer and print dialog still hold them
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewer.searchText), 2), "P2");
+  EXPECT_EQ(printSettings.leftMargin, 7);
+}
+
+TEST_F(ResidentTest, PopUp_DocumentGone_TwoBeepsStraightBack) {
+  // Given the copy resident and its file deleted
+  Install();
+  m->RemoveFile(kPath);
+  sim::Screen dos = PaintDosScreen();
+  uint32_t bells = m->BellCount();
+  // When the hot key comes
+  sim::RunResult r = PopUp({'1'});
+  // Then two beeps, nothing drawn, no key read, and the program goes on
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(m->BellCount(), bells + 2);
+  EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
+  EXPECT_EQ(stepsLeft, 1u);
+  EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
+}
+
+TEST_F(ResidentTest, PopUp_AllocatesNoMemory) {
+  // Given the copy resident
+  Install();
+  m->ResetCounters();
+  // When a pop-up goes through the viewer, a search and the print dialog
+  ASSERT_TRUE(PopUp({'1', key::PgDn, key::F3, 'x', key::Enter, key::Esc, '2', key::Esc, '4'}).ended);
+  // Then it asked DOS for no memory
+  EXPECT_EQ(m->counters().DosCalls(0x48), 0u);
+  EXPECT_EQ(m->counters().DosCalls(0x4A), 0u);
+}
+
+TEST_F(ResidentTest, HotKey_NotExactlyIt_NoRequest) {
+  const struct {
+    const char* what;
+    uint8_t shift;
+  } cases[] = {
+      {"Ctrl+Alt+Shift", 0x0E},
+      {"Alt alone", 0x08},
+  };
+  for (const auto& c : cases) {
+    // Given the copy resident
+    Fresh();
+    Install();
+    // When the key comes with another shift state
+    sim::RunResult r = PopUp({'4'}, c.shift);
+    // Then no request is made and no pop-up starts
+    EXPECT_TRUE(r.ended) << c.what;
+    EXPECT_EQ(m->PopupCount(), 0u) << c.what;
+    EXPECT_EQ(RequestTicks(), 0) << c.what;
+  }
+}
+
+TEST_F(ResidentTest, TimerTick_DosBusy_RequestWaitsThenLapses) {
+  const struct {
+    const char* what;
+    bool inDos;
+    bool critical;
+  } cases[] = {
+      {"InDOS set", true, false},
+      {"critical error", false, true},
+  };
+  for (const auto& c : cases) {
+    // Given the copy resident and DOS busy
+    Fresh();
+    Install();
+    m->SetInDos(c.inDos ? 1 : 0);
+    m->SetCriticalErrorFlag(c.critical ? 1 : 0);
+    // When the hot key and 17 ticks come, the request is still pending;
+    // after the 18th it has lapsed
+    sim::Run(*m, [&] {
+      m->PressKey(kScanD, kCtrlAlt);
+      for (int i = 0; i < 17; ++i) m->TimerTick();
+    });
+    EXPECT_EQ(RequestTicks(), 1) << c.what;
+    sim::Run(*m, [&] { m->TimerTick(); });
+    EXPECT_EQ(RequestTicks(), 0) << c.what;
+    // Then DOS free again brings no pop-up
+    m->SetInDos(0);
+    m->SetCriticalErrorFlag(0);
+    sim::Run(*m, [&] { m->TimerTick(); });
+    EXPECT_EQ(m->PopupCount(), 0u) << c.what;
+  }
+}
+
+TEST_F(ResidentTest, DosIdle_InDosSet_PopsUp) {
+  // Given the copy resident, the hot key pressed and DOS waiting for console
+  // input (InDOS 1, so ticks do not pop up)
+  Install();
+  m->SetInDos(1);
+  sim::Run(*m, [&] {
+    m->PressKey(kScanD, kCtrlAlt);
+    m->TimerTick();
+  });
+  EXPECT_EQ(m->PopupCount(), 0u);
+  // When DOS issues its idle interrupt
+  m->AddKey('4');
+  sim::RunResult r = sim::Run(*m, [&] { m->DosIdle(); });
+  // Then the pop-up runs there
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(m->PopupCount(), 1u);
+}
+
+// ---- Removal --------------------------------------------------------------------------
+
+TEST_F(ResidentTest, RemoveFromPopup_VectorsAndMemoryRestored) {
+  // Given the copy resident
+  auto before = Vectors();
+  Install();
+  // When "3) - Remove TSR" is chosen in a pop-up and a key ends it
+  sim::RunResult r = PopUp({'3', kSnap, key::Enter});
+  // Then the message showed, every vector is as before the install, every
+  // block the copy owned is free, and a new copy finds no resident one
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].RowText(25).substr(1, 34), "TSR Removed.  Press Return to Exit");
+  EXPECT_EQ(Vectors(), before);
+  for (const sim::MemoryBlock& b : m->MemoryBlocks()) EXPECT_NE(b.owner, sim::Machine::kPsp);
+  EXPECT_FALSE(FindResidentCopy(ResidentId, 76));
+  EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
+  // And the hot key is an ordinary key again
+  PopUp({});
+  EXPECT_EQ(m->PopupCount(), 1u);
+}
+
+TEST_F(ResidentTest, RemoveFromPopup_AnotherProgramHookedAbove_RefusedStillWorks) {
+  // Given the copy resident and another resident program hooked on INT 09h
+  // above it, passing every key on
+  Install();
+  uint32_t ours = m->Vector(0x09);
+  uint32_t other = m->AddRoutine([this, ours](sim::Registers& r) { m->CallHandler(ours, r); });
+  m->SetVector(0x09, other);
+  auto hooked = Vectors();
+  // When removal is chosen
+  sim::RunResult r = PopUp({'3', kSnap, key::Enter, kSnap, '4'});
+  // Then it is refused with its message, the menu comes back, nothing is
+  // changed, and the next hot key still pops up
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(r.snapshots[0].RowText(25).substr(1, 33), "Unable to remove TSR.  Reboot Now");
+  EXPECT_EQ(r.snapshots[1].RowText(14).substr(27, 15), "3) - Remove TSR");
+  EXPECT_EQ(Vectors(), hooked);
+  EXPECT_TRUE(m->ResidentParagraphs().has_value());
+  EXPECT_TRUE(PopUp({'4'}).ended);
+  EXPECT_EQ(m->PopupCount(), 2u);
+}
+
+}  // namespace
