@@ -577,18 +577,16 @@ TEST(MachineDos, BreakCheck_WhenDosLooks_EchoesAndEndsUnlessTheHandlerIsOurs) {
     if (c.pending == Pending::CtrlC) machine.StoreKey(3, 0x2E);
     if (c.pending == Pending::BiosFlag) machine.Poke(0x40, 0x71, 0x80);
     // When the program reads the file or writes to stdout
-    bool ended = false;
     char buffer[3] = {};
     uint16_t n = 0;
-    try {
+    sim::Run(machine, [&] {
       if (c.console) {
         pc::DosWrite(1, "xy", 2, n);
       } else {
         pc::DosRead(h, buffer, 3, n);
       }
-    } catch (const sim::ProgramExit&) {
-      ended = true;
-    }
+    });
+    const bool ended = machine.ExitCode().has_value();
     // Then DOS ends the program, or the call goes on with its transfer
     EXPECT_EQ(ended, c.ended) << c.name;
     EXPECT_EQ(machine.EndedByBreak(), c.ended) << c.name;
@@ -670,6 +668,45 @@ TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
   EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
 }
 
+TEST(MachineDos, FailedCalls_OutputArguments_AsPcHPromises) {
+  // Given a machine without the files, handles, drive or memory asked for
+  sim::Machine machine;
+  constexpr uint16_t kUntouched = 0xBEEF;
+  uint16_t handle = kUntouched;
+  uint32_t pos = 0xBEEFBEEF;
+  uint16_t count = kUntouched;
+  uint16_t seg = kUntouched;
+  uint16_t largest = kUntouched;
+  char text[128];
+  char buffer[4];
+  // When each call fails
+  // Then handles, positions and segments are left alone, counts are 0, a
+  // name or directory is the empty string, and the largest block is given
+  EXPECT_NE(pc::DosOpen("C:\\NONE", 0, handle), pc::DosError::None);
+  EXPECT_EQ(handle, kUntouched);
+  EXPECT_NE(pc::DosCreate("C:\\NODIR\\X", 0x20, handle), pc::DosError::None);
+  EXPECT_EQ(handle, kUntouched);
+  EXPECT_NE(pc::DosSeek(17, 0, 5, pos), pc::DosError::None);
+  EXPECT_EQ(pos, 0xBEEFBEEFu);
+  EXPECT_NE(pc::DosRead(17, buffer, 4, count), pc::DosError::None);
+  EXPECT_EQ(count, 0);
+  count = kUntouched;
+  EXPECT_NE(pc::DosReadFar(17, 0x2000, 0, 4, count), pc::DosError::None);
+  EXPECT_EQ(count, 0);
+  count = kUntouched;
+  EXPECT_NE(pc::DosWrite(17, "ab", 2, count), pc::DosError::None);
+  EXPECT_EQ(count, 0);
+  std::memset(text, 'x', sizeof text);
+  EXPECT_NE(pc::DosCurrentDirectory(26, text), pc::DosError::None);
+  EXPECT_STREQ(text, "");
+  std::memset(text, 'x', sizeof text);
+  EXPECT_NE(pc::DosTrueName("q:\\x", text), pc::DosError::None);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(pc::DosAllocate(0xFFFF, seg, largest), pc::DosError::InsufficientMemory);
+  EXPECT_EQ(seg, kUntouched);
+  EXPECT_EQ(largest, machine.LargestFreeBlock());
+}
+
 TEST(MachineDos, Boot_TailAndPath_LaidOutAsDosDoes) {
   // Given a command tail and a program path
   sim::Machine machine;
@@ -701,12 +738,10 @@ TEST(MachineDos, DosExit_OpenFile_ThrowsCodeAndClosesHandles) {
   uint16_t h = 0;
   ASSERT_EQ(pc::DosOpen("A", 0, h), pc::DosError::None);
   // When the program exits with code 3
-  try {
-    pc::DosExit(3);
-  } catch (const sim::ProgramExit& e) {
-    // Then the code is carried and recorded, and every handle is closed
-    EXPECT_EQ(e.code, 3);
-  }
+  sim::RunResult result = sim::Run(machine, [] { pc::DosExit(3); });
+  // Then the code is carried and recorded, and every handle is closed
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(machine.ExitCode(), 3);
   EXPECT_EQ(machine.OpenHandleCount(), 0u);
 }
