@@ -24,12 +24,13 @@ namespace pc {
 
 // ---- Real-mode memory ---------------------------------------------------
 
+// Offsets wrap within the segment as real-mode addressing does, for every
+// function here: a word at offset FFFFh has its high byte at offset 0.
 uint8_t PeekByte(uint16_t seg, uint16_t off);
 uint16_t PeekWord(uint16_t seg, uint16_t off);
 void PokeByte(uint16_t seg, uint16_t off, uint8_t value);
 void PokeWord(uint16_t seg, uint16_t off, uint16_t value);
-// Copies n bytes between the program's data and far memory. Offsets wrap
-// within the segment as real-mode addressing does.
+// Copies n bytes between the program's data and far memory.
 void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n);
 void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n);
 // Fills n bytes of far memory with one byte value.

@@ -668,6 +668,19 @@ TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
   EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
 }
 
+TEST(MachineMemory, WordAtTheSegmentsEnd_WrapsToItsStart) {
+  // Given a segment with known bytes at its first offset
+  sim::Machine machine;
+  machine.Poke(0x2000, 0x0000, 0xAA);
+  // When the program writes a word at offset FFFFh and reads it back
+  pc::PokeWord(0x2000, 0xFFFF, 0x1234);
+  // Then its high byte went to offset 0 of the same segment, not past it
+  EXPECT_EQ(machine.Peek(0x2000, 0xFFFF), 0x34);
+  EXPECT_EQ(machine.Peek(0x2000, 0x0000), 0x12);
+  EXPECT_EQ(machine.Peek(0x3000, 0x0000), 0x00);
+  EXPECT_EQ(pc::PeekWord(0x2000, 0xFFFF), 0x1234);
+}
+
 TEST(MachineDos, FailedCalls_OutputArguments_AsPcHPromises) {
   // Given a machine without the files, handles, drive or memory asked for
   sim::Machine machine;
