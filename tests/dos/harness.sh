@@ -244,7 +244,7 @@ dos_press_planned() {
 
 dos_run_x() {
   local machine=${1:-svga_s3}
-  local timeout=${DOS_TIMEOUT:-60}
+  local timeout=${DOS_TIMEOUT:-120}
   local tool attempt
   for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null 2>&1 ||

@@ -7,10 +7,10 @@
 //                digits (scan code, character)
 //   TSRPROBE B   busy: loops without any call until a key is in the BIOS
 //                buffer, then reads and writes it as K does
-//   TSRPROBE D   holds DOS's InDOS byte at 1 for 40 ticks with no call, then
+//   TSRPROBE D   holds DOS's InDOS byte at 1 for 60 ticks with no call, then
 //                loops 30 ticks more with it at 0
 //   TSRPROBE E   the same with DOS's critical-error byte (InDOS - 1)
-//   TSRPROBE I   InDOS at 1 and INT 28h over and over for 40 ticks
+//   TSRPROBE I   InDOS at 1 and INT 28h over and over for 60 ticks
 //   TSRPROBE Q   ends through INT 21h function 00h with AL = 3
 //
 // Every line ends in CR LF; anything else ends with exit code 0, except Q.
@@ -96,7 +96,7 @@ waitKey:
         jmp     done
 
 // ---- D, E and I ---------------------------------------------------------------
-// ES:DI = the flag byte; then 40 ticks with it at 1.
+// ES:DI = the flag byte; then 60 ticks with it at 1.
 holdInDos:
         mov     ah, 0x34
         int     0x21
@@ -116,7 +116,7 @@ idleCalls:
         mov     bp, 1
 hold:
         mov     byte ptr es:[di], 1
-        mov     cx, 40
+        mov     cx, 60
         call    waitTicks
         mov     byte ptr es:[di], 0
         xor     bp, bp
