@@ -11,8 +11,10 @@
 // keyboard empty and the program did nothing else in between: no memory
 // access outside its own data, no port, no BIOS call but the keyboard's,
 // no DOS call. A read of a key (function 00h) from an empty keyboard waits
-// at once. Every other empty poll is the program *busy*. So the first poll
-// of a wait is answered as busy; the second shows the wait.
+// at once. Every other empty poll is the program *busy*. So the first of a
+// run of empty polls with nothing between them is answered as busy (it may
+// be the last look of the work before the wait), and the second shows the
+// wait.
 //
 // At each empty poll the machine's own script (Machine::AddKey,
 // AddSnapshot) gives its next item first, busy or waiting; with the script
