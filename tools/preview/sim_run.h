@@ -28,7 +28,9 @@ struct RunResult {
 
 // Puts the document on the simulated disk as C:\DOC.EXE (the program's own
 // path there), resets the program state and runs the program from its
-// start until it ends or the feed stops it.
+// start until it ends or the feed stops it. A program that goes resident
+// leaves a simulated DOS prompt under its install line, where F12 presses
+// its hot key (the pop-up then runs on the same feed) and Esc ends the run.
 RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed,
                       sim::Adapter adapter = sim::Adapter::VgaColour);
 

@@ -131,5 +131,34 @@ TEST(SimRun, RunDocument_TwoRuns_StartFromAFreshProgramState) {
   EXPECT_EQ(result.screen.Attr(2, 1), 0x1F);
 }
 
+TEST(SimRun, RunDocument_InstallAsTsr_DosPromptThenF12PopsUp) {
+  const struct {
+    std::vector<int16_t> keys;
+    const char* text;  // what one row of the screen must show
+    bool ended;
+  } cases[] = {
+      // "3) - Install as TSR" and hot key 1: the install line over a prompt
+      {{'3', '1'}, "TSR Installed.  Press <Ctrl+Alt-D> to view document.", false},
+      {{'3', '1'}, "C:\\>  (preview: F12 presses the hot key, Esc ends)", false},
+      // F12: the resident copy pops up at its main menu
+      {{'3', '1', -134}, "3) - Remove TSR", false},
+      // "1" there opens the viewer; F10 gives the prompt back; Esc ends
+      {{'3', '1', -134, '1', -68}, "C:\\>  (preview: F12 presses the hot key, Esc ends)", false},
+      {{'3', '1', -134, '4', 27}, "C:\\>  (preview: F12 presses the hot key, Esc ends)", true},
+  };
+  for (const auto& c : cases) {
+    // Given a document that allows resident use
+    std::vector<uint8_t> doc = NumberedDocument(3);
+    ListFeed feed(c.keys);
+    // When the keys install it and go on at the prompt
+    RunResult result = RunDocument(doc, feed);
+    // Then the screen shows what a DOS user would see
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) shown = shown || result.screen.RowText(row).find(c.text) != std::string::npos;
+    EXPECT_TRUE(shown) << c.text;
+    EXPECT_EQ(result.programEnded, c.ended) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace preview
