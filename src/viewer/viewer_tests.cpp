@@ -666,4 +666,43 @@ TEST_F(ViewerTest, RunViewer_DosColourCase_MatchesTheDosGoldenScreens) {
   }
 }
 
+TEST_F(ViewerTest, RunViewer_DosAdaptersCase_SameScreensOnEveryDisplay) {
+  // Given the document of the DOS adapters case (tests/dos/cases/adapters.sh):
+  // one text attribute for mono and colour
+  selfdoc::PackOptions options;
+  options.title = "Adapter Test";
+  options.subtitle = "adapters";
+  options.linesPerPage = 20;
+  options.monoAttr = 0x1F;
+  options.colorAttr = 0x1F;
+  const std::string document = fixture::PackText("adapters.txt", options);
+  using S = Step;
+  SessionScript script;
+  script << S::Snap() << S::Key('1') << S::Snap() << S::Key(key::Right) << S::Snap()
+         << S::Key(key::Tab) << S::Snap() << S::Key(key::CtrlRight) << S::Snap()
+         << S::Key(key::PgDn) << S::Snap() << S::Key(key::F3) << S::Snap() << S::Key(key::Esc)
+         << S::Key(key::Esc) << S::Key(key::Esc);
+  const char* const goldens[] = {"adapters_menu", "adapters_top",   "adapters_right",
+                                 "adapters_tab",  "adapters_rightmost", "adapters_pgdn",
+                                 "adapters_prompt"};
+  // When the case's script runs on a colour VGA (DOSBox's svga_s3)
+  const std::vector<sim::Screen> reference = RunSession(document, script.Steps());
+  // Then the screens are the ones DOSBox shows there
+  ASSERT_EQ(reference.size(), 7u);
+  for (size_t i = 0; i < reference.size(); ++i) {
+    EXPECT_TRUE(golden::MatchesGolden(reference[i], goldens[i])) << "snapshot " << i + 1;
+  }
+  // and on every other display the same 4,000 bytes, as the DOS case checks
+  // on hercules and cga
+  for (sim::Adapter adapter : sim::kAllAdapters) {
+    Fresh(adapter);
+    const std::vector<sim::Screen> shots = RunSession(document, script.Steps());
+    ASSERT_EQ(shots.size(), reference.size()) << sim::AdapterName(adapter);
+    for (size_t i = 0; i < shots.size(); ++i) {
+      EXPECT_EQ(shots[i].bytes, reference[i].bytes)
+          << goldens[i] << " on " << sim::AdapterName(adapter);
+    }
+  }
+}
+
 }  // namespace

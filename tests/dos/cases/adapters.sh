@@ -9,15 +9,11 @@ source "$(dirname "$0")/../harness.sh"
 
 dos_begin adapters
 
-letters() { printf '%*s' "$1" '' | tr ' ' 'x' | sed 's/x/ABCDEFGHIJKLMNOPQRSTUVWXYZ/g' | cut -c1-"$1"; }
-{
-  printf 'short\n'
-  for n in 80 81 82 154; do letters "$n"; done
-  for ((k = 6; k <= 20; k++)); do printf 'Page 1 line %d\n' "$k"; done
-  printf '\f'
-  for ((k = 1; k <= 20; k++)); do printf 'Page 2 line %d\n' "$k"; done
-} >"$WORK/adapters.txt"
-dos_pack ADAP.EXE "$WORK/adapters.txt" --title "Adapter Test" --subtitle "adapters" \
+# The text (tests/data/texts/adapters.txt): a short line, lines of 80, 81,
+# 82 and 154 letters, then numbered lines; two pages. The host's viewer
+# tests run the same script on the simulated PC's adapters against the same
+# golden screens.
+dos_pack ADAP.EXE "$DOS_DATA/adapters.txt" --title "Adapter Test" --subtitle "adapters" \
   --lines-per-page 20 --mono-attr 0x1F --color-attr 0x1F
 
 keys=('SNAP' 'KEY 1' 'SNAP' 'KEY RIGHT' 'SNAP' 'KEY TAB' 'SNAP' 'KEY CTRLRIGHT' 'SNAP'
