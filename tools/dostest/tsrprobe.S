@@ -12,6 +12,9 @@
 //   TSRPROBE E   the same with DOS's critical-error byte (InDOS - 1)
 //   TSRPROBE I   InDOS at 1 and INT 28h over and over for 60 ticks
 //   TSRPROBE Q   ends through INT 21h function 00h with AL = 3
+//   TSRPROBE T   times 200,000 rounds of BIOS video (INT 10h 0Fh), keyboard
+//                status (INT 16h 01h) and DOS (INT 21h 0Bh and 30h) calls:
+//                the BIOS ticks they took, four hex digits
 //
 // Every line ends in CR LF; anything else ends with exit code 0, except Q.
 
@@ -47,6 +50,8 @@ start:
         je      idleCalls
         cmp     al, 'Q'
         je      quitThree
+        cmp     al, 'T'
+        je      timeCalls
 done:   mov     ax, 0x4C00
         int     0x21
 
@@ -139,6 +144,37 @@ waitTicks:
         loop    1b
         pop     es
         ret
+
+// ---- T ------------------------------------------------------------------------
+timeCalls:
+        push    es
+        mov     ax, 0x40
+        mov     es, ax
+        mov     dx, es:[0x6C]
+1:      cmp     dx, es:[0x6C]           // start on a tick's edge
+        je      1b
+        mov     di, es:[0x6C]
+        mov     si, 10
+3:      mov     cx, 20000
+2:      push    cx
+        mov     ah, 0x0F
+        int     0x10
+        mov     ah, 0x01
+        int     0x16
+        mov     ah, 0x0B
+        int     0x21
+        mov     ah, 0x30
+        int     0x21
+        pop     cx
+        loop    2b
+        dec     si
+        jnz     3b
+        mov     ax, es:[0x6C]
+        sub     ax, di
+        pop     es
+        call    printHexWord
+        call    printCrLf
+        jmp     done
 
 // ---- Q ------------------------------------------------------------------------
 quitThree:

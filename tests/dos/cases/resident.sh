@@ -62,6 +62,17 @@ expect_bytes K2.TXT '2000\r\n'
 doc_segs=$(tr -d '\r' <"$C/V2.TXT" | head -n 11 | cut -d: -f1 | sort -u | wc -l)
 [ "$doc_segs" = 1 ] || dos_fail "$CASE: the eleven vectors do not all point at the resident copy"
 if cmp -s "$C/V1.TXT" "$C/V2.TXT"; then dos_fail "$CASE: the install changed no vector"; fi
+# The resident footprint (free memory before the install minus after it)
+# stays under its ceiling, so that growth shows the day it happens; raise
+# the ceiling only with the new figure in the change's note.
+footprint_ceiling=3100
+free_before=$(tr -d '\r' <"$C/V1.TXT" | sed -n 's/^FREE //p')
+free_resident=$(tr -d '\r' <"$C/V2.TXT" | sed -n 's/^FREE //p')
+footprint=$((16#${free_before:-0} - 16#${free_resident:-0}))
+echo "resident footprint of DOC.EXE: $footprint paragraphs ($((footprint * 16)) bytes)"
+if [ "$footprint" -le 0 ] || [ "$footprint" -gt "$footprint_ceiling" ]; then
+  dos_fail "$CASE: resident footprint $footprint paragraphs, ceiling $footprint_ceiling"
+fi
 if ! cmp -s "$C/V1.TXT" "$C/V3.TXT"; then
   dos_fail "$CASE: vectors or free memory differ after the removal"
   diff <(tr -d '\r' <"$C/V1.TXT") <(tr -d '\r' <"$C/V3.TXT") >&2 || true
