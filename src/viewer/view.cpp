@@ -71,21 +71,16 @@ uint8_t LineText(int32_t line, uint8_t* out) {
 // left marker when the view does not start at the line's first character,
 // and the right marker when the line goes on past column 80.
 void ComposeRow(const uint8_t* text, uint8_t length, uint8_t* row) {
-  int16_t h = viewer.horizontalOffset;
-  // Column c shows character h + c - 1 of the line (1-based), that is index
-  // h + c - 2: the view is one block of the line behind the columns that
-  // show nothing before its start, then blanks.
-  int16_t first = static_cast<int16_t>(h - 1);  // index shown in column 1
-  uint16_t column = 0;  // 0-based column of the first shown character
-  if (first < 0) {
-    column = first > -kScreenColumns ? static_cast<uint16_t>(-first) : kScreenColumns;
-    first = 0;
-  }
-  uint16_t shown = 0;
-  if (first < length) shown = static_cast<uint16_t>(length - first);
-  if (shown > kScreenColumns - column) shown = static_cast<uint16_t>(kScreenColumns - column);
   memcpy(row, BlankLine, kScreenColumns);
-  if (shown != 0) memcpy(row + column, text + first, shown);
+  int16_t h = viewer.horizontalOffset;
+  // Column c shows character h + c - 1 of the line (1-based): the view is
+  // one block of the line from index h - 1 on. The keys keep h at 1 or
+  // more.
+  uint16_t first = static_cast<uint16_t>(h - 1);
+  if (first < length) {
+    uint16_t shown = static_cast<uint16_t>(length - first);
+    memcpy(row, text + first, shown < kScreenColumns ? shown : kScreenColumns);
+  }
   if (h > 1) row[0] = kHiddenLeft;
   if (static_cast<int32_t>(length) > h + 79) row[kScreenColumns - 1] = kHiddenRight;
 }
