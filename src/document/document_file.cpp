@@ -86,7 +86,8 @@ uint16_t LargestBlockLength(uint16_t pageCount) {
     pc::CopyFromFar(raw, pageIndex.segment, static_cast<uint16_t>(first * format::kIndexEntrySize),
                     static_cast<uint16_t>(n * format::kIndexEntrySize));
     for (uint16_t i = 0; i < n; ++i) {
-      uint16_t length = LoadLe16(raw + i * format::kIndexEntrySize + format::index_entry::BlockLength);
+      uint16_t length =
+          LoadLe16(raw + i * format::kIndexEntrySize + format::index_entry::BlockLength);
       if (length > largest) largest = length;
     }
   }

@@ -52,7 +52,8 @@ int16_t FindInLine(const uint8_t* text, uint8_t length) {
   uint8_t n = viewer.searchLength;
   if (n == 0 || n > length) return 0;
   uint8_t first = viewer.searchText[0];
-  uint8_t firstOther = first >= 'A' && first <= 'Z' ? static_cast<uint8_t>(first + ('a' - 'A')) : first;
+  uint8_t firstOther =
+      first >= 'A' && first <= 'Z' ? static_cast<uint8_t>(first + ('a' - 'A')) : first;
   const uint16_t starts = static_cast<uint16_t>(length - n + 1);
   uint16_t next = NextOf(text, 0, starts, first);
   uint16_t nextOther = firstOther != first ? NextOf(text, 0, starts, firstOther) : starts;
