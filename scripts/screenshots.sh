@@ -3,7 +3,9 @@
 # from examples/manual.txt, run by the real viewer stub in DOSBox on a
 # virtual X display (Xvfb), keys typed with xdotool, pictures taken with
 # DOSBox's own screenshot key (Ctrl+F5). Writes docs/screens/main-menu.png,
-# viewer.png and wide-line.png.
+# viewer.png, wide-line.png, and the resident pop-up: resident-installed.png
+# (the install line over a DOS screen) and resident-popup.png (the hot key
+# pressed over a program waiting for a key).
 #
 #   bash scripts/screenshots.sh            (after bash scripts/build.sh)
 #
@@ -85,17 +87,22 @@ if ! printf '%s\n' "$preview" | sed -n 2,24p | grep -q '^«.*»$'; then
 fi
 
 source scripts/dosbox_conf.sh
-dosbox_conf memsize=4 captures="$work/capture" -- "mount c \"$work/c\"" c: MANUAL.EXE exit >"$work/dosbox.conf"
+# After the menu, viewer and wide-line pictures the manual is run again and
+# installed as a pop-up (TSR:1); a directory listing is left on the screen
+# and KEYWAIT.COM waits for a key (INT 16h function 00h) while the hot key
+# pops the document up over it.
+printf '\xb4\x00\xcd\x16\xc3' >"$work/c/KEYWAIT.COM"
+dosbox_conf memsize=4 captures="$work/capture" -- "mount c \"$work/c\"" c: MANUAL.EXE CLS \
+  "MANUAL.EXE TSR:1" "DIR /W" KEYWAIT.COM exit >"$work/dosbox.conf"
 
-# A free display number.
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "screenshots: no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb chooses a free display and writes its number into the pipe.
+mkfifo "$work/display.fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display.fifo" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+display=""
+read -r -t 20 display <"$work/display.fifo" || true
+[ -n "$display" ] || { echo "screenshots: Xvfb gave no display number" >&2; exit 1; }
+export DISPLAY=:$display
 for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.log" 2>&1 &
@@ -140,4 +147,9 @@ shot viewer
 keys "${wide_keys[@]}"
 shot wide-line
 keys Escape 4
+sleep 2  # the install line, the listing, the key wait
+shot resident-installed
+keys ctrl+alt+d
+shot resident-popup
+keys 4 Return
 for _ in $(seq 1 50); do kill -0 "$dosbox_pid" 2>/dev/null || break; sleep 0.1; done
