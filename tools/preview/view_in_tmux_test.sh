@@ -20,10 +20,11 @@ socket="selfdoc-view-test-$$"
 T() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'T kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-# A document of 100 lines, line 30 wider than the screen.
+# A document of 100 lines, line 30 wider than the screen (109 characters,
+# the longest pack stores by default).
 for i in $(seq 1 100); do
   if [ "$i" -eq 30 ]; then
-    printf 'Wide line %s\n' "$(printf 'x%.0s' $(seq 1 100))"
+    printf 'Wide line %s\n' "$(printf 'x%.0s' $(seq 1 99))"
   else
     printf 'Line %03d of the tmux test\n' "$i"
   fi

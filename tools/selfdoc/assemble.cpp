@@ -156,23 +156,27 @@ std::string FirstHeading(std::string_view text) {
   return "";
 }
 
-std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what) {
+std::string TitleToCp437(std::string_view titleText, const PackOptions& options, const char* what) {
   std::string out;
+  const bool cp437 = options.inputCp437;
+  const std::string title = cp437 ? std::string(titleText) : ComposeUtf8(titleText);
   for (size_t pos = 0; pos < title.size();) {
-    int32_t ch = options.inputCp437 ? static_cast<uint8_t>(title[pos++]) : DecodeUtf8(title, pos);
+    int32_t ch = cp437 ? static_cast<uint8_t>(title[pos++]) : DecodeUtf8(title, pos);
     if (ch < 0) throw BuildError(std::string(what) + " is not valid UTF-8");
     if (ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
       throw BuildError(std::string(what) + " holds a tab or line break");
     }
-    int byte = options.inputCp437 ? ch : UnicodeToCp437(static_cast<char32_t>(ch));
-    if (byte < 0) {
+    int byte = cp437 ? ch : UnicodeToCp437(static_cast<char32_t>(ch));
+    if (byte >= 0) {
+      out += static_cast<char>(byte);
+    } else if (options.strictMapping || IsControlCharacter(static_cast<char32_t>(ch)) ||
+               !NearestCp437(static_cast<char32_t>(ch), out)) {
       if (!options.replaceUnmappable) {
         throw BuildError(std::string(what) + " holds a character with no code page 437 form"
                          " (use --replace to write \"?\")");
       }
-      byte = '?';
+      out += '?';
     }
-    out += static_cast<char>(byte);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   if (out.size() > format::kTitleSize) {
@@ -279,14 +283,20 @@ void CheckPackOptions(const PackOptions& options) {
               TitleToCp437(options.subtitle, options, "subtitle"));
 }
 
-std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& options,
-                                   std::span<const uint8_t> stub) {
+std::vector<uint8_t> BuildDocumentFromInputs(const std::vector<InputText>& inputs,
+                                             const PackOptions& options,
+                                             std::span<const uint8_t> stub, PackReport* report) {
   // Everything the trailer needs is checked before the text is read.
   DocumentTrailer trailer = MakeTrailer(options, TitleToCp437(options.title, options, "title"),
                                         TitleToCp437(options.subtitle, options, "subtitle"));
-  std::vector<EncodedPage> pages = EncodePages(PaginateText(text, options));
+  std::vector<EncodedPage> pages = EncodePages(PaginateInputs(inputs, options, report));
   PadShortDocument(pages, options);
   return AssembleDocument(pages, trailer, stub);
+}
+
+std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& options,
+                                   std::span<const uint8_t> stub, PackReport* report) {
+  return BuildDocumentFromInputs({InputText{options.sourceName, text}}, options, stub, report);
 }
 
 std::vector<uint8_t> BuildDocumentFromPages(const std::vector<Cp437Page>& cp437Pages,

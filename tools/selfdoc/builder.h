@@ -35,6 +35,12 @@ constexpr uint32_t kMinViewerLines = 24;
 constexpr uint16_t kMaxPrintMargin = 99;  // the print dialog's field holds 2 digits
 constexpr uint16_t kMaxTabWidth = 32;
 constexpr uint32_t kMaxBlockBytes = 65535;
+// Longest line the viewer can show whole: 80 columns at its largest
+// horizontal offset of 30 (columns 30..109).
+constexpr uint16_t kMaxVisibleLineChars = 109;
+// Pages the viewer's page prompt and the print dialog can name (three digits).
+constexpr uint16_t kMaxNamedPages = 999;
+constexpr uint16_t kMinReflowWidth = 20;
 
 struct PackOptions {
   // Title lines, at most 35 characters each. In BuildDocument they are in
@@ -57,12 +63,46 @@ struct PackOptions {
   uint16_t tabWidth = 8;
   LongLines longLines = LongLines::Wrap;
   bool replaceUnmappable = false;  // "?" for a character code page 437 lacks
+  // Every character without its own code page 437 glyph is an error (no
+  // nearest forms such as "-" for a hyphen or "(c)" for the copyright sign).
+  bool strictMapping = false;
+  // The input's encoding as iconv names it ("latin1", "windows-1252"...);
+  // empty: UTF-8, or UTF-16/32 when the text starts with a byte order mark.
+  std::string encoding;
+  // Longest line stored; longer ones are wrapped, cut or refused
+  // (longLines). Lines over kMaxVisibleLineChars cannot be fully seen on
+  // screen, so more is only for documents meant for printing.
+  uint16_t lineLength = kMaxVisibleLineChars;
+  // Paragraphs of prose reflowed to this many columns; 0 leaves lines as
+  // they are.
+  uint16_t reflowWidth = 0;
+  // More than kMaxNamedPages pages are refused unless this is set.
+  bool allowManyPages = false;
+  // A contents page at the front, listing the headings with their pages.
+  bool contents = false;
+  // Lines matching this regular expression are the headings (instead of
+  // the Markdown and manual page headings found by themselves).
+  std::string headingPattern;
   bool truncateTitles = false;     // cut long titles instead of failing
   bool inputCp437 = false;         // input text is code page 437, not UTF-8
   // Lets fixtures use pages of fewer than kMinLinesPerPage lines (at least 1).
   bool allowShortPages = false;
   // Name of the input, for messages ("-" for standard input).
   std::string sourceName = "-";
+};
+
+// What packing did to the text, for the messages of the command.
+struct PackReport {
+  size_t mappedChars = 0;    // characters given their nearest code page 437 form
+  size_t replacedChars = 0;  // characters written as "?"
+  size_t hiddenLines = 0;    // stored lines longer than kMaxVisibleLineChars
+  std::vector<std::string> warnings;
+};
+
+// One input of several: its name for messages and contents, and its bytes.
+struct InputText {
+  std::string name;
+  std::string_view bytes;
 };
 
 using Cp437Page = std::vector<std::string>;        // lines of code page 437 bytes
@@ -74,13 +114,22 @@ using EncodedPage = std::vector<EncodedLine>;
 void CheckPackOptions(const PackOptions& options);
 
 // Builds the whole document file: stub bytes + page blocks + index + trailer.
-// The text is normalised first: line ends CR LF or LF, tabs expanded, trailing
-// blanks dropped, a form feed ends the page (one that would start an empty
-// page is ignored), long lines wrapped, cut or refused. A one-page document
-// of fewer than 23 lines a page gets an empty second page (see
-// kMinViewerLines).
+// The text is read as it comes first (gzip, UTF-16 with a byte order mark,
+// options.encoding; binary data refused), terminal codes (overstrike, ANSI
+// escapes) taken out, then normalised: line ends CR LF, LF or CR, tabs
+// expanded, trailing blanks dropped, characters mapped to code page 437, a
+// form feed ends the page (one that would start an empty page is ignored),
+// long lines wrapped, cut or refused. A one-page document of fewer than 23
+// lines a page gets an empty second page (see kMinViewerLines).
 std::vector<uint8_t> BuildDocument(std::string_view text, const PackOptions& options,
-                                   std::span<const uint8_t> stub);
+                                   std::span<const uint8_t> stub, PackReport* report = nullptr);
+
+// The same for several inputs packed in order, each starting a new page
+// (options.sourceName is replaced by each input's name).
+std::vector<uint8_t> BuildDocumentFromInputs(const std::vector<InputText>& inputs,
+                                             const PackOptions& options,
+                                             std::span<const uint8_t> stub,
+                                             PackReport* report = nullptr);
 
 // Builds from pages of lines already in code page 437 (for fixtures that need
 // exact bytes). Lines are stored as given (no trimming); a line over 154
@@ -99,7 +148,10 @@ std::vector<uint8_t> BuildDocumentFromEncoded(const std::vector<EncodedPage>& en
 
 // Text normalisation alone: the pages of code page 437 lines that
 // BuildDocument stores for this text.
-std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options);
+std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options,
+                                    PackReport* report = nullptr);
+std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs, const PackOptions& options,
+                                      PackReport* report = nullptr);
 
 // The shortest code sequence that expands to the line (at most 154
 // characters; throws otherwise).
@@ -145,5 +197,10 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The byte for a character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// Whether bytes that are not UTF-8 read as code page 437 text (box drawing
+// in runs, the code page's accented letters inside words) rather than as
+// Latin-1 or Windows-1252.
+bool LooksLikeCp437(std::string_view bytes);
 
 }  // namespace selfdoc

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <iostream>
 #include <memory>
 
 #include "builder.h"
@@ -14,7 +15,7 @@ namespace selfdoc {
 namespace {
 
 struct PackArguments {
-  std::string input;
+  std::vector<std::string> inputs;
   std::string output;
   std::string monoAttr, colorAttr, backgroundAttr;
   bool noPrint = false;
@@ -55,7 +56,8 @@ bool EndsInExe(const std::string& path) {
 // input's file name; cut to the 35 characters the field holds.
 std::string DefaultTitle(const std::string& text, const PackArguments& args) {
   std::string title = FirstHeading(text);
-  if (title.empty() && args.input != "-") title = BaseName(args.input);
+  const std::string& input = args.inputs.front();
+  if (title.empty() && input != "-") title = BaseName(input);
   size_t chars = 0;
   for (size_t pos = 0; pos < title.size(); ++pos) {
     bool starts = args.options.inputCp437 || (static_cast<unsigned char>(title[pos]) & 0xC0) != 0x80;
@@ -64,9 +66,29 @@ std::string DefaultTitle(const std::string& text, const PackArguments& args) {
   return title;
 }
 
+// What pack did to the text that the author should know: one line each.
+void ReportOnText(const PackReport& report) {
+  for (const std::string& warning : report.warnings) PrintWarning(warning);
+  auto characters = [](size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); };
+  if (report.mappedChars > 0 || report.replacedChars > 0) {
+    std::string line = "selfdoc: ";
+    if (report.mappedChars > 0) line += "mapped " + characters(report.mappedChars) + " to the nearest code page 437 form";
+    if (report.mappedChars > 0 && report.replacedChars > 0) line += "; ";
+    if (report.replacedChars > 0) line += "wrote \"?\" for " + characters(report.replacedChars) + " it lacks";
+    std::cerr << line << "\n";
+  }
+  if (report.hiddenLines > 0) {
+    PrintWarning(std::to_string(report.hiddenLines) + (report.hiddenLines == 1 ? " line is" : " lines are") +
+                 " longer than " + std::to_string(kMaxVisibleLineChars) +
+                 " characters and cannot be fully seen on screen");
+  }
+}
+
 void RunPack(const PackArguments& args) {
   PackOptions options = args.options;
-  options.sourceName = args.input;
+  const std::string& input = args.inputs.front();
+  options.sourceName = input;
+  if (!options.headingPattern.empty()) options.contents = true;
   options.printAllowed = !args.noPrint;
   options.residentAllowed = !args.noResident;
   if (!args.monoAttr.empty()) options.monoAttr = ParseByteValue("--mono-attr", args.monoAttr);
@@ -75,10 +97,10 @@ void RunPack(const PackArguments& args) {
     options.backgroundAttr = ParseByteValue("--background-attr", args.backgroundAttr);
   }
   if (args.outputGiven && args.output.empty()) throw UsageError("--output: the name is empty");
-  const std::string output = args.outputGiven ? args.output : DefaultOutput(args.input);
+  const std::string output = args.outputGiven ? args.output : DefaultOutput(input);
   if (options.fileName.empty()) {
     // Standard output has no name: the one the file would get by default.
-    std::string named = output != "-" ? output : args.input != "-" ? DefaultOutput(args.input) : "DOC.EXE";
+    std::string named = output != "-" ? output : input != "-" ? DefaultOutput(input) : "DOC.EXE";
     options.fileName = DosNameFromPath(named);
   }
   try {
@@ -89,11 +111,16 @@ void RunPack(const PackArguments& args) {
   if (output == "-" && isatty(STDOUT_FILENO)) {
     throw BuildError("standard output is a terminal: not writing a DOS program there (redirect it or name a file with -o)");
   }
-  CheckOutputPath(output, args.input, args.force);
+  for (const std::string& name : args.inputs) CheckOutputPath(output, name, args.force);
 
-  std::string text = ReadWholeFile(args.input, kMaxTextBytes, "more text than a document can hold");
+  std::vector<std::string> texts;
+  std::vector<InputText> inputs;
+  for (const std::string& name : args.inputs) {
+    texts.push_back(ReadWholeFile(name, kMaxTextBytes, "more text than a document can hold"));
+  }
+  for (size_t k = 0; k < texts.size(); ++k) inputs.push_back({args.inputs[k], texts[k]});
   if (!args.titleGiven) {
-    options.title = DefaultTitle(text, args);
+    options.title = DefaultTitle(texts.front(), args);
     try {
       CheckPackOptions(options);
     } catch (const BuildError&) {
@@ -101,14 +128,19 @@ void RunPack(const PackArguments& args) {
     }
   }
   std::vector<uint8_t> document;
+  PackReport report;
   try {
-    document = BuildDocument(text, options, std::span<const uint8_t>(kViewerStub, kViewerStubSize));
+    document = BuildDocumentFromInputs(inputs, options,
+                                       std::span<const uint8_t>(kViewerStub, kViewerStubSize), &report);
   } catch (const BuildError& e) {
-    // Errors at a place in the text already start with the input's name.
+    // Errors at a place in the text already start with an input's name.
     std::string what = e.what();
-    if (what.rfind(args.input + ":", 0) == 0) throw;
-    throw BuildError(args.input + ": " + what);
+    for (const std::string& name : args.inputs) {
+      if (what.rfind(name + ":", 0) == 0) throw;
+    }
+    throw BuildError(input + ": " + what);
   }
+  ReportOnText(report);
   if (kViewerStubSize == 0) {
     PrintWarning("built without the DOS viewer stub; " + output +
                  " holds the document only and does not run under DOS");
@@ -127,7 +159,9 @@ void SetUpPack(CLI::App& app) {
       "Pages: a form feed in the text ends a page; otherwise a page ends after --lines-per-page lines. "
       "Tabs are expanded, trailing blanks dropped.\n"
       "Example: selfdoc pack manual.txt (writes MANUAL.EXE beside it)");
-  pack->add_option("TEXT", args->input, "Text file to pack (- for standard input)")->required();
+  pack->add_option("TEXT", args->inputs,
+                   "Text files to pack, in order, each from a new page (- for standard input)")
+      ->required();
   pack->add_option("-o,--output", args->output,
                    "Document to write (- for standard output; default: the text's name as NAME.EXE beside it)")
       ->type_name("FILE");
@@ -167,6 +201,23 @@ void SetUpPack(CLI::App& app) {
                  "Write \"?\" for characters code page 437 lacks instead of failing");
   pack->add_flag("--truncate-titles", o.truncateTitles, "Cut titles longer than 35 characters");
   pack->add_flag("--cp437", o.inputCp437, "The text is in code page 437, not UTF-8");
+  // How real texts come in and what the reader can see of them.
+  pack->add_flag("--strict", o.strictMapping,
+                 "Refuse every character code page 437 lacks instead of writing its nearest form");
+  pack->add_option("--encoding", o.encoding,
+                   "The text's encoding when not UTF-8: latin1, windows-1252, koi8-r... as iconv names them")
+      ->type_name("NAME");
+  AddNumberOption(pack, "--line-length", o.lineLength, kMinReflowWidth, format::kMaxLineChars,
+                  "Longest stored line; over 109 cannot be fully seen on screen (for printing only)");
+  AddNumberOption(pack, "--width", o.reflowWidth, kMinReflowWidth, format::kMaxLineChars,
+                  "Reflow paragraphs of prose to this many columns")
+      ->default_str("");
+  pack->add_flag("--allow-many-pages", o.allowManyPages,
+                 "Pack more than 999 pages (the page prompt and print dialog cannot name the later ones)");
+  pack->add_flag("--contents", o.contents, "Add a contents page listing the headings and their pages");
+  pack->add_option("--heading", o.headingPattern,
+                   "Extended regular expression matching the heading lines for --contents (implies it)")
+      ->type_name("REGEX");
   pack->callback([args, pack] {
     args->outputGiven = pack->count("--output") > 0;
     args->titleGiven = pack->count("--title") > 0;

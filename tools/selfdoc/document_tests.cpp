@@ -97,7 +97,7 @@ TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
       {"form feed", "one\n\ftwo\n\f\nthree", "one\n\ftwo\n\fthree\n"},
       {"full page then more", sixty + "next\n", sixty + "next\n"},
       {"full page then form feed", sixty + "\fnext\n", sixty + "next\n"},
-      {"long line wrapped", longWords, longWords.substr(0, 152) + "\n" + longWords.substr(153, 26) + "\n"},
+      {"long line wrapped", longWords, longWords.substr(0, 107) + "\n" + longWords.substr(108, 71) + "\n"},
       {"control glyphs", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82\n"},
   };
   for (const Case& c : cases) {
@@ -177,8 +177,10 @@ TEST(Document, Build_LimitsBroken_ThrowOneLineMessages) {
   };
   std::string pages8192;
   for (int i = 0; i < 8192; ++i) pages8192 += "p\f";
+  PackOptions manyPages;
+  manyPages.allowManyPages = true;
   const std::vector<Case> cases = {
-      {"8192 pages", [&] { Pack(pages8192); }, "the document has 8192 pages; at most 8191 fit in its index"},
+      {"8192 pages", [&] { Pack(pages8192, manyPages); }, "the document has 8192 pages; at most 8191 fit in its index"},
       {"title of 36", withOptions([](PackOptions& o) { o.title = std::string(36, 't'); }),
        "title is 36 characters long; at most 35 fit (or use --truncate-titles)"},
       {"subtitle of 36", withOptions([](PackOptions& o) { o.subtitle = std::string(36, 't'); }),
@@ -227,7 +229,9 @@ TEST(Document, Build_AtTheLimits_Succeeds) {
   // 8-character name with a 3-character extension and with none.
   std::string pages8191;
   for (int i = 0; i < 8191; ++i) pages8191 += "p\f";
-  EXPECT_EQ(ReadDocument(Pack(pages8191)).trailer.PageCount, 8191);
+  PackOptions manyPages;
+  manyPages.allowManyPages = true;
+  EXPECT_EQ(ReadDocument(Pack(pages8191, manyPages)).trailer.PageCount, 8191);
   for (uint16_t lines : {uint16_t{20}, uint16_t{200}}) {
     PackOptions o;
     o.linesPerPage = lines;

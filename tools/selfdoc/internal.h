@@ -33,6 +33,60 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages,
 
 // A title in the input's encoding, converted to code page 437 and checked
 // against the field's width (or cut with truncateTitles).
+// True for the C0 and C1 control characters and DEL.
+bool IsControlCharacter(char32_t ch);
+
+// Appends the nearest code page 437 form of a character the code page
+// lacks ("-" for a hyphen, "(c)" for the copyright sign, "o" for o with
+// stroke, nothing for a zero-width character); false when it has none.
+bool NearestCp437(char32_t ch, std::string& out);
+
+// The text in composed form (e and a combining acute become one character).
+std::string ComposeUtf8(std::string_view utf8);
+
+// The input as UTF-8 (or as code page 437 bytes, *cp437 then set): gzip
+// unpacked, a byte order mark's UTF-16/32 decoded or options.encoding
+// converted, binary data refused. Warnings go to the report.
+std::string DecodeInput(std::string_view bytes, const PackOptions& options, PackReport* report,
+                        bool* cp437);
+
+// The text's stored lines before they are laid out on pages.
+struct TextLine {
+  std::string text;          // code page 437
+  bool breakBefore = false;  // a form feed or the start of an input stands in front
+};
+struct InputSpan {
+  std::string name;
+  size_t firstLine = 0;  // index into the lines
+  size_t endLine = 0;
+  bool markdown = false;
+};
+struct TextLines {
+  std::vector<TextLine> lines;
+  std::vector<InputSpan> inputs;
+};
+
+// A line that the contents page lists.
+struct Heading {
+  size_t line = 0;     // index into the lines
+  uint16_t level = 1;  // 1 for a top heading, 2 and more for those below it
+  std::string text;    // code page 437, as the contents page shows it
+};
+
+// The headings of the text: lines matching options.headingPattern if it is
+// set, otherwise Markdown headings in Markdown inputs and manual page
+// section headings in the others; and each input's start, unless a
+// heading stands on its first line.
+std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& options);
+
+// How many pages the contents page takes for that many headings.
+uint32_t ContentsPageCount(size_t headings, uint16_t linesPerPage);
+
+// The contents pages: a title, then one line per heading with the page
+// number the reader types into the page prompt (pages[k] for heading k).
+std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
+                                     const std::vector<uint32_t>& pages, uint16_t linesPerPage);
+
 std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what);
 
 }  // namespace selfdoc

@@ -1,7 +1,12 @@
-// Text normalisation: the author's text becomes pages of code page 437
-// lines. Line ends CR LF or LF; tabs expanded; trailing blanks dropped; a
-// form feed ends the page; lines too long to store wrapped, cut or refused.
+// Text normalisation: the author's texts become pages of code page 437
+// lines. Line ends CR LF, LF or CR; overstrike and ANSI escapes taken out;
+// tabs expanded; trailing blanks dropped; characters mapped to code page
+// 437; prose reflowed on request; a form feed ends the page; lines too long
+// to see or store wrapped, cut or refused; a contents page on request.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 #include "internal.h"
 
@@ -14,100 +19,431 @@ std::string CodePointName(int32_t ch) {
   return buf;
 }
 
+std::string Glyph(char32_t ch) {
+  std::string glyph;
+  AppendUtf8(glyph, ch);
+  return glyph;
+}
+
+// A character code page 437 lacks, where it first stands and how often.
+struct Unmapped {
+  char32_t ch = 0;
+  std::string source;
+  uint32_t line = 0, column = 0;
+  size_t count = 0;
+};
+
+// Characters with no code page 437 form, gathered over every input so
+// that one error lists them all.
+class UnmappedList {
+ public:
+  void Add(char32_t ch, const std::string& source, uint32_t line, uint32_t column) {
+    auto [it, added] = index_.try_emplace(ch, list_.size());
+    if (added) list_.push_back({ch, source, line, column, 0});
+    ++list_[it->second].count;
+  }
+
+  void ThrowIfAny() const {
+    if (list_.empty()) return;
+    auto place = [](const Unmapped& u) {
+      return u.source + ":" + std::to_string(u.line) + ":" + std::to_string(u.column);
+    };
+    auto times = [](size_t n) { return n == 1 ? std::string() : ", " + std::to_string(n) + " times"; };
+    const char* advice = "(use --replace to write \"?\")";
+    if (list_.size() == 1) {
+      const Unmapped& u = list_[0];
+      throw BuildError(place(u) + ": character " + CodePointName(static_cast<int32_t>(u.ch)) + " \"" +
+                       Glyph(u.ch) + "\" has no code page 437 form " + advice + times(u.count));
+    }
+    std::string message = std::to_string(list_.size()) + " characters have no code page 437 form " +
+                          advice + ":";
+    for (const Unmapped& u : list_) {
+      message += "\n  " + place(u) + ": " + CodePointName(static_cast<int32_t>(u.ch)) + " \"" +
+                 Glyph(u.ch) + "\"" + times(u.count);
+    }
+    throw BuildError(message);
+  }
+
+ private:
+  std::vector<Unmapped> list_;
+  std::unordered_map<char32_t, size_t> index_;
+};
+
+bool IsBlankLine(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+size_t Indentation(std::string_view s) {
+  size_t n = s.find_first_not_of(' ');
+  return n == std::string_view::npos ? s.size() : n;
+}
+
+// Markdown's list items: "- ", "* ", "+ ", "1. ", "1) ".
+bool IsListItem(std::string_view s) {
+  s.remove_prefix(Indentation(s));
+  if (s.size() >= 2 && (s[0] == '-' || s[0] == '*' || s[0] == '+') && s[1] == ' ') return true;
+  size_t digits = 0;
+  while (digits < s.size() && digits < 9 && s[digits] >= '0' && s[digits] <= '9') ++digits;
+  return digits > 0 && digits + 1 < s.size() && (s[digits] == '.' || s[digits] == ')') && s[digits + 1] == ' ';
+}
+
+bool IsFence(std::string_view s) {
+  if (Indentation(s) > 3) return false;
+  s.remove_prefix(Indentation(s));
+  return s.substr(0, 3) == "```" || s.substr(0, 3) == "~~~";
+}
+
+// A line of one repeated "=", "-", "*" or "_" (blanks allowed): a heading's
+// underline or a rule.
+bool IsUnderlineOrRule(std::string_view s) {
+  s.remove_prefix(Indentation(s));
+  if (s.size() < 3 || std::string_view("=-*_").find(s[0]) == std::string_view::npos) return false;
+  return std::all_of(s.begin(), s.end(), [&](char c) { return c == s[0] || c == ' '; });
+}
+
+// Lines whose layout is their meaning: headings, tables, quotes, HTML,
+// box drawing.
+bool IsStructured(std::string_view s) {
+  std::string_view t = s.substr(Indentation(s));
+  if (t.empty()) return false;
+  if (t[0] == '#' || t[0] == '|' || t[0] == '>' || t[0] == '<') return true;
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    uint8_t b = static_cast<uint8_t>(c);
+    return c == '|' || (b >= 0xB3 && b <= 0xDA);
+  });
+}
+
 class Paginator {
  public:
-  explicit Paginator(const PackOptions& options) : options_(options) {}
+  Paginator(const PackOptions& options, PackReport* report) : options_(options), report_(report) {}
+
+  void Input(const std::string& name, std::string_view bytes) {
+    PackOptions inputOptions = options_;
+    inputOptions.sourceName = name;
+    bool cp437 = false;
+    std::string text = DecodeInput(bytes, inputOptions, report_, &cp437);
+    source_ = name;
+    cp437_ = cp437;
+    text_ = text;
+    FlushParagraph();
+    inFence_ = inList_ = false;
+    breakNext_ = true;
+    InputSpan span;
+    span.name = name;
+    span.firstLine = out_.lines.size();
+    span.markdown = IsMarkdown(name, text);
+    uint32_t lineNo = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find_first_of("\r\n", pos);
+      if (end == std::string::npos) end = text.size();
+      size_t next = end;
+      if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+      Line(std::string_view(text).substr(pos, end - pos), ++lineNo);
+      pos = next;
+    }
+    FlushParagraph();
+    span.endLine = out_.lines.size();
+    out_.inputs.push_back(std::move(span));
+    text_ = {};
+  }
+
+  TextLines Finish() {
+    unmapped_.ThrowIfAny();
+    if (report_) {
+      report_->mappedChars += mapped_;
+      report_->replacedChars += replaced_;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  static bool IsMarkdown(const std::string& name, std::string_view text) {
+    auto endsWith = [&](std::string_view suffix) {
+      if (name.size() < suffix.size()) return false;
+      return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<ptrdiff_t>(suffix.size()),
+                        [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+    };
+    if (endsWith(".md") || endsWith(".markdown") || endsWith(".md.gz")) return true;
+    size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text.compare(first, 2, "# ") == 0;
+  }
+
+  BuildError Error(uint32_t lineNo, uint32_t column, const std::string& what) const {
+    return BuildError(source_ + ":" + std::to_string(lineNo) + ":" + std::to_string(column) + ": " + what);
+  }
+
+  std::string MalformedAdvice() const {
+    return LooksLikeCp437(text_) ? "malformed UTF-8 (the text looks like code page 437: use --cp437)"
+                                 : "malformed UTF-8 (for another encoding use --encoding NAME,"
+                                   " for example --encoding latin1)";
+  }
+
+  // The line's characters with their columns, in composed form.
+  void Decode(std::string_view raw, uint32_t lineNo) {
+    cps_.clear();
+    columns_.clear();
+    if (cp437_) {
+      for (char c : raw) cps_.push_back(static_cast<uint8_t>(c));
+    } else {
+      bool combining = false;
+      for (size_t pos = 0; pos < raw.size();) {
+        combining = combining || static_cast<uint8_t>(raw[pos]) >= 0xCC;
+        int32_t ch = DecodeUtf8(raw, pos);
+        if (ch < 0) throw Error(lineNo, static_cast<uint32_t>(cps_.size() + 1), MalformedAdvice());
+        cps_.push_back(static_cast<char32_t>(ch));
+      }
+      if (combining) {
+        std::string composed = ComposeUtf8(raw);
+        cps_.clear();
+        for (size_t pos = 0; pos < composed.size();) {
+          cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
+        }
+      }
+    }
+    for (size_t i = 0; i < cps_.size(); ++i) columns_.push_back(static_cast<uint32_t>(i + 1));
+  }
+
+  // Takes out what terminals draw rather than show: ANSI escape sequences
+  // (colours, cursor moves, titles) and overstrike ("X\bX" is bold X,
+  // "_\bX" underlined X; the character struck last stays, an underline
+  // keeps the one beneath it).
+  void RemoveTerminalCodes() {
+    size_t out = 0;
+    for (size_t i = 0; i < cps_.size(); ++i) {
+      const char32_t ch = cps_[i];
+      if (ch == 0x1B) {
+        size_t end = EscapeEnd(i);
+        if (end != i) {
+          i = end - 1;
+          continue;
+        }
+      } else if (ch == '\b') {
+        if (out > 0 && i + 1 < cps_.size() && cps_[i + 1] != '\b') {
+          const char32_t under = cps_[out - 1];
+          const char32_t over = cps_[i + 1];
+          cps_[out - 1] = over == '_' && under != ' ' ? under : over;
+          ++i;
+        }
+        continue;
+      }
+      cps_[out] = ch;
+      columns_[out] = columns_[i];
+      ++out;
+    }
+    cps_.resize(out);
+    columns_.resize(out);
+  }
+
+  // One past the escape sequence at i, or i when it is not a complete one.
+  size_t EscapeEnd(size_t i) const {
+    size_t k = i + 1;
+    if (k >= cps_.size()) return i;
+    if (cps_[k] == '[') {  // control sequence: parameters, intermediates, final byte
+      for (++k; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x3F; ++k) {}
+      return k < cps_.size() && cps_[k] >= 0x40 && cps_[k] <= 0x7E ? k + 1 : i;
+    }
+    if (cps_[k] == ']') {  // operating system command, ended by BEL or ESC backslash
+      for (++k; k < cps_.size(); ++k) {
+        if (cps_[k] == 0x07) return k + 1;
+        if (cps_[k] == 0x1B && k + 1 < cps_.size() && cps_[k + 1] == '\\') return k + 2;
+      }
+      return i;
+    }
+    for (; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x2F; ++k) {}
+    return k < cps_.size() && cps_[k] >= 0x30 && cps_[k] <= 0x7E ? k + 1 : i;
+  }
+
+  static bool PlainAscii(std::string_view raw) {
+    return std::all_of(raw.begin(), raw.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; });
+  }
 
   void Line(std::string_view raw, uint32_t lineNo) {
     lineNo_ = lineNo;
     chars_.clear();
-    columns_.clear();
+    charColumns_.clear();
+    if (PlainAscii(raw)) {  // most lines: nothing to decode or map
+      uint32_t column = 0;
+      for (char c : raw) AddChar(c, ++column);
+      EndSegment(false);
+      return;
+    }
+    Decode(raw, lineNo);
+    RemoveTerminalCodes();
     bool afterFormFeed = false;
-    uint32_t column = 0;
-    for (size_t pos = 0; pos < raw.size();) {
-      ++column;
-      int32_t ch;
-      if (options_.inputCp437) {
-        ch = static_cast<uint8_t>(raw[pos++]);
-      } else {
-        ch = DecodeUtf8(raw, pos);
-        if (ch < 0) throw Error(column, "malformed UTF-8 (use --cp437 for code page 437 input)");
-        if (ch == 0xFEFF && lineNo == 1 && column == 1) {  // byte order mark
-          column = 0;
-          continue;
-        }
-      }
-      if (ch == '\t') {
-        size_t blanks = options_.tabWidth - chars_.size() % options_.tabWidth;
-        chars_.append(blanks, ' ');
-        columns_.insert(columns_.end(), blanks, column);
+    for (size_t i = 0; i < cps_.size(); ++i) {
+      const char32_t ch = cps_[i];
+      const uint32_t column = columns_[i];
+      if (ch == '\t' || (ch < 0x80 && !IsControlCharacter(ch))) {
+        AddChar(static_cast<char>(ch), column);
       } else if (ch == '\f') {
         // The text in front of the form feed ends the page; a form feed on
         // a line of its own adds no empty line on either side.
         EndSegment(true);
         PageBreak();
         afterFormFeed = true;
+      } else if (cp437_ && ch != 0 && ch != '\n' && ch != '\r') {
+        AddChar(static_cast<char>(ch), column);  // the code page's own glyphs, also 01h-1Fh
+      } else if (IsControlCharacter(ch)) {
+        throw Error(lineNo, column, "control character " + CodePointName(static_cast<int32_t>(ch)) +
+                                        " in the text");
       } else {
-        int byte = options_.inputCp437 ? ch : UnicodeToCp437(static_cast<char32_t>(ch));
-        if (byte < 0) {
-          if (!options_.replaceUnmappable) {
-            std::string glyph;
-            AppendUtf8(glyph, static_cast<char32_t>(ch));
-            throw Error(column, "character " + CodePointName(ch) + " \"" + glyph +
-                                    "\" has no code page 437 form (use --replace to write \"?\")");
-          }
-          byte = '?';
-        }
-        chars_ += static_cast<char>(byte);
-        columns_.push_back(column);
+        MapChar(ch, column);
       }
     }
     EndSegment(afterFormFeed);
   }
 
-  std::vector<Cp437Page> Finish() {
-    PageBreak();
-    if (pages_.empty()) pages_.emplace_back();
-    return std::move(pages_);
-  }
-
- private:
-  BuildError Error(uint32_t column, const std::string& what) const {
-    return BuildError(options_.sourceName + ":" + std::to_string(lineNo_) + ":" +
-                      std::to_string(column) + ": " + what);
-  }
-
-  // A page ends early only when it holds a line: a form feed at the top of
-  // a page (the document's start, right after a full page or another form
-  // feed) makes no empty page.
-  void PageBreak() {
-    if (!page_.empty()) {
-      pages_.push_back(std::move(page_));
-      page_.clear();
+  void AddChar(char c, uint32_t column) {
+    if (c == '\t') {
+      size_t blanks = options_.tabWidth - chars_.size() % options_.tabWidth;
+      chars_.append(blanks, ' ');
+      charColumns_.insert(charColumns_.end(), blanks, column);
+    } else {
+      chars_ += c;
+      charColumns_.push_back(column);
     }
   }
 
-  void AddLine(std::string_view line) {
-    if (page_.size() == options_.linesPerPage) PageBreak();
-    page_.emplace_back(line);
+  void MapChar(char32_t ch, uint32_t column) {
+    int byte = UnicodeToCp437(ch);
+    if (byte >= 0) {
+      chars_ += static_cast<char>(byte);
+      charColumns_.push_back(column);
+      return;
+    }
+    const std::string* form = options_.strictMapping ? nullptr : Nearest(ch);
+    if (form) {
+      ++mapped_;
+      chars_ += *form;
+      charColumns_.insert(charColumns_.end(), form->size(), column);
+      return;
+    }
+    if (options_.replaceUnmappable) {
+      ++replaced_;
+    } else {
+      unmapped_.Add(ch, source_, lineNo_, column);
+    }
+    chars_ += '?';
+    charColumns_.push_back(column);
+  }
+
+  // The nearest form, remembered per character; nullptr when there is none.
+  const std::string* Nearest(char32_t ch) {
+    auto it = nearest_.find(ch);
+    if (it == nearest_.end()) {
+      std::string form;
+      bool found = NearestCp437(ch, form);
+      it = nearest_.emplace(ch, found ? std::optional<std::string>(form) : std::nullopt).first;
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+  void PageBreak() {
+    FlushParagraph();
+    breakNext_ = true;
   }
 
   // The characters gathered since the line's start or the last form feed.
   void EndSegment(bool dropIfEmpty) {
     size_t end = chars_.size();
     while (end > 0 && chars_[end - 1] == ' ') --end;
-    if (end == 0 && dropIfEmpty) {
-      chars_.clear();
-      columns_.clear();
-      return;
+    if (!(end == 0 && dropIfEmpty)) {
+      chars_.resize(end);
+      charColumns_.resize(end);
+      Segment();
     }
-    StoreLine(std::string_view(chars_).substr(0, end));
     chars_.clear();
-    columns_.clear();
+    charColumns_.clear();
   }
 
-  static bool Fits(std::string_view s) {
-    if (s.size() > format::kMaxLineChars) return false;
+  // --- Reflow -------------------------------------------------------------
+
+  struct ParagraphLine {
+    std::string text;
+    std::vector<uint32_t> columns;
+    uint32_t lineNo;
+  };
+
+  // With a reflow width, runs of prose lines are gathered into paragraphs;
+  // code (fenced or indented after a blank), lists, headings, tables and
+  // rules keep their lines.
+  void Segment() {
+    if (options_.reflowWidth == 0) {
+      StoreLine(chars_, charColumns_, lineNo_);
+      return;
+    }
+    const std::string_view s = chars_;
+    if (inFence_ || IsFence(s)) {
+      if (IsFence(s)) inFence_ = !inFence_;
+      Keep();
+    } else if (IsBlankLine(s)) {
+      inList_ = false;
+      Keep();
+    } else if (IsUnderlineOrRule(s)) {
+      KeepParagraphAsIs();
+      Keep();
+    } else if (IsListItem(s)) {
+      inList_ = true;
+      Keep();
+    } else if (inList_ || IsStructured(s) || (Indentation(s) >= 4 && paragraph_.empty())) {
+      Keep();
+    } else {
+      paragraph_.push_back({chars_, charColumns_, lineNo_});
+    }
+  }
+
+  void Keep() {
+    FlushParagraph();
+    StoreLine(chars_, charColumns_, lineNo_);
+  }
+
+  // A paragraph followed by an underline is a heading: its lines stay.
+  void KeepParagraphAsIs() {
+    for (const ParagraphLine& p : paragraph_) StoreLine(p.text, p.columns, p.lineNo);
+    paragraph_.clear();
+  }
+
+  // The paragraph's words filled into lines of at most reflowWidth
+  // characters; the first line keeps its indentation, the others take the
+  // second line's (a hanging indent stays).
+  void FlushParagraph() {
+    if (paragraph_.empty()) return;
+    const size_t width = options_.reflowWidth;
+    const size_t firstIndent = Indentation(paragraph_[0].text);
+    const size_t restIndent = paragraph_.size() > 1 ? Indentation(paragraph_[1].text) : firstIndent;
+    std::string line(firstIndent, ' ');
+    std::vector<uint32_t> columns(firstIndent, paragraph_[0].columns.empty() ? 1 : paragraph_[0].columns[0]);
+    uint32_t lineNo = paragraph_[0].lineNo;
+    bool empty = true;
+    for (const ParagraphLine& p : paragraph_) {
+      for (size_t pos = p.text.find_first_not_of(' '); pos != std::string::npos;) {
+        size_t end = std::min(p.text.find(' ', pos), p.text.size());
+        std::string_view word = std::string_view(p.text).substr(pos, end - pos);
+        if (!empty && line.size() + 1 + word.size() > width) {
+          StoreLine(line, columns, lineNo);
+          line.assign(restIndent, ' ');
+          columns.assign(restIndent, p.columns[pos]);
+          lineNo = p.lineNo;
+          empty = true;
+        }
+        if (!empty) {
+          line += ' ';
+          columns.push_back(p.columns[pos]);
+        }
+        line += word;
+        columns.insert(columns.end(), p.columns.begin() + static_cast<ptrdiff_t>(pos),
+                       p.columns.begin() + static_cast<ptrdiff_t>(end));
+        empty = false;
+        pos = p.text.find_first_not_of(' ', end);
+      }
+    }
+    if (!empty) StoreLine(line, columns, lineNo);
+    paragraph_.clear();
+  }
+
+  // --- Long lines ---------------------------------------------------------
+
+  bool Fits(std::string_view s) const {
+    if (s.size() > options_.lineLength) return false;
     // No character takes more than two bytes, so short lines always fit.
     return s.size() * 2 <= format::kMaxEncodedLine || EncodedSize(s) <= format::kMaxEncodedLine;
   }
@@ -115,8 +451,8 @@ class Paginator {
   // Longest prefix that can be stored. Fits is monotone in the prefix
   // length: cutting an encoding short leaves an encoding of the prefix that
   // is no longer.
-  static size_t LongestFit(std::string_view s) {
-    size_t lo = 0, hi = std::min<size_t>(s.size(), format::kMaxLineChars);
+  size_t LongestFit(std::string_view s) const {
+    size_t lo = 0, hi = std::min<size_t>(s.size(), options_.lineLength);
     while (lo < hi) {
       size_t mid = (lo + hi + 1) / 2;
       if (Fits(s.substr(0, mid))) lo = mid; else hi = mid - 1;
@@ -129,56 +465,188 @@ class Paginator {
     return s;
   }
 
-  void StoreLine(std::string_view line) {
-    size_t start = 0;
+  void StoreLine(std::string_view line, const std::vector<uint32_t>& columns, uint32_t lineNo) {
+    if (Fits(line)) {
+      AddLine(line);
+      return;
+    }
+    const size_t fit = LongestFit(line);
+    switch (options_.longLines) {
+      case LongLines::Error: {
+        const uint32_t column = fit < columns.size() ? columns[fit] : 1;
+        if (line.size() > options_.lineLength) {
+          const bool stored = options_.lineLength >= format::kMaxLineChars;
+          throw Error(lineNo, column, "line is " + std::to_string(line.size()) + " characters long; at most " +
+                                          std::to_string(options_.lineLength) +
+                                          (stored ? " can be stored (see --long-lines)"
+                                                  : " can be seen on screen (see --long-lines, --line-length)"));
+        }
+        throw Error(lineNo, column, "line needs " + std::to_string(EncodedSize(line)) +
+                                        " bytes when stored; at most 255 fit (see --long-lines)");
+      }
+      case LongLines::Cut:
+        AddLine(TrimEnd(line.substr(0, fit)));
+        return;
+      case LongLines::Wrap:
+        Wrap(line);
+        return;
+    }
+  }
+
+  // Breaks at the last blank that keeps the piece storable (the blanks at
+  // the break go; with no such blank, breaks hard). Continuation lines keep
+  // the line's indentation while it leaves room for text.
+  void Wrap(std::string_view line) {
+    size_t indent = Indentation(line);
+    if (indent * 2 > options_.lineLength) indent = 0;
+    std::string rest(line);
+    bool first = true;
     for (;;) {
-      std::string_view rest = line.substr(start);
       if (Fits(rest)) {
         AddLine(rest);
         return;
       }
-      size_t fit = LongestFit(rest);
-      switch (options_.longLines) {
-        case LongLines::Error:
-          if (rest.size() > format::kMaxLineChars) {
-            throw Error(columns_[start + fit], "line is " + std::to_string(rest.size()) +
-                                                   " characters long; at most 154 can be stored"
-                                                   " (see --long-lines)");
-          }
-          throw Error(columns_[start + fit], "line needs " + std::to_string(EncodedSize(rest)) +
-                                                 " bytes when stored; at most 255 fit (see --long-lines)");
-        case LongLines::Cut:
-          AddLine(TrimEnd(rest.substr(0, fit)));
-          return;
-        case LongLines::Wrap: {
-          // Break at the last blank that keeps the piece storable; the
-          // blanks at the break go. With no such blank, break hard.
-          size_t at = fit;
-          while (at > 0 && rest[at] != ' ') --at;
-          std::string_view piece = TrimEnd(rest.substr(0, at));
-          size_t next;
-          if (piece.empty()) {
-            piece = rest.substr(0, fit);
-            next = start + fit;
-          } else {
-            next = start + at;
-            while (next < line.size() && line[next] == ' ') ++next;
-          }
-          AddLine(piece);
-          start = next;
-          break;
-        }
+      const size_t lead = first ? 0 : indent;
+      const size_t fit = LongestFit(rest);
+      size_t at = fit;
+      while (at > lead && rest[at] != ' ') --at;
+      std::string_view piece = TrimEnd(std::string_view(rest).substr(0, at));
+      size_t next;
+      if (piece.size() <= lead) {
+        piece = std::string_view(rest).substr(0, fit);
+        next = fit;
+      } else {
+        next = at;
+        while (next < rest.size() && rest[next] == ' ') ++next;
       }
+      AddLine(piece);
+      rest = std::string(indent, ' ') + rest.substr(next);
+      first = false;
     }
   }
 
+  void AddLine(std::string_view line) {
+    if (line.size() > kMaxVisibleLineChars && report_) ++report_->hiddenLines;
+    TextLine& out = out_.lines.emplace_back();
+    out.text.assign(line);
+    out.breakBefore = breakNext_;
+    breakNext_ = false;
+  }
+
   const PackOptions& options_;
-  std::vector<Cp437Page> pages_;
-  Cp437Page page_;
-  std::string chars_;
-  std::vector<uint32_t> columns_;  // input column of each character in chars_
+  PackReport* report_;
+  TextLines out_;
+  std::string source_;
+  bool cp437_ = false;
+  std::string_view text_;
   uint32_t lineNo_ = 0;
+  bool breakNext_ = false;
+  std::vector<char32_t> cps_;
+  std::vector<uint32_t> columns_;      // input column of each character in cps_
+  std::string chars_;                  // the segment in code page 437
+  std::vector<uint32_t> charColumns_;  // input column of each character in chars_
+  std::vector<ParagraphLine> paragraph_;
+  bool inFence_ = false, inList_ = false;
+  UnmappedList unmapped_;
+  std::unordered_map<char32_t, std::optional<std::string>> nearest_;
+  size_t mapped_ = 0, replaced_ = 0;
 };
+
+// --- Pages ------------------------------------------------------------------
+
+// A heading below this line of its page starts a new page, so that the page
+// prompt shows it with some of its text (the viewer shows 23 lines).
+constexpr size_t kLastHeadingLine = 20;
+
+// The index of the first line of each page with L lines a page: a page
+// also ends in front of a form feed or an input's start, and in front of a
+// heading that would stand below kLastHeadingLine.
+std::vector<size_t> PageStarts(const TextLines& text, const std::vector<uint8_t>& isHeading, uint32_t L) {
+  std::vector<size_t> starts;
+  size_t inPage = 0;
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    bool heading = !isHeading.empty() && isHeading[i];
+    if (inPage > 0 && (inPage == L || text.lines[i].breakBefore ||
+                       (heading && L > kLastHeadingLine && inPage >= kLastHeadingLine))) {
+      inPage = 0;
+    }
+    if (inPage == 0) starts.push_back(i);
+    ++inPage;
+  }
+  return starts;
+}
+
+size_t PageOfLine(const std::vector<size_t>& starts, size_t line) {
+  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), line) - starts.begin()) - 1;
+}
+
+void CheckNamedPages(const TextLines& text, const std::vector<uint8_t>& isHeading, size_t headings,
+                     const PackOptions& options, size_t pages) {
+  if (pages <= kMaxNamedPages || options.allowManyPages) return;
+  auto total = [&](uint32_t L) {
+    return PageStarts(text, isHeading, L).size() + (options.contents ? ContentsPageCount(headings, static_cast<uint16_t>(L)) : 0);
+  };
+  std::string advice;
+  uint32_t L = options.linesPerPage + 1u;
+  while (L <= kMaxLinesPerPage && total(L) > kMaxNamedPages) ++L;
+  if (L <= kMaxLinesPerPage) {
+    advice = "--lines-per-page " + std::to_string(L) + " brings it to " + std::to_string(total(L));
+  } else {
+    advice = "even --lines-per-page " + std::to_string(kMaxLinesPerPage) + " leaves " +
+             std::to_string(total(kMaxLinesPerPage)) + "; split the text";
+  }
+  throw BuildError("the document has " + std::to_string(pages) +
+                   " pages; the viewer's page prompt and print dialog can name at most 999 (" + advice +
+                   ", or --allow-many-pages packs it as it is)");
+}
+
+std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
+  std::vector<Heading> headings;
+  std::vector<uint8_t> isHeading;
+  if (options.contents) {
+    headings = FindHeadings(text, options);
+    isHeading.assign(text.lines.size(), 0);
+    for (const Heading& h : headings) isHeading[h.line] = 1;
+  }
+  const std::vector<size_t> starts = PageStarts(text, isHeading, options.linesPerPage);
+  const uint32_t contentsPages = options.contents ? ContentsPageCount(headings.size(), options.linesPerPage) : 0;
+  CheckNamedPages(text, isHeading, headings.size(), options, starts.size() + contentsPages);
+
+  std::vector<Cp437Page> pages;
+  if (options.contents) {
+    std::vector<uint32_t> numbers;
+    for (const Heading& h : headings) {
+      numbers.push_back(static_cast<uint32_t>(contentsPages + PageOfLine(starts, h.line) + 1));
+    }
+    pages = ContentsPages(headings, numbers, options.linesPerPage);
+  }
+  for (size_t p = 0; p < starts.size(); ++p) {
+    const size_t end = p + 1 < starts.size() ? starts[p + 1] : text.lines.size();
+    Cp437Page& page = pages.emplace_back();
+    page.reserve(end - starts[p]);
+    for (size_t i = starts[p]; i < end; ++i) page.push_back(std::move(text.lines[i].text));
+  }
+  if (pages.empty()) pages.emplace_back();
+  return pages;
+}
+
+void CheckTextOptions(const PackOptions& options) {
+  if (options.tabWidth < 1 || options.tabWidth > kMaxTabWidth) {
+    throw BuildError("tab width " + std::to_string(options.tabWidth) + " is outside 1.." +
+                     std::to_string(kMaxTabWidth));
+  }
+  if (options.linesPerPage < 1) throw BuildError("lines per page must be at least 1");
+  if (options.lineLength < kMinReflowWidth || options.lineLength > format::kMaxLineChars) {
+    throw BuildError("line length " + std::to_string(options.lineLength) + " is outside " +
+                     std::to_string(kMinReflowWidth) + ".." + std::to_string(format::kMaxLineChars));
+  }
+  if (options.reflowWidth != 0 &&
+      (options.reflowWidth < kMinReflowWidth || options.reflowWidth > options.lineLength)) {
+    throw BuildError("width " + std::to_string(options.reflowWidth) + " is outside " +
+                     std::to_string(kMinReflowWidth) + ".." + std::to_string(options.lineLength) +
+                     " (the line length)");
+  }
+}
 
 }  // namespace
 
@@ -217,25 +685,16 @@ int32_t DecodeUtf8(std::string_view text, size_t& pos) {
   return ch;
 }
 
-std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options) {
-  if (options.tabWidth < 1 || options.tabWidth > kMaxTabWidth) {
-    throw BuildError("tab width " + std::to_string(options.tabWidth) + " is outside 1.." +
-                     std::to_string(kMaxTabWidth));
-  }
-  if (options.linesPerPage < 1) throw BuildError("lines per page must be at least 1");
-  Paginator paginator(options);
-  uint32_t lineNo = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    paginator.Line(raw, ++lineNo);
-    pos = next;
-  }
-  return paginator.Finish();
+std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs, const PackOptions& options,
+                                      PackReport* report) {
+  CheckTextOptions(options);
+  Paginator paginator(options, report);
+  for (const InputText& input : inputs) paginator.Input(input.name, input.bytes);
+  return LayOut(paginator.Finish(), options);
+}
+
+std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options, PackReport* report) {
+  return PaginateInputs({InputText{options.sourceName, text}}, options, report);
 }
 
 }  // namespace selfdoc

@@ -74,6 +74,7 @@ TEST(PaginateText, PaginateText_LongLines_WrapCutOrFail) {
   for (int i = 0; i < 77; ++i) boxesCp437 += "\xB3\xC4";
 
   PackOptions wrap = ShortPages(10);
+  wrap.lineLength = 154;  // the longest a line can be stored
   Pages wrapped = PaginateText(words + "\n" + boxes, wrap);
   ASSERT_EQ(wrapped.size(), 1u);
   ASSERT_EQ(wrapped[0].size(), 4u);
@@ -94,10 +95,12 @@ TEST(PaginateText, PaginateText_LongLines_WrapCutOrFail) {
 TEST(PaginateText, PaginateText_LongLineWithLeadingBlanksOnly_BreaksHard) {
   // Given a line of blanks and then 200 letters with no blank among them
   std::string line = "   " + std::string(200, 'x');
+  PackOptions o = ShortPages(10);
+  o.lineLength = 154;
   // When wrapped
-  Pages pages = PaginateText(line, ShortPages(10));
-  // Then it is cut at 154 characters and the rest follows
-  EXPECT_EQ(pages, (Pages{{"   " + std::string(151, 'x'), std::string(49, 'x')}}));
+  Pages pages = PaginateText(line, o);
+  // Then it is cut at 154 characters and the rest follows, indented as the line
+  EXPECT_EQ(pages, (Pages{{"   " + std::string(151, 'x'), "   " + std::string(49, 'x')}}));
 }
 
 TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
@@ -112,8 +115,8 @@ TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
   const std::vector<Case> cases = {
       {"unmappable", "ok\nab\xE2\x98\x83", LongLines::Wrap,
        "in.txt:2:3: character U+2603 \"\xE2\x98\x83\" has no code page 437 form (use --replace to write \"?\")"},
-      {"column counts characters, not bytes or tab stops", "\xC3\xA9\t\xE2\x82\xAC", LongLines::Wrap,
-       "in.txt:1:3: character U+20AC"},
+      {"column counts characters, not bytes or tab stops", "\xC3\xA9\t\xE4\xB8\xAD", LongLines::Wrap,
+       "in.txt:1:3: character U+4E2D"},
       {"malformed UTF-8", "a\xC3(", LongLines::Wrap, "in.txt:1:2: malformed UTF-8"},
       {"UTF-16 surrogate", "\xED\xA0\x80", LongLines::Wrap, "in.txt:1:1: malformed UTF-8"},
       {"overlong form", "\xC0\xAF", LongLines::Wrap, "in.txt:1:1: malformed UTF-8"},
@@ -125,6 +128,7 @@ TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
     PackOptions o = ShortPages(10);
     o.sourceName = "in.txt";
     o.longLines = c.longLines;
+    o.lineLength = 154;  // the longest a line can be stored
     try {
       PaginateText(c.text, o);
       ADD_FAILURE() << c.name << ": no error";
@@ -137,7 +141,7 @@ TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
 TEST(PaginateText, PaginateText_ReplaceUnmappable_WritesQuestionMark) {
   PackOptions o = ShortPages(10);
   o.replaceUnmappable = true;
-  EXPECT_EQ(PaginateText("snow \xE2\x98\x83 \xE2\x80\x94 end", o), (Pages{{"snow ? ? end"}}));
+  EXPECT_EQ(PaginateText("snow \xE2\x98\x83 \xE2\x80\x94 end", o), (Pages{{"snow ? -- end"}}));
 }
 
 TEST(Cp437, UnicodeToCp437_EveryByte_RoundTrips) {

@@ -1,0 +1,182 @@
+// The contents page: headings found in the stored lines (Markdown headings,
+// manual page section headings, lines matching a pattern, each input's
+// start) listed with the page numbers the reader types into the page prompt.
+#include <regex.h>
+
+#include <memory>
+
+#include "internal.h"
+
+namespace selfdoc {
+namespace {
+
+// Characters a contents line may take: the viewer shows 78 of them
+// between its markers without shifting.
+constexpr size_t kContentsWidth = 76;
+constexpr size_t kMaxIndentLevel = 4;
+
+size_t Indentation(std::string_view s) {
+  size_t n = s.find_first_not_of(' ');
+  return n == std::string_view::npos ? s.size() : n;
+}
+
+bool IsBlank(std::string_view s) { return Indentation(s) == s.size(); }
+
+// The text with blanks at its ends gone and runs of blanks made one.
+std::string Squeezed(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool IsFence(std::string_view s) {
+  if (Indentation(s) > 3) return false;
+  s.remove_prefix(Indentation(s));
+  return s.substr(0, 3) == "```" || s.substr(0, 3) == "~~~";
+}
+
+// "## Title ##" gives level 2 and "Title"; 0 for a line that is no heading.
+uint16_t AtxLevel(std::string_view s, std::string& text) {
+  if (Indentation(s) > 3) return 0;
+  s.remove_prefix(Indentation(s));
+  size_t hashes = 0;
+  while (hashes < s.size() && s[hashes] == '#') ++hashes;
+  if (hashes == 0 || hashes > 6 || (hashes < s.size() && s[hashes] != ' ')) return 0;
+  std::string_view rest = s.substr(hashes);
+  while (!rest.empty() && (rest.back() == '#' || rest.back() == ' ')) rest.remove_suffix(1);
+  text = Squeezed(rest);
+  return text.empty() ? 0 : static_cast<uint16_t>(hashes);
+}
+
+uint16_t UnderlineLevel(std::string_view s) {
+  if (Indentation(s) > 3) return 0;
+  s.remove_prefix(Indentation(s));
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty() || (s[0] != '=' && s[0] != '-')) return 0;
+  if (s.find_first_not_of(s[0]) != std::string_view::npos) return 0;
+  if (s[0] == '-' && s.size() < 3) return 0;
+  return s[0] == '=' ? 1 : 2;
+}
+
+void MarkdownHeadings(const std::vector<TextLine>& lines, const InputSpan& span, std::vector<Heading>& out) {
+  bool inFence = false;
+  for (size_t i = span.firstLine; i < span.endLine; ++i) {
+    const std::string& s = lines[i].text;
+    if (IsFence(s)) {
+      inFence = !inFence;
+      continue;
+    }
+    if (inFence) continue;
+    std::string text;
+    if (uint16_t level = AtxLevel(s, text)) {
+      out.push_back({i, level, text});
+      continue;
+    }
+    const bool afterBreak = i == span.firstLine || IsBlank(lines[i - 1].text);
+    if (i + 1 < span.endLine && afterBreak && !IsBlank(s) && Indentation(s) < 4) {
+      if (uint16_t level = UnderlineLevel(lines[i + 1].text)) {
+        out.push_back({i, level, Squeezed(s)});
+        ++i;
+      }
+    }
+  }
+}
+
+// A manual page's section heading: a line at column 1 in capitals (NAME,
+// SYNOPSIS, SEE ALSO) followed by indented text.
+bool IsSectionHeading(const std::vector<TextLine>& lines, const InputSpan& span, size_t i) {
+  const std::string& s = lines[i].text;
+  if (s.empty() || s[0] < 'A' || s[0] > 'Z' || s.size() > 60) return false;
+  size_t letters = 0;
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') return false;
+    letters += c >= 'A' && c <= 'Z';
+  }
+  if (letters < 2) return false;
+  for (size_t k = i + 1; k < span.endLine; ++k) {
+    if (lines[k].breakBefore) return false;
+    if (!IsBlank(lines[k].text)) return Indentation(lines[k].text) > 0;
+  }
+  return false;
+}
+
+// A POSIX extended regular expression, compiled once.
+class Pattern {
+ public:
+  explicit Pattern(const std::string& text) {
+    int rc = regcomp(&re_, text.c_str(), REG_EXTENDED | REG_NOSUB);
+    if (rc != 0) {
+      char reason[128];
+      regerror(rc, &re_, reason, sizeof reason);
+      throw BuildError("--heading: \"" + text + "\" is not a regular expression (" + reason + ")");
+    }
+  }
+  ~Pattern() { regfree(&re_); }
+  Pattern(const Pattern&) = delete;
+  Pattern& operator=(const Pattern&) = delete;
+
+  bool Matches(const std::string& s) const { return regexec(&re_, s.c_str(), 0, nullptr, 0) == 0; }
+
+ private:
+  regex_t re_{};
+};
+
+}  // namespace
+
+std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& options) {
+  std::unique_ptr<Pattern> pattern;
+  if (!options.headingPattern.empty()) pattern = std::make_unique<Pattern>(options.headingPattern);
+  std::vector<Heading> all;
+  for (const InputSpan& span : text.inputs) {
+    std::vector<Heading> found;
+    if (pattern) {
+      for (size_t i = span.firstLine; i < span.endLine; ++i) {
+        const std::string& s = text.lines[i].text;
+        if (!IsBlank(s) && pattern->Matches(Cp437ToUtf8(s))) found.push_back({i, 1, Squeezed(s)});
+      }
+    } else if (span.markdown) {
+      MarkdownHeadings(text.lines, span, found);
+    } else {
+      for (size_t i = span.firstLine; i < span.endLine; ++i) {
+        if (IsSectionHeading(text.lines, span, i)) found.push_back({i, 1, Squeezed(text.lines[i].text)});
+      }
+    }
+    size_t first = span.firstLine;
+    while (first < span.endLine && IsBlank(text.lines[first].text)) ++first;
+    if (first < span.endLine && (found.empty() || found[0].line != first)) {
+      all.push_back({first, 1, Squeezed(text.lines[first].text)});
+    }
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  return all;
+}
+
+uint32_t ContentsPageCount(size_t headings, uint16_t linesPerPage) {
+  return static_cast<uint32_t>((headings + 2 + linesPerPage - 1) / linesPerPage);
+}
+
+std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
+                                     const std::vector<uint32_t>& pages, uint16_t linesPerPage) {
+  std::vector<std::string> lines = {"Contents", ""};
+  for (size_t k = 0; k < headings.size(); ++k) {
+    const std::string number = std::to_string(pages[k]);
+    const size_t indent = 2 * (std::min<size_t>(headings[k].level, kMaxIndentLevel) - 1);
+    // At least " ... " between the text and its number.
+    const size_t room = kContentsWidth - indent - number.size() - 5;
+    std::string left = std::string(indent, ' ') + headings[k].text.substr(0, room);
+    const size_t dots = kContentsWidth - left.size() - number.size() - 2;
+    lines.push_back(left + " " + std::string(dots, '.') + " " + number);
+  }
+  std::vector<Cp437Page> out;
+  for (size_t i = 0; i < lines.size(); i += linesPerPage) {
+    const size_t end = std::min(lines.size(), i + linesPerPage);
+    out.emplace_back(lines.begin() + static_cast<ptrdiff_t>(i), lines.begin() + static_cast<ptrdiff_t>(end));
+  }
+  return out;
+}
+
+}  // namespace selfdoc
