@@ -126,6 +126,13 @@ bool NearestCp437(char32_t ch, std::string& out) {
   return WithFewerMarks(ch, out) || Compatible(ch, out);
 }
 
+bool IsCombiningMark(char32_t ch) {
+  if (ch > 0x10FFFF) return false;
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(ch));
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+         category == UTF8PROC_CATEGORY_ME;
+}
+
 std::string ComposeUtf8(std::string_view utf8) {
   utf8proc_uint8_t* composed = nullptr;
   utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),

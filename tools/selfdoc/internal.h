@@ -41,6 +41,10 @@ bool IsControlCharacter(char32_t ch);
 // stroke, nothing for a zero-width character); false when it has none.
 bool NearestCp437(char32_t ch, std::string& out);
 
+// True for the marks that combine with the character before them (accents
+// written apart, as some systems store them).
+bool IsCombiningMark(char32_t ch);
+
 // The text in composed form (e and a combining acute become one character).
 std::string ComposeUtf8(std::string_view utf8);
 

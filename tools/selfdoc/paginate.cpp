@@ -5,6 +5,7 @@
 // to see or store wrapped, cut or refused; a contents page on request.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -133,8 +134,11 @@ class Paginator {
     uint32_t lineNo = 0;
     size_t pos = 0;
     while (pos < text.size()) {
-      size_t end = text.find_first_of("\r\n", pos);
+      // A line ends at LF, CR LF or a CR alone (old Macintosh files).
+      size_t end = text.find('\n', pos);
       if (end == std::string::npos) end = text.size();
+      const void* cr = std::memchr(text.data() + pos, '\r', end - pos);
+      if (cr) end = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
       size_t next = end;
       if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
       Line(std::string_view(text).substr(pos, end - pos), ++lineNo);
@@ -186,10 +190,10 @@ class Paginator {
     } else {
       bool combining = false;
       for (size_t pos = 0; pos < raw.size();) {
-        combining = combining || static_cast<uint8_t>(raw[pos]) >= 0xCC;
         int32_t ch = DecodeUtf8(raw, pos);
         if (ch < 0) throw Error(lineNo, static_cast<uint32_t>(cps_.size() + 1), MalformedAdvice());
         cps_.push_back(static_cast<char32_t>(ch));
+        combining = combining || (ch >= 0x300 && IsCombiningMark(static_cast<char32_t>(ch)));
       }
       if (combining) {
         std::string composed = ComposeUtf8(raw);
@@ -296,10 +300,10 @@ class Paginator {
     if (c == '\t') {
       size_t blanks = options_.tabWidth - chars_.size() % options_.tabWidth;
       chars_.append(blanks, ' ');
-      charColumns_.insert(charColumns_.end(), blanks, column);
+      if (columnsKept_) charColumns_.insert(charColumns_.end(), blanks, column);
     } else {
       chars_ += c;
-      charColumns_.push_back(column);
+      if (columnsKept_) charColumns_.push_back(column);
     }
   }
 
@@ -307,14 +311,14 @@ class Paginator {
     int byte = UnicodeToCp437(ch);
     if (byte >= 0) {
       chars_ += static_cast<char>(byte);
-      charColumns_.push_back(column);
+      if (columnsKept_) charColumns_.push_back(column);
       return;
     }
     const std::string* form = options_.strictMapping ? nullptr : Nearest(ch);
     if (form) {
       ++mapped_;
       chars_ += *form;
-      charColumns_.insert(charColumns_.end(), form->size(), column);
+      if (columnsKept_) charColumns_.insert(charColumns_.end(), form->size(), column);
       return;
     }
     if (options_.replaceUnmappable) {
@@ -323,7 +327,7 @@ class Paginator {
       unmapped_.Add(ch, source_, lineNo_, column);
     }
     chars_ += '?';
-    charColumns_.push_back(column);
+    if (columnsKept_) charColumns_.push_back(column);
   }
 
   // The nearest form, remembered per character; nullptr when there is none.
@@ -348,7 +352,7 @@ class Paginator {
     while (end > 0 && chars_[end - 1] == ' ') --end;
     if (!(end == 0 && dropIfEmpty)) {
       chars_.resize(end);
-      charColumns_.resize(end);
+      if (columnsKept_) charColumns_.resize(end);
       Segment();
     }
     chars_.clear();
@@ -411,7 +415,10 @@ class Paginator {
     const size_t firstIndent = Indentation(paragraph_[0].text);
     const size_t restIndent = paragraph_.size() > 1 ? Indentation(paragraph_[1].text) : firstIndent;
     std::string line(firstIndent, ' ');
-    std::vector<uint32_t> columns(firstIndent, paragraph_[0].columns.empty() ? 1 : paragraph_[0].columns[0]);
+    // Columns are kept only for the messages of --long-lines error.
+    std::vector<uint32_t> columns;
+    auto columnOf = [&](const ParagraphLine& p, size_t pos) { return columnsKept_ ? p.columns[pos] : 0; };
+    if (columnsKept_) columns.assign(firstIndent, columnOf(paragraph_[0], firstIndent));
     uint32_t lineNo = paragraph_[0].lineNo;
     bool empty = true;
     for (const ParagraphLine& p : paragraph_) {
@@ -421,17 +428,19 @@ class Paginator {
         if (!empty && line.size() + 1 + word.size() > width) {
           StoreLine(line, columns, lineNo);
           line.assign(restIndent, ' ');
-          columns.assign(restIndent, p.columns[pos]);
+          if (columnsKept_) columns.assign(restIndent, columnOf(p, pos));
           lineNo = p.lineNo;
           empty = true;
         }
         if (!empty) {
           line += ' ';
-          columns.push_back(p.columns[pos]);
+          if (columnsKept_) columns.push_back(columnOf(p, pos));
         }
         line += word;
-        columns.insert(columns.end(), p.columns.begin() + static_cast<ptrdiff_t>(pos),
-                       p.columns.begin() + static_cast<ptrdiff_t>(end));
+        if (columnsKept_) {
+          columns.insert(columns.end(), p.columns.begin() + static_cast<ptrdiff_t>(pos),
+                         p.columns.begin() + static_cast<ptrdiff_t>(end));
+        }
         empty = false;
         pos = p.text.find_first_not_of(' ', end);
       }
@@ -545,6 +554,7 @@ class Paginator {
   std::vector<uint32_t> columns_;      // input column of each character in cps_
   std::string chars_;                  // the segment in code page 437
   std::vector<uint32_t> charColumns_;  // input column of each character in chars_
+  const bool columnsKept_ = options_.longLines == LongLines::Error;  // only its messages need them
   std::vector<ParagraphLine> paragraph_;
   bool inFence_ = false, inList_ = false;
   UnmappedList unmapped_;
