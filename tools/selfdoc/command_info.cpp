@@ -28,6 +28,7 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   const DocumentTrailer& t = doc.trailer;
   size_t storedLines = 0, emptyLines = 0, textChars = 0, encodedBytes = 0;
   size_t largestBlock = 0, largestBlockPage = 0, longestLine = 0, longestPage = 0, longestLineNo = 0;
+  size_t hiddenLines = 0;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     storedLines += doc.pages[p].size();
     encodedBytes += doc.index[p].BlockLength;
@@ -36,6 +37,7 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
       size_t n = doc.pages[p][k].size();
       textChars += n;
       if (n == 0) ++emptyLines;
+      if (n > kMaxVisibleLineChars) ++hiddenLines;
       if (n > longestLine) longestLine = n, longestPage = p + 1, longestLineNo = k + 1;
     }
   }
@@ -48,7 +50,11 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   out << "Title1:          \"" << Cp437ToUtf8(Trimmed(t.Title1, sizeof t.Title1)) << "\"\n";
   out << "Title2:          \"" << Cp437ToUtf8(Trimmed(t.Title2, sizeof t.Title2)) << "\"\n";
   out << "IndexPosition:   " << t.IndexPosition << "\n";
-  out << "PageCount:       " << t.PageCount << "\n";
+  out << "PageCount:       " << t.PageCount;
+  if (t.PageCount > kMaxNamedPages) {
+    out << " (over " << kMaxNamedPages << ": the page prompt and print dialog cannot name the later pages)";
+  }
+  out << "\n";
   out << "LinesPerPage:    " << t.LinesPerPage << "\n";
   out << "PrintMargin:     " << t.PrintMargin << "\n";
   out << "MonoAttr:        " << Hex(t.MonoAttr, 2) << "\n";
@@ -67,6 +73,10 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   if (longestLine > 0) {
     out << "Longest line:    " << longestLine << " characters (page " << longestPage << ", line "
         << longestLineNo << ")\n";
+  }
+  if (hiddenLines > 0) {
+    out << "Hidden text:     " << hiddenLines << (hiddenLines == 1 ? " line is" : " lines are")
+        << " longer than " << kMaxVisibleLineChars << " characters and cannot be fully seen on screen\n";
   }
 }
 
