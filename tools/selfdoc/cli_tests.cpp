@@ -204,6 +204,137 @@ TEST_F(SelfdocCommand, Pack_BundledManual_PagesAtItsFormFeedsWithAWideTable) {
   EXPECT_LE(widest, 109u);  // the viewer's view shifts up to 30 columns
 }
 
+TEST_F(SelfdocCommand, Pack_RealTexts_TellWhatWasDoneInOneLineEach) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"nothing to tell", "plain text\n", "", ""},
+      {"characters mapped", "a \xE2\x80\x94 b \xC2\xA9 \xE2\x80\x9C" "c\xE2\x80\x9D\n", "",
+       "selfdoc: mapped 4 characters to the nearest code page 437 form\n"},
+      {"characters replaced", "\xE2\x80\x94 \xD0\x96\xD0\x96\n", "--replace",
+       "selfdoc: mapped 1 character to the nearest code page 437 form; wrote \"?\" for 2 characters it lacks\n"},
+      {"lines past the screen, allowed", std::string(120, 'x') + "\n" + std::string(110, 'y') + "\n",
+       "--line-length 154",
+       "selfdoc: warning: 2 lines are longer than 109 characters and cannot be fully seen on screen\n"},
+      {"Latin-1 taken as code page 437", "caf\xE9\n", "--cp437",
+       "selfdoc: warning: in.txt: does not look like code page 437 text (for Latin-1 or Windows-1252 use"
+       " --encoding latin1 or --encoding windows-1252)\n"},
+  };
+  for (const Case& c : cases) {
+    Write("in.txt", c.input);
+    CommandResult r = Selfdoc("pack in.txt -o out.exe " + c.args);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPages) {
+  struct Case {
+    const char* name;
+    std::vector<Cp437Page> pages;
+    std::vector<std::string> shown, absent;
+  };
+  const std::vector<Case> cases = {
+      {"lines of 110 and 154", {{"ok", std::string(110, 'x'), std::string(154, 'y'), std::string(109, 'z')}},
+       {"Hidden text:     2 lines are longer than 109 characters and cannot be fully seen on screen\n",
+        "PageCount:       1\n"},
+       {}},
+      {"1000 pages", std::vector<Cp437Page>(1000, Cp437Page{"p"}),
+       {"PageCount:       1000 (over 999: the page prompt and print dialog cannot name the later pages)\n"},
+       {"Hidden text"}},
+      {"999 pages of 109", std::vector<Cp437Page>(999, Cp437Page{std::string(109, 'p')}),
+       {"PageCount:       999\n"}, {"Hidden text"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = BuildDocumentFromPages(c.pages, {}, {});
+    Write("doc.exe", std::string(file.begin(), file.end()));
+    CommandResult r = Selfdoc("info doc.exe");
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    for (const std::string& line : c.shown) EXPECT_NE(r.out.find(line), std::string::npos) << c.name << ": " << line;
+    for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << c.name << ": " << text;
+  }
+}
+
+// Runs of blanks made one, so that a screen row compares with a contents entry.
+std::string Squeeze(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+TEST_F(SelfdocCommand, PackContents_PageOfEachEntry_ShowsItsHeadingAfterF1) {
+  // Given a Markdown file with three levels of headings and a rendered
+  // manual page, with text between the headings
+  std::string markdown = "# Selfdoc Guide\n\nIntro.\n";
+  auto filler = [](int lines, const char* word) {
+    std::string s;
+    for (int i = 1; i <= lines; ++i) s += std::string(word) + " " + std::to_string(i) + "\n";
+    return s;
+  };
+  markdown += filler(50, "intro") + "\n## Installing\n\n" + filler(15, "step") + "\n### From source\n\n" +
+              filler(70, "build") + "\nRunning it\n----------\n\n" + filler(10, "run");
+  const std::string manual = "LS(1)                User Commands                LS(1)\n\nNAME\n       ls - list\n\n"
+                             "SYNOPSIS\n       ls [OPTION]... [FILE]...\n\nDESCRIPTION\n" +
+                             filler(65, "       describe") + "\nAUTHOR\n       Written by someone.\n";
+  Write("guide.md", markdown);
+  Write("ls.txt", manual);
+  // When packed with a contents page
+  CommandResult pack = Selfdoc("pack guide.md ls.txt --contents -o DOC.EXE");
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  CommandResult text = Selfdoc("unpack DOC.EXE");
+  ASSERT_EQ(text.status, 0) << text.err;
+  // Then the contents page lists the headings in order
+  std::vector<std::pair<std::string, int>> entries;
+  std::istringstream lines(text.out);
+  std::string line;
+  std::getline(lines, line);
+  ASSERT_EQ(line, "Contents");
+  std::getline(lines, line);
+  while (std::getline(lines, line) && !line.empty() && line[0] != '\f') {
+    size_t dots = line.find(" ..");
+    ASSERT_NE(dots, std::string::npos) << line;
+    entries.push_back({Squeeze(line.substr(0, dots)), std::stoi(line.substr(line.rfind(' ') + 1))});
+  }
+  const std::vector<std::string> expected = {"Selfdoc Guide", "Installing", "From source", "Running it",
+                                             "LS(1) User Commands LS(1)", "NAME", "SYNOPSIS", "DESCRIPTION",
+                                             "AUTHOR"};
+  ASSERT_EQ(entries.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(entries[k].first, expected[k]);
+  // and the real viewer on the simulated PC, given F1 and the listed
+  // number, shows the page with the heading on screen
+  for (const auto& [heading, page] : entries) {
+    CommandResult view = Selfdoc("view DOC.EXE --dump --keys \"1,F1,'" + std::to_string(page) + "',Enter\"");
+    ASSERT_EQ(view.status, 0) << view.err;
+    std::istringstream rows(view.out);
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_NE(row.find("Page " + std::string(page < 10 ? " " : "") + std::to_string(page) + " of"),
+              std::string::npos) << heading << ": " << row;
+    bool shown = false;
+    for (int r = 2; r <= 24 && std::getline(rows, row); ++r) {
+      std::string s = Squeeze(row);
+      shown = shown || s == heading || s == "# " + heading || s == "## " + heading || s == "### " + heading;
+    }
+    EXPECT_TRUE(shown) << heading << " not on screen at page " << page << ":\n" << view.out;
+  }
+}
+
+TEST_F(SelfdocCommand, Pack_SeveralInputs_EachFromANewPage) {
+  Write("a.txt", "first\n");
+  Write("b.md", "second\n");
+  ASSERT_EQ(Selfdoc("pack a.txt b.md - -o DOC.EXE < a.txt").status, 0);
+  CommandResult text = Selfdoc("unpack DOC.EXE");
+  EXPECT_EQ(text.out, "first\n\fsecond\n\ffirst\n");
+}
+
 TEST_F(SelfdocCommand, HelpAndVersion_ExitZero) {
   CommandResult help = Selfdoc("--help");
   EXPECT_EQ(help.status, 0);

@@ -154,3 +154,154 @@ TEST(Cp437, UnicodeToCp437_EveryByte_RoundTrips) {
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// Words from a manual page's description, to make lines of a given width.
+std::string Words(size_t width, size_t indent) {
+  static const char* kWords[] = {"List", "information", "about", "the", "FILEs", "(the", "current",
+                                 "directory", "by", "default).", "Sort", "entries", "alphabetically"};
+  std::string line(indent, ' ');
+  for (size_t k = 0; line.size() < width; ++k) {
+    if (line.size() > indent) line += ' ';
+    line += kWords[k % 13];
+  }
+  return line.substr(0, width);
+}
+
+TEST(VisibleWidth, PaginateText_ManualPageAt132Columns_NoLineOver109AndIndentationKept) {
+  // Given a manual page rendered 132 columns wide: a heading, paragraphs
+  // indented 7 and an option's text indented 14
+  const std::string text = "LS(1)" + std::string(57, ' ') + "User Commands" + std::string(57, ' ') + "LS(1)\n" +
+                           "\nDESCRIPTION\n" + Words(132, 7) + "\n" + Words(90, 7) + "\n\n" +
+                           "       -a, --all\n" + Words(132, 14) + "\n";
+  PackOptions o = ShortPages(60);
+  // When packed with the defaults
+  Pages pages = PaginateText(text, o);
+  ASSERT_EQ(pages.size(), 1u);
+  const Cp437Page& lines = pages[0];
+  // Then no line is longer than the viewer can show, the wide header broke
+  // at a blank, and each continuation line starts at its paragraph's indent.
+  for (const std::string& line : lines) EXPECT_LE(line.size(), kMaxVisibleLineChars) << line;
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "LS(1)" + std::string(57, ' ') + "User Commands");
+  EXPECT_EQ(lines[1], "LS(1)");
+  EXPECT_EQ(lines[3], "DESCRIPTION");
+  std::string joined;
+  for (size_t k : {4u, 5u}) {
+    EXPECT_EQ(lines[k].substr(0, 8), "       " + lines[k].substr(7, 1)) << k;
+    EXPECT_NE(lines[k][7], ' ') << k;
+  }
+  EXPECT_EQ(lines[4] + " " + lines[5].substr(7), Words(132, 7));
+  EXPECT_EQ(lines[6], Words(90, 7));
+  EXPECT_EQ(lines[9].substr(0, 15), std::string(14, ' ') + lines[9][14]);
+  EXPECT_EQ(lines[10].substr(0, 15), std::string(14, ' ') + lines[10][14]);
+  EXPECT_NE(lines[10][14], ' ');
+  EXPECT_EQ(lines[9] + " " + lines[10].substr(14), Words(132, 14));
+}
+
+TEST(VisibleWidth, PaginateText_LineLengthOver109_StoresItAndCountsHiddenLines) {
+  struct Case {
+    const char* name;
+    uint16_t lineLength;
+    LongLines longLines;
+    Cp437Page lines;
+    size_t hidden;
+  };
+  const std::string line120 = std::string(100, 'a') + " " + std::string(19, 'b');
+  const std::vector<Case> cases = {
+      {"default wraps at 109", kMaxVisibleLineChars, LongLines::Wrap, {std::string(100, 'a'), std::string(19, 'b')}, 0},
+      {"default cuts at 109", kMaxVisibleLineChars, LongLines::Cut, {line120.substr(0, 109)}, 0},
+      {"154 allowed keeps it whole", 154, LongLines::Wrap, {line120}, 1},
+      {"120 allowed keeps it whole", 120, LongLines::Wrap, {line120}, 1},
+  };
+  for (const Case& c : cases) {
+    PackOptions o = ShortPages(10);
+    o.lineLength = c.lineLength;
+    o.longLines = c.longLines;
+    PackReport report;
+    EXPECT_EQ(PaginateText(line120 + "\nshort", o, &report), (Pages{[&] {
+                Cp437Page p = c.lines;
+                p.push_back("short");
+                return p;
+              }()}))
+        << c.name;
+    EXPECT_EQ(report.hiddenLines, c.hidden) << c.name;
+  }
+}
+
+TEST(Reflow, PaginateText_Width72OnMarkdown_ReflowsParagraphsOnly) {
+  // Given Markdown with two paragraphs (one of short lines, one of a long
+  // line), a heading with its underline, a list, a fenced and an indented
+  // code block, and a table
+  const std::string longLine = Words(100, 0);
+  const std::string text =
+      "Title\n=====\n\n"
+      "This paragraph has\nshort lines that\nthe reflow joins.\n\n" +
+      longLine + "\n\n"
+      "- a list item whose line is left as the author wrote it, even past seventy-two columns\n"
+      "  and its continuation\n"
+      "- second item\n\n"
+      "```\ncode   stays    as     it is, however long the line of code happens to be in the block\n```\n\n"
+      "    indented code  stays\n\n"
+      "| a | b |\n|---|---|\n";
+  PackOptions o = ShortPages(60);
+  o.reflowWidth = 72;
+  // When packed with --width 72
+  Pages pages = PaginateText(text, o);
+  ASSERT_EQ(pages.size(), 1u);
+  // Then only the two paragraphs changed: filled to at most 72 columns
+  std::string reflowed;
+  Cp437Page expected = {"Title", "=====", "", "This paragraph has short lines that the reflow joins.", ""};
+  std::string rest = longLine;
+  size_t cut = rest.rfind(' ', 72);
+  expected.push_back(rest.substr(0, cut));
+  expected.push_back(rest.substr(cut + 1));
+  for (const char* line : {"",
+                           "- a list item whose line is left as the author wrote it, even past seventy-two columns",
+                           "  and its continuation", "- second item", "", "```",
+                           "code   stays    as     it is, however long the line of code happens to be in the block",
+                           "```", "", "    indented code  stays", "", "| a | b |", "|---|---|"}) {
+    expected.push_back(line);
+  }
+  EXPECT_EQ(pages[0], expected);
+}
+
+TEST(PageCount, PaginateText_Over999Pages_RefusedWithLinesPerPageThatFit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  std::string lines60000;
+  for (int i = 0; i < 60000; ++i) lines60000 += "x\n";
+  std::string pages1000;
+  for (int i = 0; i < 1000; ++i) pages1000 += "p\f";
+  const std::vector<Case> cases = {
+      {"1000 full pages", lines60000,
+       "the document has 1000 pages; the viewer's page prompt and print dialog can name at most 999"
+       " (--lines-per-page 61 brings it to 984, or --allow-many-pages packs it as it is)"},
+      {"1000 pages of one line", pages1000,
+       "the document has 1000 pages; the viewer's page prompt and print dialog can name at most 999"
+       " (even --lines-per-page 200 leaves 1000; split the text, or --allow-many-pages packs it as it is)"},
+  };
+  for (const Case& c : cases) {
+    PackOptions o;
+    try {
+      PaginateText(c.text, o);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const BuildError& e) {
+      EXPECT_EQ(e.what(), c.message) << c.name;
+    }
+    // With --allow-many-pages the same text packs
+    o.allowManyPages = true;
+    EXPECT_EQ(PaginateText(c.text, o).size(), 1000u) << c.name;
+    // and 999 pages pack without it
+    o.allowManyPages = false;
+    EXPECT_EQ(PaginateText(c.text.substr(0, c.text.size() * 999 / 1000), o).size(), 999u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc
