@@ -675,6 +675,7 @@ TEST_F(ViewerTest, RunViewer_DosAdaptersCase_SameScreensOnEveryDisplay) {
   options.linesPerPage = 20;
   options.monoAttr = 0x1F;
   options.colorAttr = 0x1F;
+  options.lineLength = 154;  // the 154-letter line stays whole
   const std::string document = fixture::PackText("adapters.txt", options);
   using S = Step;
   SessionScript script;

@@ -14,7 +14,7 @@ dos_begin adapters
 # tests run the same script on the simulated PC's adapters against the same
 # golden screens.
 dos_pack ADAP.EXE "$DOS_DATA/adapters.txt" --title "Adapter Test" --subtitle "adapters" \
-  --lines-per-page 20 --mono-attr 0x1F --color-attr 0x1F
+  --lines-per-page 20 --mono-attr 0x1F --color-attr 0x1F --line-length 154
 
 keys=('SNAP' 'KEY 1' 'SNAP' 'KEY RIGHT' 'SNAP' 'KEY TAB' 'SNAP' 'KEY CTRLRIGHT' 'SNAP'
   'KEY PGDN' 'SNAP' 'KEY F3' 'SNAP' 'KEY ESC' 'KEY ESC ESC')
