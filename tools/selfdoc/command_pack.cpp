@@ -194,7 +194,7 @@ void SetUpPack(CLI::App& app) {
   AddNumberOption(pack, "--tab-width", o.tabWidth, uint16_t{1}, kMaxTabWidth, "Columns between tab stops");
   AddChoiceOption(pack, "--long-lines", o.longLines,
                   {{"cut", LongLines::Cut}, {"error", LongLines::Error}, {"wrap", LongLines::Wrap}},
-                  "Lines too long to store (over 154 characters or 255 bytes): broken at a blank, cut, or"
+                  "Lines longer than --line-length or 255 bytes when stored: broken at a blank, cut, or"
                   " refused")
       ->default_str("wrap");
   pack->add_flag("--replace", o.replaceUnmappable,
