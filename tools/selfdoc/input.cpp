@@ -135,12 +135,19 @@ bool LooksLikeCp437(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(bytes[i]);
     if (!high(b)) continue;
+    // A text that is UTF-8 but for a few bytes: its UTF-8 characters say
+    // nothing about the others.
+    size_t next = i;
+    if (DecodeUtf8(bytes, next) >= 0) {
+      i = next - 1;
+      continue;
+    }
     const uint8_t prev = i > 0 ? static_cast<uint8_t>(bytes[i - 1]) : ' ';
-    const uint8_t next = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) : ' ';
+    const uint8_t after = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) : ' ';
     // Box drawing comes in runs; the code page's accented letters (80h-A5h)
     // sit inside words, where Windows-1252 has its quotes beside blanks.
-    if (box(b) && (box(prev) || box(next))) ++cp437;
-    else if (b <= 0xA5 && b != 0x92 && letterOrHigh(prev) && letterOrHigh(next)) ++cp437;
+    if (box(b) && (box(prev) || box(after))) ++cp437;
+    else if (b <= 0xA5 && b != 0x92 && letterOrHigh(prev) && letterOrHigh(after)) ++cp437;
     else ++other;
   }
   return cp437 > 0 && cp437 >= other;

@@ -118,6 +118,7 @@ TEST(InputForms, PaginateText_NotUtf8_HintsAtCp437OnlyForCodePage437Bytes) {
       {"Latin-1", "caf\xE9 na\xEFve M\xFCller", false},
       {"Latin-1 capitals", "\xC9t\xE9 \xC0 la", false},
       {"Windows-1252 quotes", "\x93quoted\x94 and don\x92t", false},
+      {"UTF-8 with a few Latin-1 bytes", "\xE2\x80\x98" "Create\xE2\x80\x99 \xE2\x80\x98x\xE2\x80\x99 by \xD8yvind", false},
   };
   for (const Case& c : cases) {
     try {
