@@ -42,7 +42,8 @@
 # Environment (set by CTest): DOSTEST_COM, SNAPSHOT_TEXT, DOS_DATA (the
 # texts the cases pack, tests/data/texts), DOS_SCREENS (the golden screens,
 # tests/data/screens, shared with the host tests) and
-# SELFDOC_BIN for cases that pack documents; DOSBOX (default dosbox),
+# SELFDOC_BIN for cases that pack documents; DOS_CYCLES (default 20000,
+# for benchmarks); DOSBOX (default dosbox),
 # DOS_TIMEOUT (seconds a DOSBox run may take, default 30), SELFDOC_KEEP_DOS=1
 # keeps the temp folder.
 
@@ -202,7 +203,8 @@ dos_prepare_run() {
   for line in "${dos_lines[@]}" 'ECHO BATCH-END>>RESULT.TXT'; do
     printf '%s\r\n' "$line" >>"$C/RUN.BAT"
   done
-  dosbox_conf machine="$machine" -- "mount c \"$C\"" c: "call RUN.BAT" exit >"$WORK/dosbox.conf"
+  dosbox_conf machine="$machine" cycles="${DOS_CYCLES:-20000}" -- "mount c \"$C\"" c: "call RUN.BAT" exit \
+    >"$WORK/dosbox.conf"
 }
 
 dos_run() {

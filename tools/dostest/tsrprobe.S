@@ -11,6 +11,9 @@
 //                loops 30 ticks more with it at 0
 //   TSRPROBE E   the same with DOS's critical-error byte (InDOS - 1)
 //   TSRPROBE I   InDOS at 1 and INT 28h over and over for 60 ticks
+//   TSRPROBE W   watches the BIOS tick count in a busy loop for 200 ticks
+//                and writes the longest time the loop did not run (a
+//                pop-up over it), in ticks, four hex digits
 //   TSRPROBE Q   ends through INT 21h function 00h with AL = 3
 //   TSRPROBE T   times 200,000 rounds of BIOS video (INT 10h 0Fh), keyboard
 //                status (INT 16h 01h) and DOS (INT 21h 0Bh and 30h) calls:
@@ -52,6 +55,8 @@ start:
         je      quitThree
         cmp     al, 'T'
         je      timeCalls
+        cmp     al, 'W'
+        je      watchTicks
 done:   mov     ax, 0x4C00
         int     0x21
 
@@ -172,6 +177,31 @@ timeCalls:
         mov     ax, es:[0x6C]
         sub     ax, di
         pop     es
+        call    printHexWord
+        call    printCrLf
+        jmp     done
+
+// ---- W ------------------------------------------------------------------------
+// BX = the tick seen on the last pass, SI = the longest step between two
+// passes, DI = the tick to stop at.
+watchTicks:
+        push    es
+        mov     ax, 0x40
+        mov     es, ax
+        mov     bx, es:[0x6C]
+        lea     di, [bx + 200]
+        xor     si, si
+1:      mov     ax, es:[0x6C]
+        mov     dx, ax
+        sub     dx, bx
+        cmp     dx, si
+        jbe     2f
+        mov     si, dx
+2:      mov     bx, ax
+        sub     ax, di                  // until the stop tick (or past it)
+        js      1b
+        pop     es
+        mov     ax, si
         call    printHexWord
         call    printCrLf
         jmp     done
