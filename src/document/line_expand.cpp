@@ -38,21 +38,19 @@ const ExpandedLine& ExpandLine(const uint8_t* encoded, uint16_t n) {
     if (in == inEnd || out == end) break;
 
     uint8_t lead = *in++;
-    if (lead < format::kBlankPairFirst) {
-      *out++ = lead;
-      continue;
-    }
-    if (lead <= format::kBlankPairLast) {
-      *out++ = ' ';
-      if (out != end) *out++ = static_cast<uint8_t>(lead - format::kBlankPairFirst);
-      continue;
-    }
-    if (in == inEnd) break;  // a code cut off by the line's end
-    uint8_t ch = ' ';
+    uint8_t ch = lead;
     uint16_t count = 1;
-    if (lead == format::kLiteral) {
+    if (lead < format::kBlankPairFirst) {
+      // one character, stored below
+    } else if (lead <= format::kBlankPairLast) {
+      *out++ = ' ';  // the character follows below when there is room
+      ch = static_cast<uint8_t>(lead - format::kBlankPairFirst);
+    } else if (in == inEnd) {
+      break;  // a code cut off by the line's end
+    } else if (lead == format::kLiteral) {
       ch = *in++;
     } else if (lead == format::kBlanks) {
+      ch = ' ';
       count = *in++;
     } else {  // kRunA, kRunB
       if (in + 1 == inEnd) break;
