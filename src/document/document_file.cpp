@@ -7,18 +7,33 @@
 PageIndex pageIndex;
 BlockBuffer blockBuffer;
 
+namespace {
+
+uint16_t Bounded(uint16_t value, uint16_t highest) {
+  if (value == 0) return 1;
+  return value > highest ? highest : value;
+}
+
+void DecodeBounded(const uint8_t (&raw)[format::kTrailerSize], DocumentTrailer& trailer) {
+  DecodeTrailer(raw, trailer);
+  trailer.PageCount = Bounded(trailer.PageCount, format::kMaxPages);
+  trailer.LinesPerPage = Bounded(trailer.LinesPerPage, format::kMaxViewerLinesPerPage);
+}
+
+}  // namespace
+
 bool ReadTrailer(uint16_t file, DocumentTrailer& trailer) {
   uint8_t raw[format::kTrailerSize] = {};
   uint32_t size = FileSeek(file, 2, 0);
   if (lastError != 0) return false;
   if (size < format::kTrailerSize) {
-    DecodeTrailer(raw, trailer);
+    DecodeBounded(raw, trailer);
     return false;
   }
   FileSeek(file, 0, size - format::kTrailerSize);
   if (lastError != 0) return false;
   uint16_t got = FileRead(file, raw, format::kTrailerSize);
-  DecodeTrailer(raw, trailer);
+  DecodeBounded(raw, trailer);
   return lastError == 0 && got == format::kTrailerSize && trailer.Signature == format::kSignature;
 }
 

@@ -7,7 +7,12 @@
 #include "document/format.h"
 
 // Reads the last 112 bytes of the open file; true only when all of them came
-// and the signature is right. The trailer is decoded either way.
+// and the signature is right. The trailer is decoded either way, with its
+// page geometry bounded: PageCount to 1..8191 (the entries the index holds)
+// and LinesPerPage to 1..kMaxViewerLinesPerPage. Every value the viewer
+// derives from them (the line numbers, the top limit, the page label, the
+// page prompt's clamp, the window's size) then stays in range, whatever a
+// damaged or replaced file holds.
 bool ReadTrailer(uint16_t file, DocumentTrailer& trailer);
 
 // The in-memory page index: PageCount entries of 8 bytes in a DOS memory

@@ -13,6 +13,9 @@ constexpr uint16_t kIndexEntrySize = 8;
 constexpr uint16_t kTitleSize = 35;
 constexpr uint16_t kFileNameSize = 12;
 constexpr uint16_t kMaxPages = 8191;
+// The most lines per page the viewer numbers: the page window's 2L + 3
+// elements are counted in 16 bits.
+constexpr uint16_t kMaxViewerLinesPerPage = 32766;
 constexpr uint16_t kMaxLineChars = 154;
 constexpr uint16_t kMaxEncodedLine = 255;
 constexpr uint16_t kFlagTrue = 0xFFFF;

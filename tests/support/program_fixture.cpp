@@ -16,7 +16,7 @@ void ProgramTest::Fresh(sim::Adapter adapter) {
 
 void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
   sim::NoKeys feed;
-  Run(plan, keys, feed);
+  RunFile(fixture::BuildDocument(plan), keys, feed);
 }
 
 void ProgramTest::RunDocument(const std::string& document, const std::vector<int16_t>& keys) {
@@ -30,7 +30,17 @@ void ProgramTest::RunDocument(const std::string& document, const std::vector<int
 
 void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
                       sim::KeyFeed& feed) {
-  m->AddFile(kPath, fixture::BuildDocument(plan));
+  RunFile(fixture::BuildDocument(plan), keys, feed);
+}
+
+void ProgramTest::RunFile(const std::string& document, const std::vector<int16_t>& keys) {
+  sim::NoKeys feed;
+  RunFile(document, keys, feed);
+}
+
+void ProgramTest::RunFile(const std::string& document, const std::vector<int16_t>& keys,
+                          sim::KeyFeed& feed) {
+  m->AddFile(kPath, document);
   for (int16_t k : keys) m->AddKey(k);
   sim::RunResult result = sim::Run(*m, ProgramStart, feed);
   ended = result.ended;

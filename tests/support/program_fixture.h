@@ -68,6 +68,9 @@ class ProgramTest : public ::testing::Test {
   // The same with a feed asked once the scripted keys are used up.
   void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
            sim::KeyFeed& feed);
+  // The same for a document given byte for byte (a damaged one).
+  void RunFile(const std::string& document, const std::vector<int16_t>& keys);
+  void RunFile(const std::string& document, const std::vector<int16_t>& keys, sim::KeyFeed& feed);
 
   // Runs the keys one at a time and gives the counters of each: element 0
   // covers the start up to the first key wait, element i the work of key i
