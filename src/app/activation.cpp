@@ -105,7 +105,7 @@ void ActivationStart() {
   // allocates.
   bool firstActivation = !activation.windowCreated;
   if (firstActivation) {
-    if (!CreateWindow(document.trailer.LinesPerPage)) EndForLackOfMemory();
+    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.LargestPageText)) EndForLackOfMemory();
     activation.windowCreated = true;
   }
   BeginViewerActivation(activation.adapterCode, firstActivation, program.isResident);

@@ -37,7 +37,7 @@ class DocumentTest : public ::testing::Test {
   void OpenWindow(const std::string& bytes) {
     Open(bytes);
     ASSERT_TRUE(ok);
-    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage));
+    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage, trailer.LargestPageText));
   }
 
   std::string Element(uint16_t e) {
@@ -149,7 +149,7 @@ TEST_F(DocumentTest, LargestBlockLength_LargestAnywhere_IsFound) {
 
 TEST_F(DocumentTest, ReadPageBlock_PositionOne_IsTheFilesFirstByte) {
   Open(fixture::BuildDocument(fixture::NumberedDocument(1, 20)));
-  ASSERT_TRUE(CreateWindow(20));
+  ASSERT_TRUE(CreateWindow(20, 0));
   PageIndexEntry entry;
   entry.BlockPosition = 1;
   entry.BlockLength = 4;
@@ -161,7 +161,7 @@ TEST_F(DocumentTest, ReadPageBlock_PositionOne_IsTheFilesFirstByte) {
 TEST_F(DocumentTest, ReadPageBlock_PastTheEnd_StaysBlank) {
   std::string bytes = fixture::BuildDocument(fixture::NumberedDocument(1, 20));
   Open(bytes);
-  ASSERT_TRUE(CreateWindow(20));
+  ASSERT_TRUE(CreateWindow(20, 0));
   PageIndexEntry entry;
   entry.BlockPosition = static_cast<uint32_t>(bytes.size() - 1);  // two bytes left
   entry.BlockLength = 10;
@@ -343,6 +343,83 @@ TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
   for (uint16_t e = 22; e <= 41; ++e) {
     std::string text = Element(e);
     EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << e;
+  }
+}
+
+// ---- The window sized by the document ----------------------------------------
+
+// The window's memory: one block of two shares, each the half's end offsets
+// (2 bytes a line) and its room, rounded up to paragraphs.
+uint16_t WindowParagraphs(uint32_t linesPerPage, uint32_t room) {
+  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16));
+}
+
+TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {
+  const std::string wide(154, 'W');
+  const struct {
+    const char* name;
+    std::vector<std::string> page1;
+    int32_t recorded;  // -1: the real figure, as pack records it
+    uint16_t room;
+  } cases[] = {
+      {"short lines", {"ab", "cde", ""}, -1, 5},
+      {"one 154-character line", {"x", wide, "y"}, -1, 156},
+      {"none recorded: 154 a line", {"ab"}, 0, 20 * 154},
+  };
+  for (const auto& c : cases) {
+    // Given a document whose largest page is page 1
+    ResetProgramState();
+    fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
+    plan.pages[0] = c.page1;
+    plan.pages.push_back({"q"});
+    plan.largestPageText = c.recorded;
+    // When the window is created for it
+    OpenWindow(fixture::BuildDocument(plan));
+    // Then a half holds the recorded characters, and the block no more
+    EXPECT_EQ(pageWindow.textRoom, c.room) << c.name;
+    uint16_t paragraphs = 0;
+    for (const auto& block : machine.MemoryBlocks()) {
+      if (block.mcbSegment + 1 == pageWindow.segment) paragraphs = block.paragraphs;
+    }
+    EXPECT_EQ(paragraphs, WindowParagraphs(20, c.room)) << c.name;
+    // and both pages read back in full
+    LoadPages(file, trailer, 1);
+    for (size_t k = 0; k < c.page1.size(); ++k) EXPECT_EQ(Element(static_cast<uint16_t>(k + 1)), c.page1[k]) << c.name;
+    EXPECT_EQ(Element(22), "q") << c.name;
+    LoadPages(file, trailer, 2);  // page 2 takes the other share
+    EXPECT_EQ(Element(1), "q") << c.name;
+  }
+}
+
+TEST_F(DocumentTest, LoadPage_PageLargerThanRecorded_IsCutAtTheRoom) {
+  // Given a damaged trailer that records 7 characters for pages holding
+  // more, and canary bytes behind each half's room
+  fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
+  plan.pages[0] = {"abcd", "efghij", "klm", ""};
+  plan.pages.push_back({"0123456789", "xy"});
+  plan.largestPageText = 7;
+  OpenWindow(fixture::BuildDocument(plan));
+  ASSERT_EQ(pageWindow.textRoom, 7);
+  const uint16_t textStart = 2 * 20 + 7;
+  const uint16_t shareEnd = pageWindow.shareParagraphs * 16;
+  for (uint16_t share = 0; share < 2; ++share) {
+    uint16_t seg = static_cast<uint16_t>(pageWindow.segment + share * pageWindow.shareParagraphs);
+    for (uint16_t off = textStart; off < shareEnd; ++off) machine.Poke(seg, off, 0xA5);
+  }
+  // When both pages are loaded, and moved through both shares
+  LoadPages(file, trailer, 1);
+  const std::vector<std::string> first = {"abcd", "efg", "", ""};
+  const std::vector<std::string> second = {"0123456", ""};
+  for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(Element(static_cast<uint16_t>(1 + k)), first[k]) << k;
+  for (size_t k = 0; k < second.size(); ++k) EXPECT_EQ(Element(static_cast<uint16_t>(22 + k)), second[k]) << k;
+  LoadPages(file, trailer, 2);
+  EXPECT_EQ(Element(1), "0123456");
+  // Then the lines are cut where the room ends and nothing is written past it
+  for (uint16_t share = 0; share < 2; ++share) {
+    uint16_t seg = static_cast<uint16_t>(pageWindow.segment + share * pageWindow.shareParagraphs);
+    for (uint16_t off = textStart; off < shareEnd; ++off) {
+      ASSERT_EQ(machine.Peek(seg, off), 0xA5) << "share " << share << " offset " << off;
+    }
   }
 }
 

@@ -35,7 +35,7 @@ constexpr uint16_t Reserved1 = 92;
 constexpr uint16_t PrintMargin = 94;
 constexpr uint16_t MonoAttr = 96;
 constexpr uint16_t ColorAttr = 98;
-constexpr uint16_t Reserved2 = 100;
+constexpr uint16_t LargestPageText = 100;
 constexpr uint16_t BackgroundAttr = 102;
 constexpr uint16_t StartInViewer = 104;
 constexpr uint16_t PrintAllowed = 106;
@@ -72,7 +72,10 @@ struct DocumentTrailer {
   uint16_t PrintMargin = 0;
   uint16_t MonoAttr = 0;
   uint16_t ColorAttr = 0;
-  uint16_t Reserved2 = 0;
+  // The most characters the lines of one page expand to, all lines
+  // together, so that the viewer sizes its page window for this document;
+  // 0 when the writer recorded none.
+  uint16_t LargestPageText = 0;
   uint16_t BackgroundAttr = 0;
   uint16_t StartInViewer = 0;
   uint16_t PrintAllowed = 0;

@@ -9,51 +9,36 @@ PageWindow pageWindow;
 
 namespace {
 
-constexpr uint16_t kSlotParagraphs = kWindowSlotBytes / 16;
 constexpr uint8_t kSeparatorLength = 108;
+// A half's share is one segment: its end offsets and texts lie at offsets
+// 0 .. 65535.
+constexpr uint32_t kShareBytesMax = 0x10000;
 
-// Element e's slot: a segment of its own, ten paragraphs above the last, so
-// any lines-per-page is reached with offset 0.
-uint16_t SlotSegment(uint16_t element) {
-  return static_cast<uint16_t>(pageWindow.segment + element * kSlotParagraphs);
+// A share: one word a line, the end of line k's text at word k - 1 (counted
+// from the first text byte, behind the words), then the texts of lines 1,
+// 2, ... back to back.
+uint16_t ShareSegment(WindowHalf half) {
+  uint16_t share = half == WindowHalf::First ? pageWindow.firstShare
+                                             : static_cast<uint16_t>(pageWindow.firstShare ^ 1u);
+  return static_cast<uint16_t>(pageWindow.segment + share * pageWindow.shareParagraphs);
 }
 
-bool HasElement(uint16_t element) { return pageWindow.segment != 0 && element < WindowElements(); }
+uint16_t TextBase() { return static_cast<uint16_t>(2u * pageWindow.linesPerPage); }
 
-void StoreText(uint16_t element, const uint8_t* text, uint8_t length) {
-  if (!HasElement(element)) return;
-  pc::PokeByte(SlotSegment(element), 0, length);
-  if (length != 0) pc::CopyToFar(SlotSegment(element), 1, text, length);
+uint16_t LineEnd(uint16_t seg, uint16_t line) {
+  return line == 0 ? 0 : pc::PeekWord(seg, static_cast<uint16_t>(2u * (line - 1u)));
 }
 
-// An expanded line has its length byte right before its characters, as a
-// slot has: both go into the slot in one far copy.
-static_assert(__builtin_offsetof(ExpandedLine, chars) == 1, "length byte, then the characters");
-void StoreExpanded(uint16_t element, const ExpandedLine& line) {
-  if (!HasElement(element)) return;
-  pc::CopyToFar(SlotSegment(element), 0, reinterpret_cast<const uint8_t*>(&line),
-                static_cast<uint16_t>(line.length + 1u));
-}
-
-void CopyElement(uint16_t from, uint16_t to) {
-  uint8_t text[format::kMaxLineChars];
-  uint8_t length = WindowText(from, text);
-  StoreText(to, text, length);
-}
-
-void StoreSeparators() {
-  uint8_t rule[kSeparatorLength];
-  memset(rule, '=', kSeparatorLength);
-  uint8_t length = pageWindow.separatorRule != 0 ? kSeparatorLength : 0;
+bool IsSeparator(uint16_t element) {
   uint16_t linesPerPage = pageWindow.linesPerPage;
-  StoreText(0, rule, length);
-  StoreText(static_cast<uint16_t>(linesPerPage + 1), rule, length);
-  StoreText(static_cast<uint16_t>(2 * linesPerPage + 2), rule, length);
+  return element == 0 || element == linesPerPage + 1 || element == 2 * linesPerPage + 2;
 }
 
 }  // namespace
 
-uint16_t WindowElements() { return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3); }
+uint16_t WindowElements() {
+  return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3);
+}
 
 int32_t ElementOfLine(int32_t line) {
   if (pageWindow.windowFirst == kNoWindow) return -1;
@@ -62,18 +47,28 @@ int32_t ElementOfLine(int32_t line) {
   return e;
 }
 
-bool CreateWindow(uint16_t linesPerPage) {
-  // The slots, ten paragraphs each, must fit a 16-bit paragraph count.
-  uint32_t paragraphs = (2u * static_cast<uint32_t>(linesPerPage) + 3u) * kSlotParagraphs;
-  if (paragraphs > 0xFFFFu) return false;
+uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText) {
+  if (largestPageText != 0) return largestPageText;
+  return static_cast<uint32_t>(linesPerPage) * format::kMaxLineChars;
+}
+
+bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
+  uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
+  if (linesPerPage == 0 || table >= kShareBytesMax) return false;
+  uint32_t room = WindowTextRoom(linesPerPage, largestPageText);
+  if (table + room > kShareBytesMax) room = kShareBytesMax - table;
+  uint16_t shareParagraphs = static_cast<uint16_t>((table + room + 15u) / 16u);
   uint16_t seg = 0;
   uint16_t largest = 0;
-  if (pc::DosAllocate(static_cast<uint16_t>(paragraphs), seg, largest) != pc::DosError::None)
-    return false;
+  if (pc::DosAllocate(static_cast<uint16_t>(2u * shareParagraphs), seg, largest) != pc::DosError::None) return false;
   pageWindow = PageWindow{};
   pageWindow.linesPerPage = linesPerPage;
   pageWindow.segment = seg;
-  for (uint16_t e = 0; e < WindowElements(); ++e) pc::PokeByte(SlotSegment(e), 0, 0);
+  pageWindow.shareParagraphs = shareParagraphs;
+  pageWindow.textRoom = static_cast<uint16_t>(room);
+  // Every line of both halves empty: all end offsets 0.
+  pc::FillFar(seg, 0, 0, static_cast<uint16_t>(table));
+  pc::FillFar(static_cast<uint16_t>(seg + shareParagraphs), 0, 0, static_cast<uint16_t>(table));
   // The loader's block buffer is sized once, for the largest block of the
   // index read at this activation; nothing is allocated later, when the
   // program may be running as a pop-up.
@@ -84,31 +79,35 @@ bool CreateWindow(uint16_t linesPerPage) {
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
   uint16_t linesPerPage = pageWindow.linesPerPage;
-  uint16_t base = half == WindowHalf::First ? 1 : static_cast<uint16_t>(linesPerPage + 2);
+  uint16_t seg = ShareSegment(half);
   PageIndexEntry entry = IndexEntry(page);
   ReadPageBlock(file, entry);
 
   uint16_t blockLength = blockBuffer.length;
   uint16_t stored = entry.LineCount < blockLength ? entry.LineCount : blockLength;
   uint32_t pos = entry.LineCount;  // 0-based offset of the first encoded line
+  uint16_t used = 0;               // characters of the half's room taken
   uint8_t encoded[format::kMaxEncodedLine];
   for (uint16_t k = 1; k <= linesPerPage; ++k) {
-    uint16_t element = static_cast<uint16_t>(base + k - 1);
     int16_t n = k <= stored ? pc::PeekByte(blockBuffer.segment, static_cast<uint16_t>(k - 1)) : -1;
-    if (n <= 0) {
-      StoreText(element, nullptr, 0);
-      continue;
+    uint16_t length = 0;
+    if (n > 0) {
+      uint16_t take = static_cast<uint16_t>(n);
+      if (pos >= blockLength) {
+        take = 0;
+      } else if (pos + take > blockLength) {
+        take = static_cast<uint16_t>(blockLength - pos);
+      }
+      if (take != 0) pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
+      const ExpandedLine& line = ExpandLine(encoded, take);
+      // A page larger than the recorded room is cut where the room ends.
+      length = line.length;
+      if (length > pageWindow.textRoom - used) length = static_cast<uint16_t>(pageWindow.textRoom - used);
+      if (length != 0) pc::CopyToFar(seg, static_cast<uint16_t>(TextBase() + used), line.chars, length);
+      pos += static_cast<uint16_t>(n);
     }
-    uint16_t take = static_cast<uint16_t>(n);
-    if (pos >= blockLength) {
-      take = 0;
-    } else if (pos + take > blockLength) {
-      take = static_cast<uint16_t>(blockLength - pos);
-    }
-    if (take != 0) pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
-    const ExpandedLine& line = ExpandLine(encoded, take);
-    StoreExpanded(element, line);
-    pos += static_cast<uint16_t>(n);
+    used = static_cast<uint16_t>(used + length);
+    pc::PokeWord(seg, static_cast<uint16_t>(2u * (k - 1u)), used);
   }
   blockBuffer.length = 0;
 }
@@ -119,25 +118,21 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   uint16_t next = static_cast<uint16_t>(page + 1);
   bool needFirst = page != pageWindow.firstPage;
   bool needSecond = next != pageWindow.secondPage;
+  // Moving by one page, the page that stays changes halves: the two shares
+  // trade places, and the one that is then reloaded is free to be written.
   if (page == pageWindow.secondPage) {
-    // Moving on by one page: the second half becomes the first.
-    for (uint16_t k = 1; k <= linesPerPage; ++k)
-      CopyElement(static_cast<uint16_t>(linesPerPage + 1 + k), k);
+    pageWindow.firstShare ^= 1u;
     needFirst = false;
   } else if (next == pageWindow.firstPage) {
-    // Moving back by one page: the first half becomes the second.
-    for (uint16_t k = 1; k <= linesPerPage; ++k)
-      CopyElement(k, static_cast<uint16_t>(linesPerPage + 1 + k));
+    pageWindow.firstShare ^= 1u;
     needSecond = false;
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst =
-      static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
+  pageWindow.windowFirst = static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;
-  StoreSeparators();
 }
 
 void EmptyWindow() {
@@ -147,9 +142,21 @@ void EmptyWindow() {
 }
 
 uint8_t WindowText(uint16_t element, uint8_t* out) {
-  if (!HasElement(element)) return 0;
-  uint8_t length = pc::PeekByte(SlotSegment(element), 0);
+  if (pageWindow.segment == 0 || element >= WindowElements()) return 0;
+  if (IsSeparator(element)) {
+    if (pageWindow.separatorRule == 0) return 0;
+    memset(out, '=', kSeparatorLength);
+    return kSeparatorLength;
+  }
+  uint16_t linesPerPage = pageWindow.linesPerPage;
+  WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;
+  uint16_t line = element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
+  uint16_t seg = ShareSegment(half);
+  uint16_t start = LineEnd(seg, static_cast<uint16_t>(line - 1));
+  uint16_t end = LineEnd(seg, line);
+  if (end < start || end > pageWindow.textRoom) return 0;
+  uint16_t length = static_cast<uint16_t>(end - start);
   if (length > format::kMaxLineChars) length = format::kMaxLineChars;
-  if (length != 0) pc::CopyFromFar(out, SlotSegment(element), 1, length);
-  return length;
+  if (length != 0) pc::CopyFromFar(out, seg, static_cast<uint16_t>(TextBase() + start), length);
+  return static_cast<uint8_t>(length);
 }

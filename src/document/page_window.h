@@ -3,8 +3,11 @@
 //
 // With linesPerPage lines a page the window has 2 x linesPerPage + 3
 // elements, 0 .. 2 x linesPerPage + 2; element e holds document line
-// windowFirst + e - 1. The texts live in a DOS memory block, one 160-byte
-// slot per element (length byte, then up to 154 characters).
+// windowFirst + e - 1. The texts of each half live in one share of a DOS
+// memory block, sized at the first activation for the largest page the
+// document records in its trailer: a 16-bit end offset for each line of a
+// page, then the half's lines back to back. The three separators are one
+// text, not stored in the block.
 #pragma once
 
 #include <stdint.h>
@@ -16,7 +19,10 @@ constexpr int32_t kNoWindow = -999;
 
 struct PageWindow {
   uint16_t linesPerPage = 0;
-  uint16_t segment = 0;  // the slots; 0 before CreateWindow
+  uint16_t segment = 0;         // the block; 0 before CreateWindow
+  uint16_t shareParagraphs = 0;  // each half's share of the block
+  uint16_t textRoom = 0;        // characters a half holds, all its lines together
+  uint16_t firstShare = 0;      // the share (0 or 1) that holds the first half
   uint16_t firstPage = 0;
   uint16_t secondPage = 0;
   int32_t windowFirst = kNoWindow;
@@ -24,25 +30,31 @@ struct PageWindow {
 };
 extern PageWindow pageWindow;
 
-constexpr uint16_t kWindowSlotBytes = 160;
-
 enum class WindowHalf : uint8_t { First, Second };
 
-// Allocates the empty elements for linesPerPage lines a page, and the page block buffer for the
-// largest block of the page index in memory. False when DOS has no room.
-bool CreateWindow(uint16_t linesPerPage);
+// The characters a half must hold: the trailer's LargestPageText, or room for
+// 154 characters on each line of the page when the document records none
+// (0).
+uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText);
+
+// Allocates the empty elements for linesPerPage lines a page, with room for
+// largestPageText characters a half (0: the worst case, see WindowTextRoom), at most one 64 KB segment a
+// half, and the page block buffer for the largest block of the page index in
+// memory. False when DOS has no room.
+bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);
-// Reads one page into a half; the record of held pages stays.
+// Reads one page into a half; the record of held pages stays. Lines beyond
+// the half's room (a damaged or replaced document) are cut there.
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half);
 void EmptyWindow();
 
-// The element count, 2 x linesPerPage + 3.
+// Element count 2L + 3.
 uint16_t WindowElements();
 // The element that holds document line line, or -1 when the window does not
 // hold it.
 int32_t ElementOfLine(int32_t line);
 inline bool WindowHoldsLine(int32_t line) { return ElementOfLine(line) >= 0; }
 // Copies element e's text into out (room for 154 bytes); returns its length.
-// An element outside the window reads as the empty text.
+// An element outside 0 .. 2L + 2 reads as the empty text.
 uint8_t WindowText(uint16_t element, uint8_t* out);

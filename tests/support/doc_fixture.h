@@ -31,6 +31,9 @@ struct DocumentPlan {
   bool separatorRule = false;
   std::string fileName = "DOC.EXE";
   size_t imageBytes = 512;  // stands in for the viewer's program image
+  // The trailer's LargestPageText: -1 records the largest page's characters,
+  // as pack does; any other value is stored as it stands (0: none recorded).
+  int32_t largestPageText = -1;
 };
 
 // The encoded form of one line (at most 255 bytes for the lines tests use).

@@ -1,8 +1,10 @@
 // Document assembly: the trailer from the options, the limits checked, and
 // stub, page blocks, page index and trailer laid out in one buffer.
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.h"
+#include "document/line_expand.h"
 #include "internal.h"
 
 namespace selfdoc {
@@ -85,6 +87,16 @@ std::vector<EncodedPage> EncodePages(const std::vector<Cp437Page>& pages) {
     }
   }
   return encoded;
+}
+
+// The characters the lines of a page expand to, all lines together: what
+// the viewer's page window must hold of it.
+uint32_t ExpandedPageChars(const EncodedPage& page) {
+  uint32_t chars = 0;
+  for (const EncodedLine& line : page) {
+    chars += ExpandLine(line.data(), static_cast<uint16_t>(line.size())).length;
+  }
+  return chars;
 }
 
 // The viewer keeps its top line between 1 and PageCount x (L + 1) - 23, so
@@ -217,7 +229,7 @@ DocumentTrailer MakeTrailer(const PackOptions& options, std::string_view title1C
   t.PrintMargin = options.margin;
   t.MonoAttr = options.monoAttr;
   t.ColorAttr = options.colorAttr;
-  t.Reserved2 = 0;
+  t.LargestPageText = 0;  // recorded from the pages by AssembleDocument
   t.BackgroundAttr = options.backgroundAttr;
   t.StartInViewer = options.startInViewer ? format::kFlagTrue : 0;
   t.PrintAllowed = options.printAllowed ? format::kFlagTrue : 0;
@@ -234,6 +246,7 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
                      " pages; at most 8191 fit in its index");
   }
   uint64_t total = stub.size();
+  uint32_t largestPage = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].size() > trailer.LinesPerPage) {
       throw BuildError("page " + std::to_string(p + 1) + " has " + std::to_string(pages[p].size()) +
@@ -251,6 +264,7 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
       throw BuildError("page " + std::to_string(p + 1) + " needs " + std::to_string(block) +
                        " bytes; a page block holds at most 65535");
     }
+    largestPage = std::max(largestPage, ExpandedPageChars(pages[p]));
     total += block;
   }
   total += pages.size() * format::kIndexEntrySize + format::kTrailerSize;
@@ -271,6 +285,10 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
   }
   trailer.IndexPosition = static_cast<uint32_t>(out.size() + 1);
   trailer.PageCount = static_cast<uint16_t>(pages.size());
+  // At most 200 lines of 154 characters: always below 65,535. A document of
+  // empty pages records 1, since 0 tells the viewer that nothing was
+  // recorded.
+  trailer.LargestPageText = static_cast<uint16_t>(std::clamp<uint32_t>(largestPage, 1, 0xFFFF));
   out.insert(out.end(), index.begin(), index.end());
   uint8_t raw[format::kTrailerSize];
   EncodeTrailer(trailer, raw);

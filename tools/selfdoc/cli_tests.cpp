@@ -86,7 +86,9 @@ TEST_F(SelfdocCommand, PackInfoUnpack_GoodText_RoundTripsWithExitZero) {
   for (const char* line : {"FileName:        \"MANUAL.EXE\"", "Title1:          \"My manual\"",
                            "PageCount:       2", "LinesPerPage:    60", "PrintMargin:     4",
                            "MonoAttr:        70h", "ColorAttr:       1Eh", "BackgroundAttr:  23h",
-                           "PrintAllowed:    no", "ResidentAllowed: yes", "SeparatorRule:   yes"}) {
+                           "PrintAllowed:    no", "ResidentAllowed: yes", "SeparatorRule:   yes",
+                           // page 1: 9 + 16 characters
+                           "LargestPageText: 25 characters"}) {
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
   }
   ASSERT_EQ(unpack.status, 0) << unpack.err;

@@ -64,6 +64,10 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   out << "PrintAllowed:    " << Flag(t.PrintAllowed) << "\n";
   out << "ResidentAllowed: " << Flag(t.ResidentAllowed) << "\n";
   out << "SeparatorRule:   " << Flag(t.SeparatorRule) << "\n";
+  out << "LargestPageText: " << t.LargestPageText
+      << (t.LargestPageText == 0 ? " (not recorded: the viewer keeps room for 154 characters a line)"
+                                 : " characters (the viewer's page window holds this much a page)")
+      << "\n";
   out << "Stored lines:    " << storedLines << " (" << emptyLines << " empty)\n";
   out << "Text:            " << textChars << " characters, " << rawBytes << " bytes as CR LF text\n";
   char ratio[32];

@@ -56,7 +56,7 @@ TEST(Document, BuildDocument_TwoPages_LaysOutStubBlocksIndexTrailer) {
   EXPECT_EQ(Word(f, 94), 5);     // PrintMargin
   EXPECT_EQ(Word(f, 96), 0x07);
   EXPECT_EQ(Word(f, 98), 0x1F);
-  EXPECT_EQ(Word(f, 100), 0);
+  EXPECT_EQ(Word(f, 100), 9 * 6 + 11 * 7);  // LargestPageText: page 1, "line 1" .. "line 20"
   EXPECT_EQ(Word(f, 102), 0x17);
   EXPECT_EQ(Word(f, 104), 0xFFFF);  // StartInViewer
   EXPECT_EQ(Word(f, 106), 0xFFFF);  // PrintAllowed
@@ -108,6 +108,15 @@ TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
     // the same document byte for byte.
     EXPECT_EQ(text, c.unpacked) << c.name;
     EXPECT_EQ(Pack(text), file) << c.name;
+    // and the trailer records the characters of its largest page (at least
+    // 1: 0 would mean none recorded).
+    size_t largest = 1;
+    for (const Cp437Page& page : ReadDocument(file).pages) {
+      size_t chars = 0;
+      for (const std::string& line : page) chars += line.size();
+      largest = std::max(largest, chars);
+    }
+    EXPECT_EQ(Word(file, 100), largest) << c.name;
   }
 }
 
@@ -155,6 +164,9 @@ TEST(Document, BuildDocumentFromEncoded_GivenCodes_StoredByteForByte) {
   const uint8_t* block1 = file.data() + LoadLe32(index) - 1;
   EXPECT_EQ(std::vector<uint8_t>(block1, block1 + LoadLe16(index + 4)),
             (std::vector<uint8_t>{3, 4, 0xFE, 5, 'A', 0xFC, 'x', 0xFF, 1}));
+  // and the largest page is recorded as the viewer expands it: AAAAA, x and
+  // a blank.
+  EXPECT_EQ(Word(file, 100), 5 + 2);
   // and the reader, which checks codes, rejects the cut-off one
   try {
     ReadDocument(file);
