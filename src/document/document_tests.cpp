@@ -349,9 +349,10 @@ TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
 // ---- The window sized by the document ----------------------------------------
 
 // The window's memory: one block of two shares, each the half's end offsets
-// (2 bytes a line) and its room, rounded up to paragraphs.
+// (2 bytes a line) and its room, rounded up to paragraphs, and the separator
+// text (a length byte and 108 characters).
 uint16_t WindowParagraphs(uint32_t linesPerPage, uint32_t room) {
-  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16));
+  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16) + (1 + 108 + 15) / 16);
 }
 
 TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {

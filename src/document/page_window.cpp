@@ -10,6 +10,9 @@ PageWindow pageWindow;
 namespace {
 
 constexpr uint8_t kSeparatorLength = 108;
+// The separator text, which the three separator elements share, behind the
+// two shares: its length byte, then its characters.
+constexpr uint16_t kSeparatorParagraphs = (1 + kSeparatorLength + 15) / 16;
 // A half's share is one segment: its end offsets and texts lie at offsets
 // 0 .. 65535.
 constexpr uint32_t kShareBytesMax = 0x10000;
@@ -27,6 +30,18 @@ uint16_t TextBase() { return static_cast<uint16_t>(2u * pageWindow.linesPerPage)
 
 uint16_t LineEnd(uint16_t seg, uint16_t line) {
   return line == 0 ? 0 : pc::PeekWord(seg, static_cast<uint16_t>(2u * (line - 1u)));
+}
+
+uint16_t SeparatorSegment() {
+  return static_cast<uint16_t>(pageWindow.segment + 2u * pageWindow.shareParagraphs);
+}
+
+void StoreSeparator() {
+  uint8_t rule[kSeparatorLength];
+  memset(rule, '=', kSeparatorLength);
+  uint8_t length = pageWindow.separatorRule != 0 ? kSeparatorLength : 0;
+  pc::PokeByte(SeparatorSegment(), 0, length);
+  if (length != 0) pc::CopyToFar(SeparatorSegment(), 1, rule, length);
 }
 
 bool IsSeparator(uint16_t element) {
@@ -60,7 +75,8 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
   uint16_t shareParagraphs = static_cast<uint16_t>((table + room + 15u) / 16u);
   uint16_t seg = 0;
   uint16_t largest = 0;
-  if (pc::DosAllocate(static_cast<uint16_t>(2u * shareParagraphs), seg, largest) != pc::DosError::None) return false;
+  uint16_t paragraphs = static_cast<uint16_t>(2u * shareParagraphs + kSeparatorParagraphs);
+  if (pc::DosAllocate(paragraphs, seg, largest) != pc::DosError::None) return false;
   pageWindow = PageWindow{};
   pageWindow.linesPerPage = linesPerPage;
   pageWindow.segment = seg;
@@ -69,6 +85,7 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
   // Every line of both halves empty: all end offsets 0.
   pc::FillFar(seg, 0, 0, static_cast<uint16_t>(table));
   pc::FillFar(static_cast<uint16_t>(seg + shareParagraphs), 0, 0, static_cast<uint16_t>(table));
+  pc::PokeByte(SeparatorSegment(), 0, 0);
   // The loader's block buffer is sized once, for the largest block of the
   // index read at this activation; nothing is allocated later, when the
   // program may be running as a pop-up.
@@ -133,6 +150,7 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;
+  StoreSeparator();
 }
 
 void EmptyWindow() {
@@ -144,9 +162,10 @@ void EmptyWindow() {
 uint8_t WindowText(uint16_t element, uint8_t* out) {
   if (pageWindow.segment == 0 || element >= WindowElements()) return 0;
   if (IsSeparator(element)) {
-    if (pageWindow.separatorRule == 0) return 0;
-    memset(out, '=', kSeparatorLength);
-    return kSeparatorLength;
+    uint8_t length = pc::PeekByte(SeparatorSegment(), 0);
+    if (length > kSeparatorLength) length = kSeparatorLength;
+    if (length != 0) pc::CopyFromFar(out, SeparatorSegment(), 1, length);
+    return length;
   }
   uint16_t linesPerPage = pageWindow.linesPerPage;
   WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;

@@ -6,8 +6,8 @@
 // windowFirst + e - 1. The texts of each half live in one share of a DOS
 // memory block, sized at the first activation for the largest page the
 // document records in its trailer: a 16-bit end offset for each line of a
-// page, then the half's lines back to back. The three separators are one
-// text, not stored in the block.
+// page, then the half's lines back to back. The three separators share one
+// text, stored behind the two shares.
 #pragma once
 
 #include <stdint.h>
