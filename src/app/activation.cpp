@@ -105,7 +105,8 @@ void ActivationStart() {
   // allocates.
   bool firstActivation = !activation.windowCreated;
   if (firstActivation) {
-    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.LargestPageText)) EndForLackOfMemory();
+    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.LargestPageText))
+      EndForLackOfMemory();
     activation.windowCreated = true;
   }
   BeginViewerActivation(activation.adapterCode, firstActivation, program.isResident);

@@ -51,9 +51,7 @@ bool IsSeparator(uint16_t element) {
 
 }  // namespace
 
-uint16_t WindowElements() {
-  return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3);
-}
+uint16_t WindowElements() { return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3); }
 
 int32_t ElementOfLine(int32_t line) {
   if (pageWindow.windowFirst == kNoWindow) return -1;
@@ -115,12 +113,15 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
       } else if (pos + take > blockLength) {
         take = static_cast<uint16_t>(blockLength - pos);
       }
-      if (take != 0) pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
+      if (take != 0)
+        pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
       const ExpandedLine& line = ExpandLine(encoded, take);
       // A page larger than the recorded room is cut where the room ends.
       length = line.length;
-      if (length > pageWindow.textRoom - used) length = static_cast<uint16_t>(pageWindow.textRoom - used);
-      if (length != 0) pc::CopyToFar(seg, static_cast<uint16_t>(TextBase() + used), line.chars, length);
+      if (length > pageWindow.textRoom - used)
+        length = static_cast<uint16_t>(pageWindow.textRoom - used);
+      if (length != 0)
+        pc::CopyToFar(seg, static_cast<uint16_t>(TextBase() + used), line.chars, length);
       pos += static_cast<uint16_t>(n);
     }
     used = static_cast<uint16_t>(used + length);
@@ -146,7 +147,8 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst = static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
+  pageWindow.windowFirst =
+      static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;
@@ -169,7 +171,8 @@ uint8_t WindowText(uint16_t element, uint8_t* out) {
   }
   uint16_t linesPerPage = pageWindow.linesPerPage;
   WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;
-  uint16_t line = element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
+  uint16_t line =
+      element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
   uint16_t seg = ShareSegment(half);
   uint16_t start = LineEnd(seg, static_cast<uint16_t>(line - 1));
   uint16_t end = LineEnd(seg, line);

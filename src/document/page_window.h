@@ -19,10 +19,10 @@ constexpr int32_t kNoWindow = -999;
 
 struct PageWindow {
   uint16_t linesPerPage = 0;
-  uint16_t segment = 0;         // the block; 0 before CreateWindow
+  uint16_t segment = 0;          // the block; 0 before CreateWindow
   uint16_t shareParagraphs = 0;  // each half's share of the block
-  uint16_t textRoom = 0;        // characters a half holds, all its lines together
-  uint16_t firstShare = 0;      // the share (0 or 1) that holds the first half
+  uint16_t textRoom = 0;         // characters a half holds, all its lines together
+  uint16_t firstShare = 0;       // the share (0 or 1) that holds the first half
   uint16_t firstPage = 0;
   uint16_t secondPage = 0;
   int32_t windowFirst = kNoWindow;
@@ -38,9 +38,9 @@ enum class WindowHalf : uint8_t { First, Second };
 uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText);
 
 // Allocates the empty elements for linesPerPage lines a page, with room for
-// largestPageText characters a half (0: the worst case, see WindowTextRoom), at most one 64 KB segment a
-// half, and the page block buffer for the largest block of the page index in
-// memory. False when DOS has no room.
+// largestPageText characters a half (0: the worst case, see WindowTextRoom), at most one 64 KB
+// segment a half, and the page block buffer for the largest block of the page index in memory.
+// False when DOS has no room.
 bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);
