@@ -15,12 +15,6 @@ namespace {
 constexpr size_t kContentsWidth = 76;
 constexpr size_t kMaxIndentLevel = 4;
 
-size_t Indentation(std::string_view s) {
-  size_t n = s.find_first_not_of(' ');
-  return n == std::string_view::npos ? s.size() : n;
-}
-
-bool IsBlank(std::string_view s) { return Indentation(s) == s.size(); }
 
 // The text with blanks at its ends gone and runs of blanks made one.
 std::string Squeezed(std::string_view s) {
@@ -31,12 +25,6 @@ std::string Squeezed(std::string_view s) {
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
-}
-
-bool IsFence(std::string_view s) {
-  if (Indentation(s) > 3) return false;
-  s.remove_prefix(Indentation(s));
-  return s.substr(0, 3) == "```" || s.substr(0, 3) == "~~~";
 }
 
 // "## Title ##" gives level 2 and "Title"; 0 for a line that is no heading.
@@ -76,8 +64,8 @@ void MarkdownHeadings(const std::vector<TextLine>& lines, const InputSpan& span,
       out.push_back({i, level, text});
       continue;
     }
-    const bool afterBreak = i == span.firstLine || IsBlank(lines[i - 1].text);
-    if (i + 1 < span.endLine && afterBreak && !IsBlank(s) && Indentation(s) < 4) {
+    const bool afterBreak = i == span.firstLine || IsBlankLine(lines[i - 1].text);
+    if (i + 1 < span.endLine && afterBreak && !IsBlankLine(s) && Indentation(s) < 4) {
       if (uint16_t level = UnderlineLevel(lines[i + 1].text)) {
         out.push_back({i, level, Squeezed(s)});
         ++i;
@@ -99,7 +87,7 @@ bool IsSectionHeading(const std::vector<TextLine>& lines, const InputSpan& span,
   if (letters < 2) return false;
   for (size_t k = i + 1; k < span.endLine; ++k) {
     if (lines[k].breakBefore) return false;
-    if (!IsBlank(lines[k].text)) return Indentation(lines[k].text) > 0;
+    if (!IsBlankLine(lines[k].text)) return Indentation(lines[k].text) > 0;
   }
   return false;
 }
@@ -136,7 +124,7 @@ std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& opti
     if (pattern) {
       for (size_t i = span.firstLine; i < span.endLine; ++i) {
         const std::string& s = text.lines[i].text;
-        if (!IsBlank(s) && pattern->Matches(Cp437ToUtf8(s))) found.push_back({i, 1, Squeezed(s)});
+        if (!IsBlankLine(s) && pattern->Matches(Cp437ToUtf8(s))) found.push_back({i, 1, Squeezed(s)});
       }
     } else if (span.markdown) {
       MarkdownHeadings(text.lines, span, found);
@@ -146,7 +134,7 @@ std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& opti
       }
     }
     size_t first = span.firstLine;
-    while (first < span.endLine && IsBlank(text.lines[first].text)) ++first;
+    while (first < span.endLine && IsBlankLine(text.lines[first].text)) ++first;
     if (first < span.endLine && (found.empty() || found[0].line != first)) {
       all.push_back({first, 1, Squeezed(text.lines[first].text)});
     }

@@ -70,6 +70,12 @@ struct TextLines {
   std::vector<InputSpan> inputs;
 };
 
+// Line shapes that reflow and the contents page both read: the blanks in
+// front, a line of blanks only, a Markdown code fence (``` or ~~~).
+size_t Indentation(std::string_view s);
+bool IsBlankLine(std::string_view s);
+bool IsFence(std::string_view s);
+
 // A line that the contents page lists.
 struct Heading {
   size_t line = 0;     // index into the lines

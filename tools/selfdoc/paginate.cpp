@@ -70,13 +70,6 @@ class UnmappedList {
   std::unordered_map<char32_t, size_t> index_;
 };
 
-bool IsBlankLine(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-size_t Indentation(std::string_view s) {
-  size_t n = s.find_first_not_of(' ');
-  return n == std::string_view::npos ? s.size() : n;
-}
-
 // Markdown's list items: "- ", "* ", "+ ", "1. ", "1) ".
 bool IsListItem(std::string_view s) {
   s.remove_prefix(Indentation(s));
@@ -84,12 +77,6 @@ bool IsListItem(std::string_view s) {
   size_t digits = 0;
   while (digits < s.size() && digits < 9 && s[digits] >= '0' && s[digits] <= '9') ++digits;
   return digits > 0 && digits + 1 < s.size() && (s[digits] == '.' || s[digits] == ')') && s[digits + 1] == ' ';
-}
-
-bool IsFence(std::string_view s) {
-  if (Indentation(s) > 3) return false;
-  s.remove_prefix(Indentation(s));
-  return s.substr(0, 3) == "```" || s.substr(0, 3) == "~~~";
 }
 
 // A line of one repeated "=", "-", "*" or "_" (blanks allowed): a heading's
@@ -659,6 +646,19 @@ void CheckTextOptions(const PackOptions& options) {
 }
 
 }  // namespace
+
+size_t Indentation(std::string_view s) {
+  size_t n = s.find_first_not_of(' ');
+  return n == std::string_view::npos ? s.size() : n;
+}
+
+bool IsBlankLine(std::string_view s) { return Indentation(s) == s.size(); }
+
+bool IsFence(std::string_view s) {
+  if (Indentation(s) > 3) return false;
+  s.remove_prefix(Indentation(s));
+  return s.substr(0, 3) == "```" || s.substr(0, 3) == "~~~";
+}
 
 int32_t DecodeUtf8(std::string_view text, size_t& pos) {
   const uint8_t b0 = static_cast<uint8_t>(text[pos]);
