@@ -5,7 +5,8 @@
 # view, the interrupted program's screen given back byte for byte, the hot
 # key with Shift as well passed on as an ordinary key, then the removal from
 # a pop-up, after which the eleven vectors and the free memory are exactly
-# as before the install and the hot key is an ordinary key again.
+# as before the install and the hot key is an ordinary key again; then the
+# install from the menu's hot-key box with Ctrl+Alt-V, which pops it up.
 source "$(dirname "$0")/../harness.sh"
 
 dos_begin resident
@@ -42,6 +43,11 @@ dos_signal REMGO
 dos_line 'TSRPROBE K >K2.TXT'
 dos_keys REMGO ctrl+alt+d sleep:3 Escape sleep:1 3 sleep:2 Return sleep:2 ctrl+alt+d
 dos_line 'TSRPROBE V >V3.TXT'
+# Installed again, now from the menu: "3", the hot-key box, "2"
+# (Ctrl+Alt-V); that key pops it up.
+dos_step MENUINST 'DOC.EXE >NUL' 'KEY 3' SNAP 'KEY 2'
+dos_step_at VGO POPV 'KEYWAIT.COM' 'IDLE 1' SNAP 'KEY 4'
+dos_keys VGO ctrl+alt+v sleep:3 Return
 dos_run_x svga_s3
 
 expect_rc INSTALL 0
@@ -77,4 +83,9 @@ if ! cmp -s "$C/V1.TXT" "$C/V3.TXT"; then
   dos_fail "$CASE: vectors or free memory differ after the removal"
   diff <(tr -d '\r' <"$C/V1.TXT") <(tr -d '\r' <"$C/V3.TXT") >&2 || true
 fi
+expect_rc MENUINST 0
+expect_report MENUINST 'used 3 of 3 items, wrote 1 snapshots'
+expect_screen MENUINST/SNAP01.BIN resident_hotkey_box.txt
+expect_report POPV 'used 3 of 3 items, wrote 1 snapshots'
+expect_screen POPV/SNAP01.BIN resident_menu.txt
 dos_end
