@@ -5,8 +5,8 @@
 # call, no pop-up while a program holds InDOS at 1 without a console call or
 # holds the critical-error byte (the request lapses: none comes when the
 # byte is cleared), removal refused while another resident program (the
-# test helper, on INT 16h) is hooked above the copy, and then a pop-up from
-# INT 28h issued while InDOS is 1.
+# test helper, on INT 16h) is hooked above the copy, then a pop-up from
+# INT 28h issued while InDOS is 1, and one at the DOS prompt.
 source "$(dirname "$0")/../harness.sh"
 
 dos_begin resident_states
@@ -32,6 +32,10 @@ dos_keys REFGO ctrl+alt+d sleep:4 Return
 # DOS idle with InDOS 1: the pop-up comes from INT 28h.
 dos_step_at IDLEGO IDLE 'TSRPROBE I' SNAP 'KEY 4'
 dos_keys IDLEGO ctrl+alt+d
+# At the DOS prompt (a second command shell waiting for a command line):
+# the pop-up, then "exit" typed ends that shell.
+dos_step_at PROMPTGO PROMPT 'COMMAND' 'IDLE 1' SNAP 'KEY 4'
+dos_keys PROMPTGO ctrl+alt+d sleep:3 e x i t Return
 dos_run_x svga_s3
 
 expect_rc INSTALL 0
@@ -49,4 +53,6 @@ expect_screen REFUSE/SNAP01.BIN resident_remove_refused.txt
 expect_screen REFUSE/SNAP02.BIN resident_menu.txt
 expect_report IDLE 'used 2 of 2 items, wrote 1 snapshots'
 expect_screen IDLE/SNAP01.BIN resident_menu.txt
+expect_report PROMPT 'used 3 of 3 items, wrote 1 snapshots'
+expect_screen PROMPT/SNAP01.BIN resident_menu.txt
 dos_end
