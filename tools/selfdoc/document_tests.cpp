@@ -99,6 +99,8 @@ TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
       {"full page then form feed", sixty + "\fnext\n", sixty + "next\n"},
       {"long line wrapped", longWords, longWords.substr(0, 107) + "\n" + longWords.substr(108, 71) + "\n"},
       {"control glyphs", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82\n"},
+      {"a line of 109 characters stays whole", std::string(109, 'w') + "\n", std::string(109, 'w') + "\n"},
+      {"CR-only line ends", "one\rtwo\r", "one\ntwo\n"},
   };
   for (const Case& c : cases) {
     // When packed and read back
