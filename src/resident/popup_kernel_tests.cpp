@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "app/program_values.h"
 #include "platform/pc.h"
+#include "resident/kernel_layout.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -77,6 +79,35 @@ TEST_F(PopupKernelTest, RemoveResident_Dos2_CriticalErrorFlagRaisedAroundPspCall
     for (uint8_t v : seen) EXPECT_EQ(v, c.during) << int(c.major);
     EXPECT_EQ(machine().Peek(kernelValues.critErrSegment, kernelValues.critErrOffset), 0);
   }
+}
+
+void NeverRun() { FAIL() << "a pop-up ran before the copy went resident"; }
+
+TEST_F(PopupKernelTest, ArmPopup_BeforeGoingResident_HotKeyConsumedNothingRuns) {
+  // Given the hot key armed, the copy not yet resident
+  LocateDosFlags();
+  ASSERT_EQ(ArmPopup(0x0C20, ResidentId, 76, &NeverRun), ArmOutcome::Armed);
+  // When the hot key and a tick come
+  machine().PressKey(0x20, 0x0C);
+  machine().TimerTick();
+  // Then the request is taken and dropped: no pop-up
+  EXPECT_EQ(machine().PopupCount(), 0u);
+  EXPECT_EQ(machine().PeekWord(sim::Machine::kKernelSegment, KERNEL_REQUEST_TICKS), 0);
+  EXPECT_EQ(machine().Peek(sim::Machine::kKernelSegment, KERNEL_ACTIVE), 0);
+}
+
+TEST_F(PopupKernelTest, ArmPopup_Twice_SecondRefusedVectorsKept) {
+  // Given the hot key armed once
+  LocateDosFlags();
+  ASSERT_EQ(ArmPopup(0x0C20, ResidentId, 76, &NeverRun), ArmOutcome::Armed);
+  std::vector<uint32_t> armed;
+  for (int n = 0; n < 256; ++n) armed.push_back(machine().Vector(static_cast<uint8_t>(n)));
+  // When it is armed again with another key
+  ArmOutcome again = ArmPopup(0x0C2F, ResidentId, 76, &NeverRun);
+  // Then it is refused and nothing changes
+  EXPECT_EQ(again, ArmOutcome::AlreadyArmed);
+  for (int n = 0; n < 256; ++n) EXPECT_EQ(machine().Vector(static_cast<uint8_t>(n)), armed[static_cast<size_t>(n)]) << n;
+  EXPECT_EQ(machine().Peek(sim::Machine::kKernelSegment, KERNEL_HOT_SCAN), 0x20);
 }
 
 }  // namespace
