@@ -94,6 +94,18 @@ OldCpuMessage:
         movw    %ax, %cs:ProgramDataSegment
         cld
 
+#ifdef SELFDOC_STACK_PROBE
+        // Stack probe build: every word of the stack marked, so that the
+        // deepest one the run writes can be found at its end
+        // (ReportStackDepth in pc_dos.cpp).
+        movw    $__stack_bottom, %di
+        movw    $__stack_top, %cx
+        subw    %di, %cx
+        shrw    $1, %cx
+        movw    $0x5AA5, %ax
+        rep stosw
+#endif
+
         // Clear .bss (between the end of .data and the stack).
         xorl    %eax, %eax
         xorl    %ecx, %ecx

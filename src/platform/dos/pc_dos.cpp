@@ -591,7 +591,52 @@ DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
   return err;
 }
 
+#ifdef SELFDOC_STACK_PROBE
+// The stack probe build (viewer_stack.exe): at the end of the run, the
+// deepest stack word written since the entry code marked them all, as
+// "Deepest stack: N of M bytes" on standard output.
+extern "C" char __stack_bottom[];
+extern "C" char __stack_top[];
+
+namespace {
+
+uint16_t AppendDecimal(char* out, uint16_t at, uint16_t value) {
+  char digits[5];
+  uint16_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10u);
+    value = static_cast<uint16_t>(value / 10u);
+  } while (value != 0);
+  while (n != 0) out[at++] = digits[--n];
+  return at;
+}
+
+uint16_t AppendText(char* out, uint16_t at, const char* text) {
+  while (*text != 0) out[at++] = *text++;
+  return at;
+}
+
+void ReportStackDepth() {
+  const uint16_t* word = reinterpret_cast<const uint16_t*>(__stack_bottom);
+  const uint16_t* top = reinterpret_cast<const uint16_t*>(__stack_top);
+  while (word < top && *word == 0x5AA5) ++word;
+  char line[48];
+  uint16_t n = AppendText(line, 0, "Deepest stack: ");
+  n = AppendDecimal(line, n, static_cast<uint16_t>((top - word) * 2));
+  n = AppendText(line, n, " of ");
+  n = AppendDecimal(line, n, static_cast<uint16_t>((top - reinterpret_cast<const uint16_t*>(__stack_bottom)) * 2));
+  n = AppendText(line, n, " bytes\r\n");
+  uint16_t written = 0;
+  DosWrite(1, line, n, written);
+}
+
+}  // namespace
+#endif
+
 void DosExit(uint8_t code) {
+#ifdef SELFDOC_STACK_PROBE
+  ReportStackDepth();
+#endif
   UnhookBreak();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
   __builtin_unreachable();
