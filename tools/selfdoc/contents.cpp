@@ -115,6 +115,8 @@ class Pattern {
 
 }  // namespace
 
+void CheckHeadingPattern(const std::string& pattern) { Pattern compiled(pattern); }
+
 std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& options) {
   std::unique_ptr<Pattern> pattern;
   if (!options.headingPattern.empty()) pattern = std::make_unique<Pattern>(options.headingPattern);

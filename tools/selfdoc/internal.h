@@ -70,6 +70,10 @@ struct TextLines {
   std::vector<InputSpan> inputs;
 };
 
+// Checks the options of the text's layout (tab width, line length, reflow
+// width, the heading pattern) before any text is read.
+void CheckTextOptions(const PackOptions& options);
+
 // Line shapes that reflow and the contents page both read: the blanks in
 // front, a line of blanks only, a Markdown code fence (``` or ~~~).
 size_t Indentation(std::string_view s);
@@ -88,6 +92,9 @@ struct Heading {
 // section headings in the others; and each input's start, unless a
 // heading stands on its first line.
 std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& options);
+
+// Throws BuildError when the pattern is not an extended regular expression.
+void CheckHeadingPattern(const std::string& pattern);
 
 // How many pages the contents page takes for that many headings.
 uint32_t ContentsPageCount(size_t headings, uint16_t linesPerPage);

@@ -627,6 +627,9 @@ std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
   return pages;
 }
 
+
+}  // namespace
+
 void CheckTextOptions(const PackOptions& options) {
   if (options.tabWidth < 1 || options.tabWidth > kMaxTabWidth) {
     throw BuildError("tab width " + std::to_string(options.tabWidth) + " is outside 1.." +
@@ -643,9 +646,8 @@ void CheckTextOptions(const PackOptions& options) {
                      std::to_string(kMinReflowWidth) + ".." + std::to_string(options.lineLength) +
                      " (the line length)");
   }
+  if (!options.headingPattern.empty()) CheckHeadingPattern(options.headingPattern);
 }
-
-}  // namespace
 
 size_t Indentation(std::string_view s) {
   size_t n = s.find_first_not_of(' ');
