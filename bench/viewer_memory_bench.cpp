@@ -4,7 +4,12 @@
 // buffer, page index, page window, block buffer), counted on the simulated
 // PC. Also the figures per key in the viewer (video writes, BIOS calls).
 //
-//   viewer_memory_bench [path/to/viewer.exe]
+//   viewer_memory_bench [path/to/viewer.exe [ceiling-bytes [manual.txt]]]
+//
+// With a ceiling it fails (exit status 1) when the memory held for the
+// 100-page document passes it: the build's check that the footprint does
+// not grow unseen (the ctest viewer_memory_ceiling). With the bundled
+// manual's text it shows that document's figure too.
 #include <stdio.h>
 
 #include <fstream>
@@ -17,6 +22,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/run.h"
 #include "tests/support/doc_fixture.h"
+#include "tools/selfdoc/builder.h"
 
 namespace {
 
@@ -54,18 +60,18 @@ uint32_t StubParagraphs(const std::string& path, size_t& fileBytes) {
   return 16 + (imageBytes + 15) / 16 + minAlloc;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
+// The paragraphs of the DOS blocks the viewer allocated while it shows the
+// document (after "1" and one page down).
+uint32_t ViewerBlocks(const std::string& document) {
   sim::Machine machine;
   ResetProgramState();
-  machine.AddFile("C:\\DOC.EXE", fixture::BuildDocument(HundredPages()));
+  machine.AddFile("C:\\DOC.EXE", document);
   machine.AddKeys({'1', -81});  // view the document, one page down
-  std::vector<sim::MemoryBlock> before = machine.MemoryBlocks();
   sim::RunResult run = sim::Run(machine, ProgramStart);
   if (run.ended) {
     fprintf(stderr, "the program ended (exit code %d) before viewing\n", run.exitCode);
-    return 1;
+    return 0;
   }
   uint32_t allocated = 0;
   for (const auto& block : machine.MemoryBlocks()) {
@@ -74,14 +80,38 @@ int main(int argc, char** argv) {
       allocated += block.paragraphs;
     }
   }
-  printf("blocks allocated by the viewer: %u paragraphs (%u bytes)\n", allocated, allocated * 16);
+  return allocated;
+}
 
-  if (argc > 1) {
-    size_t fileBytes = 0;
-    uint32_t stub = StubParagraphs(argv[1], fileBytes);
-    printf("stub file: %zu bytes; program block: %u paragraphs (%u bytes)\n", fileBytes, stub,
-           stub * 16);
-    printf("DOS memory held while viewing: %u bytes\n", (stub + allocated) * 16);
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t allocated = ViewerBlocks(fixture::BuildDocument(HundredPages()));
+  if (allocated == 0) return 1;
+  printf("blocks allocated by the viewer: %u paragraphs (%u bytes)\n", allocated, allocated * 16);
+  if (argc <= 1) return 0;
+
+  size_t fileBytes = 0;
+  uint32_t stub = StubParagraphs(argv[1], fileBytes);
+  uint32_t held = (stub + allocated) * 16;
+  printf("stub file: %zu bytes; program block: %u paragraphs (%u bytes)\n", fileBytes, stub,
+         stub * 16);
+  printf("DOS memory held while viewing 100 pages of 60 lines: %u bytes\n", held);
+  if (argc > 3) {
+    std::ifstream in(argv[3], std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    selfdoc::PackOptions options;
+    std::vector<uint8_t> manual = selfdoc::BuildDocument(text, options, {});
+    uint32_t manualBlocks = ViewerBlocks(std::string(manual.begin(), manual.end()));
+    printf("DOS memory held while viewing %s: %u bytes (blocks %u bytes)\n", argv[3],
+           (stub + manualBlocks) * 16, manualBlocks * 16);
+  }
+  if (argc > 2) {
+    uint32_t ceiling = static_cast<uint32_t>(std::stoul(argv[2]));
+    if (held > ceiling) {
+      fprintf(stderr, "viewer_memory_bench: %u bytes held, above the ceiling of %u\n", held, ceiling);
+      return 1;
+    }
   }
   return 0;
 }
