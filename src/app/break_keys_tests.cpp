@@ -104,13 +104,16 @@ class BreakKeysTest : public ProgramTest {
     };
     uint32_t callsAtWork = 0;
     bool pressed = false;
-    m->SetDosCallHook([&] {
-      if (!duringWork || pressed || !Busy()) return;
-      if (++callsAtWork == 3) {
+    // A handler hooked above DOS's INT 21h, as another program would: the
+    // break it presses is there when DOS looks for one in this very call.
+    const uint32_t dos = m->Vector(0x21);
+    m->SetVector(0x21, m->AddRoutine([&, dos](sim::Registers& r) {
+      if (duringWork && !pressed && Busy() && ++callsAtWork == 3) {
         press();
         pressed = true;
       }
-    });
+      m->CallHandler(dos, r);
+    }));
     size_t next = 0;
     sim::FunctionFeed feed([&](sim::Machine& machine) {
       while (next < script.size() && script[next].snapshot) {

@@ -34,7 +34,6 @@ char* NearOut(Registers& r) { return static_cast<char*>(r.nearOut); }
 }  // namespace
 
 void Machine::CheckBreak(uint8_t function, const Registers& r) {
-  if (dosCallHook_) dosCallHook_();
   const bool fileCall = function >= 0x3C && function <= 0x42;
   const bool console = (function == 0x3F || function == 0x40) && IsConsole(r.bx);
   if (!console && !(breakChecking_ && fileCall)) return;

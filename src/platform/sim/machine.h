@@ -331,9 +331,6 @@ class Machine {
   void PressCtrlBreak();
   // A script item: Ctrl+Break pressed when the program polls an empty buffer.
   void AddCtrlBreak();
-  // Called at the start of every DOS call, before DOS looks for a break:
-  // keys stored here arrive while DOS works.
-  void SetDosCallHook(std::function<void()> hook) { dosCallHook_ = std::move(hook); }
   // True once DOS has ended the program through its own INT 23h handler.
   bool EndedByBreak() const { return endedByBreak_; }
 
@@ -596,7 +593,6 @@ class Machine {
   std::optional<uint8_t> exitCode_;
   bool breakChecking_ = false;
   bool endedByBreak_ = false;
-  std::function<void()> dosCallHook_;
   ProgramSide programSide_;
   std::deque<HostRoutine> routines_;  // by stub number; a deque keeps them in place
   uint16_t callbackSlots_ = 0;
