@@ -155,14 +155,15 @@ PopupInt28:
 
         .globl  PopupInt21
 PopupInt21:
-        cmpb    $0x00, %ah
-        jne     1f
+        // Most calls are above 0Ch: they are told apart first.
+        cmpb    $0x0C, %ah
+        ja      2f
+        testb   %ah, %ah
+        jnz     1f
         movb    $0, %cs:KERNEL_IN_CONSOLE_CALL
         movb    $0x4C, %ah
         PASS_ON HOOK_INT21
-1:      cmpb    $0x0C, %ah
-        ja      2f
-        movb    $0xFF, %cs:KERNEL_IN_CONSOLE_CALL
+1:      movb    $0xFF, %cs:KERNEL_IN_CONSOLE_CALL
         CALL_PREVIOUS HOOK_INT21
         movb    $0, %cs:KERNEL_IN_CONSOLE_CALL  // mov keeps DOS's flags
         lretw   $2
@@ -182,10 +183,8 @@ PopupInt21:
 
         .globl  PopupInt16
 PopupInt16:
-        cmpb    $0x00, %ah
-        je      .Lkey_wait
-        cmpb    $0x10, %ah
-        je      .Lkey_wait
+        testb   $0xEF, %ah              // 00h or 10h: a wait
+        jz      .Lkey_wait
 .Lkey_call:
         incb    %cs:KERNEL_BIOS_BUSY
         CALL_PREVIOUS HOOK_INT16
