@@ -198,6 +198,11 @@ char32_t Cp437ToUnicode(uint8_t byte);
 int UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// An input's text as pack reads it before making lines of it: gzip
+// unpacked, decoded to UTF-8 (code page 437 bytes with inputCp437). Throws
+// BuildError as packing would.
+std::string ReadableText(std::string_view bytes, const PackOptions& options);
+
 // Whether bytes that are not UTF-8 read as code page 437 text (box drawing
 // in runs, the code page's accented letters inside words) rather than as
 // Latin-1 or Windows-1252.

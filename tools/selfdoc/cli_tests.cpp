@@ -329,6 +329,28 @@ TEST_F(SelfdocCommand, PackContents_PageOfEachEntry_ShowsItsHeadingAfterF1) {
   }
 }
 
+TEST_F(SelfdocCommand, Pack_DefaultTitle_FromTheTextAsItReads) {
+  struct Case {
+    const char* name;
+    std::string file, bytes, args, title;
+  };
+  const std::vector<Case> cases = {
+      {"gzip", "guide.md", "# Gzipped Guide\ntext\n", "guide.md.gz", "Gzipped Guide"},
+      {"Latin-1", "latin.md", "# Caf\xE9 notes\n", "latin.md --encoding latin1", "Caf\xC3\xA9 notes"},
+      {"UTF-16", "wide.md", std::string("\xFF\xFE#\0 \0W\0i\0d\0e\0\n\0", 16), "wide.md", "Wide"},
+  };
+  for (const Case& c : cases) {
+    Write(c.file, c.bytes);
+    if (c.name == std::string("gzip")) {
+      ASSERT_EQ(std::system(("gzip -f '" + Path(c.file) + "'").c_str()), 0);
+    }
+    CommandResult pack = Selfdoc("pack " + c.args + " -o DOC.EXE");
+    ASSERT_EQ(pack.status, 0) << c.name << ": " << pack.err;
+    CommandResult info = Selfdoc("info DOC.EXE");
+    EXPECT_NE(info.out.find("Title1:          \"" + c.title + "\"\n"), std::string::npos) << c.name << "\n" << info.out;
+  }
+}
+
 TEST_F(SelfdocCommand, Pack_SeveralInputs_EachFromANewPage) {
   Write("a.txt", "first\n");
   Write("b.md", "second\n");

@@ -120,7 +120,14 @@ void RunPack(const PackArguments& args) {
   }
   for (size_t k = 0; k < texts.size(); ++k) inputs.push_back({args.inputs[k], texts[k]});
   if (!args.titleGiven) {
-    options.title = DefaultTitle(texts.front(), args);
+    // The heading of the text as it reads (gzip unpacked, decoded); a text
+    // that cannot be read fails below with the reason.
+    std::string first;
+    try {
+      first = ReadableText(texts.front(), options);
+    } catch (const BuildError&) {
+    }
+    options.title = DefaultTitle(first, args);
     try {
       CheckPackOptions(options);
     } catch (const BuildError&) {

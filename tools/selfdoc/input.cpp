@@ -193,4 +193,9 @@ std::string DecodeInput(std::string_view bytes, const PackOptions& options, Pack
   return text;
 }
 
+std::string ReadableText(std::string_view bytes, const PackOptions& options) {
+  bool cp437 = false;
+  return DecodeInput(bytes, options, nullptr, &cp437);
+}
+
 }  // namespace selfdoc
