@@ -1,6 +1,6 @@
 // The simulated PC's interrupts: dispatch through the vector table, host
-// handlers hooked above the BIOS and DOS, chaining, and the critical-error
-// handler on that mechanism.
+// handlers hooked above the BIOS and DOS, chaining. (The critical-error
+// handler on that mechanism is checked with the other DOS cases.)
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -169,33 +169,6 @@ TEST(Interrupts, BiosCalls_InterruptsDisabledBefore_OnlyTheKeyboardEnablesThem) 
   // keyboard service returns with interrupts enabled (a contract of pc.h)
   EXPECT_FALSE(afterVideo);
   EXPECT_TRUE(machine.InterruptsEnabled());
-}
-
-TEST(Interrupts, CriticalError_AnotherHandlerAboveOurs_ChainsToOursWhichIgnores) {
-  // Given the program's handler installed, then another program hooking
-  // vector 24h above it and passing every call on
-  sim::Machine machine;
-  machine.AddFile("C:\\D.BIN", "abc");
-  sim::FileFaults faults;
-  faults.criticalReadAt = 1;
-  machine.SetFaults("C:\\D.BIN", faults);
-  volatile uint16_t cell = 0;
-  pc::HookCriticalError(&cell);
-  ChainingHook above;
-  above.Install(machine, 0x24);
-  uint16_t h = 0;
-  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), pc::DosError::None);
-  // When a read raises the critical error
-  char buf[4];
-  uint16_t got = 0;
-  const pc::DosError err = pc::DosRead(h, buf, 3, got);
-  // Then the other handler saw it (a read: AH bit 0 clear), ours stored 71,
-  // and the call ended as after "ignore"
-  ASSERT_EQ(above.functions.size(), 1u);
-  EXPECT_EQ(above.functions[0] & 1, 0);
-  EXPECT_EQ(cell, 71);
-  EXPECT_EQ(err, pc::DosError::None);
-  EXPECT_EQ(got, 3);
 }
 
 }  // namespace

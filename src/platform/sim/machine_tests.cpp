@@ -644,28 +644,55 @@ TEST(MachineKeyboard, CtrlBreak_EmptiesBufferSetsFlagUnlessOurHandlerClearsIt) {
   }
 }
 
-TEST(MachineDos, CriticalError_VectorTakenElsewhere_Fails83) {
-  // Given the hook installed, then vector 24h taken by another program
-  // whose handler answers "fail" without passing the call on
-  sim::Machine machine;
-  machine.AddFile("C:\\D.BIN", "abc");
-  sim::FileFaults faults;
-  faults.criticalReadAt = 1;
-  machine.SetFaults("C:\\D.BIN", faults);
-  volatile uint16_t cell = 0;
-  pc::HookCriticalError(&cell);
-  machine.SetVector(0x24, machine.AddRoutine([](sim::Registers& r) { r.SetAl(3); }));
-  uint16_t h = 0;
-  uint16_t got = 0;
-  char buf[4];
-  ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), pc::DosError::None);
-  // When the read raises the critical error
-  pc::DosError err = pc::DosRead(h, buf, 3, got);
-  // Then DOS's own handling fails it, and unhooking restores DOS's vector
-  EXPECT_EQ(err, pc::DosError::FailOnCriticalError);
-  EXPECT_EQ(cell, 0);
-  pc::UnhookCriticalError();
-  EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector);
+TEST(MachineDos, CriticalError_AnotherHandlerAboveOurs_ItsAnswerDecides) {
+  const struct {
+    const char* name;
+    bool passesOn;  // chains to our handler, or answers "fail" itself
+    pc::DosError error;
+    uint16_t cell;
+    uint16_t got;
+  } cases[] = {
+      {"answers fail", false, pc::DosError::FailOnCriticalError, 0, 0},
+      {"passes the call on", true, pc::DosError::None, 71, 3},
+  };
+  for (const auto& c : cases) {
+    // Given the hook installed, then vector 24h taken by another program
+    sim::Machine machine;
+    machine.AddFile("C:\\D.BIN", "abc");
+    sim::FileFaults faults;
+    faults.criticalReadAt = 1;
+    machine.SetFaults("C:\\D.BIN", faults);
+    volatile uint16_t cell = 0;
+    pc::HookCriticalError(&cell);
+    const uint32_t ours = machine.Vector(0x24);
+    int calls = 0;
+    uint8_t ah = 0xFF;
+    machine.SetVector(0x24, machine.AddRoutine([&](sim::Registers& r) {
+      ++calls;
+      ah = r.ah();
+      if (c.passesOn) {
+        machine.CallHandler(ours, r);
+      } else {
+        r.SetAl(3);
+      }
+    }));
+    uint16_t h = 0;
+    uint16_t got = 0;
+    char buf[4];
+    ASSERT_EQ(pc::DosOpen("C:\\D.BIN", 0, h), pc::DosError::None) << c.name;
+    // When the read raises the critical error
+    const pc::DosError err = pc::DosRead(h, buf, 3, got);
+    // Then the other handler saw it (a read: AH bit 0 clear), and its
+    // answer (or ours behind it) decided the call; unhooking restores DOS's
+    // vector
+    EXPECT_EQ(calls, 1) << c.name;
+    EXPECT_EQ(ah & 1, 0) << c.name;
+    EXPECT_EQ(err, c.error) << c.name;
+    EXPECT_EQ(cell, c.cell) << c.name;
+    EXPECT_EQ(got, c.got) << c.name;
+    pc::UnhookCriticalError();
+    EXPECT_EQ(machine.Vector(0x24), sim::Machine::kDosCriticalVector) << c.name;
+  }
 }
 
 TEST(MachineMemory, WordAtTheSegmentsEnd_WrapsToItsStart) {
