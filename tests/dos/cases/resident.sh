@@ -69,9 +69,11 @@ doc_segs=$(tr -d '\r' <"$C/V2.TXT" | head -n 11 | cut -d: -f1 | sort -u | wc -l)
 [ "$doc_segs" = 1 ] || dos_fail "$CASE: the eleven vectors do not all point at the resident copy"
 if cmp -s "$C/V1.TXT" "$C/V2.TXT"; then dos_fail "$CASE: the install changed no vector"; fi
 # The resident footprint (free memory before the install minus after it)
-# stays under its ceiling, so that growth shows the day it happens; raise
-# the ceiling only with the new figure in the change's note.
-footprint_ceiling=3100
+# stays under its ceiling (SELFDOC_RESIDENT_CEILING_PARAS, with the other
+# ceilings in src/platform/dos/CMakeLists.txt), so that growth shows the day
+# it happens; raise the ceiling only with the new figure in the change's note.
+dos_need DOS_RESIDENT_CEILING_PARAS
+footprint_ceiling=$DOS_RESIDENT_CEILING_PARAS
 free_before=$(tr -d '\r' <"$C/V1.TXT" | sed -n 's/^FREE //p')
 free_resident=$(tr -d '\r' <"$C/V2.TXT" | sed -n 's/^FREE //p')
 footprint=$((16#${free_before:-0} - 16#${free_resident:-0}))
