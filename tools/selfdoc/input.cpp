@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -114,12 +115,17 @@ void RefuseBinary(std::string_view text, std::string_view original, const PackOp
     throw InputError(options, std::string("looks like UTF-16 without a byte order mark (use --encoding ") +
                                   form + ")");
   }
-  size_t controls = 0;
-  for (char c : text) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (b == 0) throw InputError(options, "holds NUL bytes: binary data, not text");
-    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\b' && b != 0x1B) ++controls;
+  if (std::memchr(text.data(), '\0', text.size())) {
+    throw InputError(options, "holds NUL bytes: binary data, not text");
   }
+  static constexpr std::array<uint8_t, 256> kBinary = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 1; b < 0x20; ++b) t[static_cast<size_t>(b)] = 1;
+    for (uint8_t b : {'\t', '\n', '\r', '\f', '\b', '\x1B'}) t[b] = 0;
+    return t;
+  }();
+  size_t controls = 0;
+  for (char c : text) controls += kBinary[static_cast<uint8_t>(c)];
   if (controls >= 8 && controls * 100 > text.size()) {
     throw InputError(options, std::to_string(controls) + " control bytes: binary data, not text");
   }
@@ -194,6 +200,13 @@ std::string DecodeInput(std::string_view bytes, const PackOptions& options, Pack
 }
 
 std::string ReadableText(std::string_view bytes, const PackOptions& options) {
+  // Plain UTF-8 or code page 437 reads as it is; checking it is left to
+  // packing.
+  const bool converted = !options.encoding.empty() && !IsUtf8Name(options.encoding);
+  if (!IsGzip(bytes) && !converted && !StartsWith(bytes, "\xFF\xFE") && !StartsWith(bytes, "\xFE\xFF") &&
+      !StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
+    return std::string(bytes);
+  }
   bool cp437 = false;
   return DecodeInput(bytes, options, nullptr, &cp437);
 }
