@@ -64,6 +64,10 @@ class ResidentTest : public ProgramTest {
     size_t next = 0;
     std::vector<sim::Screen> shots;
     sim::FunctionFeed feed([&](sim::Machine& machine) {
+      if (next == 0) {
+        breakVectorInPopup = machine.Vector(0x23);
+        breakKeyVectorInPopup = machine.Vector(0x1B);
+      }
       while (next < steps.size() && steps[next] == kSnap) {
         shots.push_back(machine.CaptureScreen());
         ++next;
@@ -84,6 +88,8 @@ class ResidentTest : public ProgramTest {
     return r;
   }
   size_t stepsLeft = 0;
+  uint32_t breakVectorInPopup = 0;  // INT 23h and 1Bh at the pop-up's first wait
+  uint32_t breakKeyVectorInPopup = 0;
 
   uint16_t RequestTicks() const {
     return m->PeekWord(sim::Machine::kKernelSegment, KERNEL_REQUEST_TICKS);
@@ -376,6 +382,25 @@ TEST_F(ResidentTest, DosIdle_InDosSet_PopsUp) {
   // Then the pop-up runs there
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(m->PopupCount(), 1u);
+}
+
+TEST_F(ResidentTest, PopUp_BreakKeys_OursWhileItRunsGivenBackAfter) {
+  // Given the copy resident over a program with break handlers of its own
+  Install();
+  uint32_t own23 = m->AddRoutine([](sim::Registers&) {});
+  uint32_t own1B = m->AddRoutine([](sim::Registers&) {});
+  m->SetVector(0x23, own23);
+  m->SetVector(0x1B, own1B);
+  // When a pop-up runs (the viewer reads the document: DOS calls)
+  sim::RunResult r = PopUp({'1', key::End, key::F10});
+  // Then while it ran, Ctrl+C seen by DOS (INT 23h) and Ctrl+Break (INT 1Bh)
+  // reached the program's harmless handlers, not the interrupted
+  // program's, which has both back afterwards
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(breakVectorInPopup, m->BreakHookVector());
+  EXPECT_EQ(breakKeyVectorInPopup, m->BreakKeyHookVector());
+  EXPECT_EQ(m->Vector(0x23), own23);
+  EXPECT_EQ(m->Vector(0x1B), own1B);
 }
 
 // ---- Removal --------------------------------------------------------------------------
