@@ -128,7 +128,8 @@ bool FreeOwnBlocks() {
     if (kind != kMiddleBlock && kind != kLastBlock) return true;  // end of a broken chain
     uint16_t owner = pc::PeekWord(mcb, 1);
     uint16_t next = static_cast<uint16_t>(mcb + pc::PeekWord(mcb, 3) + 1);
-    if (owner == kernelValues.ownPsp && pc::DosFree(static_cast<uint16_t>(mcb + 1)) != pc::DosError::None)
+    if (owner == kernelValues.ownPsp &&
+        pc::DosFree(static_cast<uint16_t>(mcb + 1)) != pc::DosError::None)
       return false;
     if (kind == kLastBlock) return true;
     mcb = next;
