@@ -161,7 +161,7 @@ void RunPack(const PackArguments& args) {
 void SetUpPack(CLI::App& app) {
   auto args = std::make_shared<PackArguments>();
   PackOptions& o = args->options;
-  CLI::App* pack = app.add_subcommand("pack", "Pack a text file into a self-displaying DOS document");
+  CLI::App* pack = app.add_subcommand("pack", "Pack text files into a self-displaying DOS document");
   pack->footer(
       "Pages: a form feed in the text ends a page; otherwise a page ends after --lines-per-page lines. "
       "Tabs are expanded, trailing blanks dropped.\n"
@@ -205,7 +205,8 @@ void SetUpPack(CLI::App& app) {
                   " refused")
       ->default_str("wrap");
   pack->add_flag("--replace", o.replaceUnmappable,
-                 "Write \"?\" for characters code page 437 lacks instead of failing");
+                 "Write \"?\" for characters with no code page 437 form, not even a near one,"
+                 " instead of failing");
   pack->add_flag("--truncate-titles", o.truncateTitles, "Cut titles longer than 35 characters");
   pack->add_flag("--cp437", o.inputCp437, "The text is in code page 437, not UTF-8");
   // How real texts come in and what the reader can see of them.
