@@ -21,6 +21,7 @@ struct Fallback {
 // Forms Unicode's decompositions do not give: punctuation, symbols and the
 // letters that carry their mark inside the glyph (o with stroke, l with
 // stroke...). Sorted by character.
+// clang-format off
 constexpr Fallback kFallbacks[] = {
     {0x00A9, "(c)"},  {0x00AD, ""},     {0x00AE, "(R)"},  {0x00D0, "D"},    {0x00D7, "x"},
     {0x00D8, "O"},    {0x00DE, "Th"},   {0x00F0, "d"},    {0x00F8, "o"},    {0x00FE, "th"},
@@ -42,6 +43,7 @@ constexpr Fallback kFallbacks[] = {
     {0x2714, "v"},    {0x2717, "x"},    {0x2718, "x"},    {0x27E8, "<"},    {0x27E9, ">"},
     {0xFFFD, "?"},
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(kFallbacks), std::end(kFallbacks),
                              [](const Fallback& a, const Fallback& b) { return a.ch < b.ch; }));
@@ -95,7 +97,8 @@ bool Compatible(char32_t ch, std::string& out) {
   std::array<utf8proc_int32_t, kMaxDecomposition> parts{};
   utf8proc_ssize_t n = utf8proc_decompose_char(
       static_cast<utf8proc_int32_t>(ch), parts.data(), parts.size(),
-      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_STRIPMARK), nullptr);
+      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_STRIPMARK),
+      nullptr);
   if (n < 1 || n > static_cast<utf8proc_ssize_t>(parts.size())) return false;
   if (n == 1 && static_cast<char32_t>(parts[0]) == ch) return false;
   std::string form;
@@ -108,9 +111,7 @@ bool Compatible(char32_t ch, std::string& out) {
 
 }  // namespace
 
-bool IsControlCharacter(char32_t ch) {
-  return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
-}
+bool IsControlCharacter(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
 bool NearestCp437(char32_t ch, std::string& out) {
   if (const char* form = FallbackFor(ch)) {
@@ -123,7 +124,8 @@ bool NearestCp437(char32_t ch, std::string& out) {
     out += ' ';
     return true;
   }
-  if (category == UTF8PROC_CATEGORY_CF) return true;  // zero-width marks, a byte order mark inside the text
+  if (category == UTF8PROC_CATEGORY_CF)
+    return true;  // zero-width marks, a byte order mark inside the text
   return WithFewerMarks(ch, out) || Compatible(ch, out);
 }
 
@@ -136,9 +138,10 @@ bool IsCombiningMark(char32_t ch) {
 
 std::string ComposeUtf8(std::string_view utf8) {
   utf8proc_uint8_t* composed = nullptr;
-  utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
-                                    static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
-                                    static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                   static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
   std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(composed, &std::free);
   if (n < 0) return std::string(utf8);
   return std::string(reinterpret_cast<const char*>(composed), static_cast<size_t>(n));

@@ -15,7 +15,6 @@ namespace {
 constexpr size_t kContentsWidth = 76;
 constexpr size_t kMaxIndentLevel = 4;
 
-
 // The text with blanks at its ends gone and runs of blanks made one.
 std::string Squeezed(std::string_view s) {
   std::string out;
@@ -50,7 +49,8 @@ uint16_t UnderlineLevel(std::string_view s) {
   return s[0] == '=' ? 1 : 2;
 }
 
-void MarkdownHeadings(const std::vector<TextLine>& lines, const InputSpan& span, std::vector<Heading>& out) {
+void MarkdownHeadings(const std::vector<TextLine>& lines, const InputSpan& span,
+                      std::vector<Heading>& out) {
   bool inFence = false;
   for (size_t i = span.firstLine; i < span.endLine; ++i) {
     const std::string& s = lines[i].text;
@@ -126,13 +126,15 @@ std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& opti
     if (pattern) {
       for (size_t i = span.firstLine; i < span.endLine; ++i) {
         const std::string& s = text.lines[i].text;
-        if (!IsBlankLine(s) && pattern->Matches(Cp437ToUtf8(s))) found.push_back({i, 1, Squeezed(s)});
+        if (!IsBlankLine(s) && pattern->Matches(Cp437ToUtf8(s)))
+          found.push_back({i, 1, Squeezed(s)});
       }
     } else if (span.markdown) {
       MarkdownHeadings(text.lines, span, found);
     } else {
       for (size_t i = span.firstLine; i < span.endLine; ++i) {
-        if (IsSectionHeading(text.lines, span, i)) found.push_back({i, 1, Squeezed(text.lines[i].text)});
+        if (IsSectionHeading(text.lines, span, i))
+          found.push_back({i, 1, Squeezed(text.lines[i].text)});
       }
     }
     size_t first = span.firstLine;
@@ -164,7 +166,8 @@ std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
   std::vector<Cp437Page> out;
   for (size_t i = 0; i < lines.size(); i += linesPerPage) {
     const size_t end = std::min(lines.size(), i + linesPerPage);
-    out.emplace_back(lines.begin() + static_cast<ptrdiff_t>(i), lines.begin() + static_cast<ptrdiff_t>(end));
+    out.emplace_back(lines.begin() + static_cast<ptrdiff_t>(i),
+                     lines.begin() + static_cast<ptrdiff_t>(end));
   }
   return out;
 }

@@ -13,7 +13,9 @@
 namespace selfdoc {
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 BuildError InputError(const PackOptions& options, const std::string& what) {
   return BuildError(options.sourceName + ": " + what);
@@ -25,7 +27,8 @@ bool IsGzip(std::string_view bytes) { return StartsWith(bytes, "\x1F\x8B"); }
 std::string Gunzip(std::string_view bytes, const PackOptions& options) {
   std::string out;
   z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw InputError(options, "cannot start gzip decoding");
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+    throw InputError(options, "cannot start gzip decoding");
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
   char buffer[1 << 16];
@@ -35,13 +38,16 @@ std::string Gunzip(std::string_view bytes, const PackOptions& options) {
     int rc = inflate(&z, Z_NO_FLUSH);
     out.append(buffer, sizeof buffer - z.avail_out);
     if (rc == Z_STREAM_END) {
-      if (z.avail_in == 0 || !IsGzip(std::string_view(reinterpret_cast<const char*>(z.next_in), z.avail_in))) break;
+      if (z.avail_in == 0 ||
+          !IsGzip(std::string_view(reinterpret_cast<const char*>(z.next_in), z.avail_in)))
+        break;
       inflateReset(&z);
       continue;
     }
     if (rc != Z_OK) {
       inflateEnd(&z);
-      throw InputError(options, rc == Z_BUF_ERROR ? "the gzip data is cut off" : "the gzip data is damaged");
+      throw InputError(options,
+                       rc == Z_BUF_ERROR ? "the gzip data is cut off" : "the gzip data is damaged");
     }
   }
   inflateEnd(&z);
@@ -55,10 +61,12 @@ uint32_t LineOfOffset(std::string_view bytes, size_t offset) {
 }
 
 // The bytes in the named encoding, as UTF-8.
-std::string Convert(std::string_view bytes, const std::string& encoding, const PackOptions& options) {
+std::string Convert(std::string_view bytes, const std::string& encoding,
+                    const PackOptions& options) {
   iconv_t cd = iconv_open("UTF-8", encoding.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    throw InputError(options, "unknown encoding \"" + encoding + "\" (iconv --list names those known)");
+    throw InputError(options,
+                     "unknown encoding \"" + encoding + "\" (iconv --list names those known)");
   }
   std::string out(bytes.size() * 2 + 16, '\0');
   char* in = const_cast<char*>(bytes.data());
@@ -77,9 +85,11 @@ std::string Convert(std::string_view bytes, const std::string& encoding, const P
     int error = errno;
     iconv_close(cd);
     size_t offset = bytes.size() - inLeft;
-    throw InputError(options, "line " + std::to_string(LineOfOffset(bytes, offset)) + ": " +
-                                  (error == EINVAL ? "the text ends inside a character of " + encoding
-                                                   : "byte " + std::to_string(offset + 1) + " is not " + encoding));
+    throw InputError(
+        options,
+        "line " + std::to_string(LineOfOffset(bytes, offset)) + ": " +
+            (error == EINVAL ? "the text ends inside a character of " + encoding
+                             : "byte " + std::to_string(offset + 1) + " is not " + encoding));
   }
   iconv_close(cd);
   out.resize(used);
@@ -112,8 +122,9 @@ const char* Utf16Without(std::string_view bytes) {
 // tab, line and page breaks, backspace (overstrike) and escape (colours).
 void RefuseBinary(std::string_view text, std::string_view original, const PackOptions& options) {
   if (const char* form = Utf16Without(original)) {
-    throw InputError(options, std::string("looks like UTF-16 without a byte order mark (use --encoding ") +
-                                  form + ")");
+    throw InputError(
+        options,
+        std::string("looks like UTF-16 without a byte order mark (use --encoding ") + form + ")");
   }
   if (std::memchr(text.data(), '\0', text.size())) {
     throw InputError(options, "holds NUL bytes: binary data, not text");
@@ -135,7 +146,9 @@ void RefuseBinary(std::string_view text, std::string_view original, const PackOp
 
 bool LooksLikeCp437(std::string_view bytes) {
   auto high = [](uint8_t b) { return b >= 0x80; };
-  auto letterOrHigh = [&](uint8_t b) { return high(b) || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); };
+  auto letterOrHigh = [&](uint8_t b) {
+    return high(b) || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+  };
   auto box = [](uint8_t b) { return b >= 0xB0 && b <= 0xDF; };
   size_t cp437 = 0, other = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -152,9 +165,12 @@ bool LooksLikeCp437(std::string_view bytes) {
     const uint8_t after = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) : ' ';
     // Box drawing comes in runs; the code page's accented letters (80h-A5h)
     // sit inside words, where Windows-1252 has its quotes beside blanks.
-    if (box(b) && (box(prev) || box(after))) ++cp437;
-    else if (b <= 0xA5 && b != 0x92 && letterOrHigh(prev) && letterOrHigh(after)) ++cp437;
-    else ++other;
+    if (box(b) && (box(prev) || box(after)))
+      ++cp437;
+    else if (b <= 0xA5 && b != 0x92 && letterOrHigh(prev) && letterOrHigh(after))
+      ++cp437;
+    else
+      ++other;
   }
   return cp437 > 0 && cp437 >= other;
 }
@@ -171,11 +187,13 @@ std::string DecodeInput(std::string_view bytes, const PackOptions& options, Pack
   if (*cp437) {
     text.assign(bytes);
     RefuseBinary(text, bytes, options);
-    bool anyHigh = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    bool anyHigh = std::any_of(text.begin(), text.end(),
+                               [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
     if (report && anyHigh && !LooksLikeCp437(text)) {
-      report->warnings.push_back(options.sourceName +
-                                 ": does not look like code page 437 text (for Latin-1 or Windows-1252"
-                                 " use --encoding latin1 or --encoding windows-1252)");
+      report->warnings.push_back(
+          options.sourceName +
+          ": does not look like code page 437 text (for Latin-1 or Windows-1252"
+          " use --encoding latin1 or --encoding windows-1252)");
     }
     return text;
   }
@@ -203,8 +221,8 @@ std::string ReadableText(std::string_view bytes, const PackOptions& options) {
   // Plain UTF-8 or code page 437 reads as it is; checking it is left to
   // packing.
   const bool converted = !options.encoding.empty() && !IsUtf8Name(options.encoding);
-  if (!IsGzip(bytes) && !converted && !StartsWith(bytes, "\xFF\xFE") && !StartsWith(bytes, "\xFE\xFF") &&
-      !StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
+  if (!IsGzip(bytes) && !converted && !StartsWith(bytes, "\xFF\xFE") &&
+      !StartsWith(bytes, "\xFE\xFF") && !StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
     return std::string(bytes);
   }
   bool cp437 = false;

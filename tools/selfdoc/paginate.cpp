@@ -49,15 +49,18 @@ class UnmappedList {
     auto place = [](const Unmapped& u) {
       return u.source + ":" + std::to_string(u.line) + ":" + std::to_string(u.column);
     };
-    auto times = [](size_t n) { return n == 1 ? std::string() : ", " + std::to_string(n) + " times"; };
+    auto times = [](size_t n) {
+      return n == 1 ? std::string() : ", " + std::to_string(n) + " times";
+    };
     const char* advice = "(use --replace to write \"?\")";
     if (list_.size() == 1) {
       const Unmapped& u = list_[0];
-      throw BuildError(place(u) + ": character " + CodePointName(static_cast<int32_t>(u.ch)) + " \"" +
-                       Glyph(u.ch) + "\" has no code page 437 form " + advice + times(u.count));
+      throw BuildError(place(u) + ": character " + CodePointName(static_cast<int32_t>(u.ch)) +
+                       " \"" + Glyph(u.ch) + "\" has no code page 437 form " + advice +
+                       times(u.count));
     }
-    std::string message = std::to_string(list_.size()) + " characters have no code page 437 form " +
-                          advice + ":";
+    std::string message =
+        std::to_string(list_.size()) + " characters have no code page 437 form " + advice + ":";
     for (const Unmapped& u : list_) {
       message += "\n  " + place(u) + ": " + CodePointName(static_cast<int32_t>(u.ch)) + " \"" +
                  Glyph(u.ch) + "\"" + times(u.count);
@@ -76,7 +79,8 @@ bool IsListItem(std::string_view s) {
   if (s.size() >= 2 && (s[0] == '-' || s[0] == '*' || s[0] == '+') && s[1] == ' ') return true;
   size_t digits = 0;
   while (digits < s.size() && digits < 9 && s[digits] >= '0' && s[digits] <= '9') ++digits;
-  return digits > 0 && digits + 1 < s.size() && (s[digits] == '.' || s[digits] == ')') && s[digits + 1] == ' ';
+  return digits > 0 && digits + 1 < s.size() && (s[digits] == '.' || s[digits] == ')') &&
+         s[digits + 1] == ' ';
 }
 
 // A line of one repeated "=", "-", "*" or "_" (blanks allowed): a heading's
@@ -150,8 +154,9 @@ class Paginator {
   static bool IsMarkdown(const std::string& name, std::string_view text) {
     auto endsWith = [&](std::string_view suffix) {
       if (name.size() < suffix.size()) return false;
-      return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<ptrdiff_t>(suffix.size()),
-                        [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+      return std::equal(
+          suffix.begin(), suffix.end(), name.end() - static_cast<ptrdiff_t>(suffix.size()),
+          [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
     };
     if (endsWith(".md") || endsWith(".markdown") || endsWith(".md.gz")) return true;
     size_t first = text.find_first_not_of(" \t\r\n");
@@ -159,13 +164,15 @@ class Paginator {
   }
 
   BuildError Error(uint32_t lineNo, uint32_t column, const std::string& what) const {
-    return BuildError(source_ + ":" + std::to_string(lineNo) + ":" + std::to_string(column) + ": " + what);
+    return BuildError(source_ + ":" + std::to_string(lineNo) + ":" + std::to_string(column) + ": " +
+                      what);
   }
 
   std::string MalformedAdvice() const {
-    return LooksLikeCp437(text_) ? "malformed UTF-8 (the text looks like code page 437: use --cp437)"
-                                 : "malformed UTF-8 (for another encoding use --encoding NAME,"
-                                   " for example --encoding latin1)";
+    return LooksLikeCp437(text_)
+               ? "malformed UTF-8 (the text looks like code page 437: use --cp437)"
+               : "malformed UTF-8 (for another encoding use --encoding NAME,"
+                 " for example --encoding latin1)";
   }
 
   // The line's characters with their columns, in composed form.
@@ -229,7 +236,8 @@ class Paginator {
     size_t k = i + 1;
     if (k >= cps_.size()) return i;
     if (cps_[k] == '[') {  // control sequence: parameters, intermediates, final byte
-      for (++k; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x3F; ++k) {}
+      for (++k; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x3F; ++k) {
+      }
       return k < cps_.size() && cps_[k] >= 0x40 && cps_[k] <= 0x7E ? k + 1 : i;
     }
     if (cps_[k] == ']') {  // operating system command, ended by BEL or ESC backslash
@@ -239,12 +247,14 @@ class Paginator {
       }
       return i;
     }
-    for (; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x2F; ++k) {}
+    for (; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x2F; ++k) {
+    }
     return k < cps_.size() && cps_[k] >= 0x30 && cps_[k] <= 0x7E ? k + 1 : i;
   }
 
   static bool PlainAscii(std::string_view raw) {
-    return std::all_of(raw.begin(), raw.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; });
+    return std::all_of(raw.begin(), raw.end(),
+                       [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; });
   }
 
   void Line(std::string_view raw, uint32_t lineNo) {
@@ -274,8 +284,9 @@ class Paginator {
       } else if (cp437_ && ch != 0 && ch != '\n' && ch != '\r') {
         AddChar(static_cast<char>(ch), column);  // the code page's own glyphs, also 01h-1Fh
       } else if (IsControlCharacter(ch)) {
-        throw Error(lineNo, column, "control character " + CodePointName(static_cast<int32_t>(ch)) +
-                                        " in the text");
+        throw Error(
+            lineNo, column,
+            "control character " + CodePointName(static_cast<int32_t>(ch)) + " in the text");
       } else {
         MapChar(ch, column);
       }
@@ -404,7 +415,9 @@ class Paginator {
     std::string line(firstIndent, ' ');
     // Columns are kept only for the messages of --long-lines error.
     std::vector<uint32_t> columns;
-    auto columnOf = [&](const ParagraphLine& p, size_t pos) { return columnsKept_ ? p.columns[pos] : 0; };
+    auto columnOf = [&](const ParagraphLine& p, size_t pos) {
+      return columnsKept_ ? p.columns[pos] : 0;
+    };
     if (columnsKept_) columns.assign(firstIndent, columnOf(paragraph_[0], firstIndent));
     uint32_t lineNo = paragraph_[0].lineNo;
     bool empty = true;
@@ -451,7 +464,10 @@ class Paginator {
     size_t lo = 0, hi = std::min<size_t>(s.size(), options_.lineLength);
     while (lo < hi) {
       size_t mid = (lo + hi + 1) / 2;
-      if (Fits(s.substr(0, mid))) lo = mid; else hi = mid - 1;
+      if (Fits(s.substr(0, mid)))
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     return lo;
   }
@@ -472,20 +488,18 @@ class Paginator {
         const uint32_t column = fit < columns.size() ? columns[fit] : 1;
         if (line.size() > options_.lineLength) {
           const bool stored = options_.lineLength >= format::kMaxLineChars;
-          throw Error(lineNo, column, "line is " + std::to_string(line.size()) + " characters long; at most " +
-                                          std::to_string(options_.lineLength) +
-                                          (stored ? " can be stored (see --long-lines)"
-                                                  : " can be seen on screen (see --long-lines, --line-length)"));
+          throw Error(lineNo, column,
+                      "line is " + std::to_string(line.size()) + " characters long; at most " +
+                          std::to_string(options_.lineLength) +
+                          (stored ? " can be stored (see --long-lines)"
+                                  : " can be seen on screen (see --long-lines, --line-length)"));
         }
-        throw Error(lineNo, column, "line needs " + std::to_string(EncodedSize(line)) +
-                                        " bytes when stored; at most 255 fit (see --long-lines)");
+        throw Error(lineNo, column,
+                    "line needs " + std::to_string(EncodedSize(line)) +
+                        " bytes when stored; at most 255 fit (see --long-lines)");
       }
-      case LongLines::Cut:
-        AddLine(TrimEnd(line.substr(0, fit)));
-        return;
-      case LongLines::Wrap:
-        Wrap(line);
-        return;
+      case LongLines::Cut: AddLine(TrimEnd(line.substr(0, fit))); return;
+      case LongLines::Wrap: Wrap(line); return;
     }
   }
 
@@ -558,7 +572,8 @@ constexpr size_t kLastHeadingLine = 20;
 // The index of the first line of each page with L lines a page: a page
 // also ends in front of a form feed or an input's start, and in front of a
 // heading that would stand below kLastHeadingLine.
-std::vector<size_t> PageStarts(const TextLines& text, const std::vector<uint8_t>& isHeading, uint32_t L) {
+std::vector<size_t> PageStarts(const TextLines& text, const std::vector<uint8_t>& isHeading,
+                               uint32_t L) {
   std::vector<size_t> starts;
   size_t inPage = 0;
   for (size_t i = 0; i < text.lines.size(); ++i) {
@@ -574,14 +589,17 @@ std::vector<size_t> PageStarts(const TextLines& text, const std::vector<uint8_t>
 }
 
 size_t PageOfLine(const std::vector<size_t>& starts, size_t line) {
-  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), line) - starts.begin()) - 1;
+  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), line) -
+                             starts.begin()) -
+         1;
 }
 
 void CheckNamedPages(const TextLines& text, const std::vector<uint8_t>& isHeading, size_t headings,
                      const PackOptions& options, size_t pages) {
   if (pages <= kMaxNamedPages || options.allowManyPages) return;
   auto total = [&](uint32_t L) {
-    return PageStarts(text, isHeading, L).size() + (options.contents ? ContentsPageCount(headings, static_cast<uint16_t>(L)) : 0);
+    return PageStarts(text, isHeading, L).size() +
+           (options.contents ? ContentsPageCount(headings, static_cast<uint16_t>(L)) : 0);
   };
   std::string advice;
   uint32_t L = options.linesPerPage + 1u;
@@ -593,8 +611,8 @@ void CheckNamedPages(const TextLines& text, const std::vector<uint8_t>& isHeadin
              std::to_string(total(kMaxLinesPerPage)) + "; split the text";
   }
   throw BuildError("the document has " + std::to_string(pages) +
-                   " pages; the viewer's page prompt and print dialog can name at most 999 (" + advice +
-                   ", or --allow-many-pages packs it as it is)");
+                   " pages; the viewer's page prompt and print dialog can name at most 999 (" +
+                   advice + ", or --allow-many-pages packs it as it is)");
 }
 
 std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
@@ -606,7 +624,8 @@ std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
     for (const Heading& h : headings) isHeading[h.line] = 1;
   }
   const std::vector<size_t> starts = PageStarts(text, isHeading, options.linesPerPage);
-  const uint32_t contentsPages = options.contents ? ContentsPageCount(headings.size(), options.linesPerPage) : 0;
+  const uint32_t contentsPages =
+      options.contents ? ContentsPageCount(headings.size(), options.linesPerPage) : 0;
   CheckNamedPages(text, isHeading, headings.size(), options, starts.size() + contentsPages);
 
   std::vector<Cp437Page> pages;
@@ -627,7 +646,6 @@ std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
   return pages;
 }
 
-
 }  // namespace
 
 void CheckTextOptions(const PackOptions& options) {
@@ -638,7 +656,8 @@ void CheckTextOptions(const PackOptions& options) {
   if (options.linesPerPage < 1) throw BuildError("lines per page must be at least 1");
   if (options.lineLength < kMinReflowWidth || options.lineLength > format::kMaxLineChars) {
     throw BuildError("line length " + std::to_string(options.lineLength) + " is outside " +
-                     std::to_string(kMinReflowWidth) + ".." + std::to_string(format::kMaxLineChars));
+                     std::to_string(kMinReflowWidth) + ".." +
+                     std::to_string(format::kMaxLineChars));
   }
   if (options.reflowWidth != 0 &&
       (options.reflowWidth < kMinReflowWidth || options.reflowWidth > options.lineLength)) {
@@ -670,9 +689,12 @@ int32_t DecodeUtf8(std::string_view text, size_t& pos) {
   }
   size_t extra;
   int32_t ch, min;
-  if ((b0 & 0xE0) == 0xC0) extra = 1, ch = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) extra = 2, ch = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) extra = 3, ch = b0 & 0x07, min = 0x10000;
+  if ((b0 & 0xE0) == 0xC0)
+    extra = 1, ch = b0 & 0x1F, min = 0x80;
+  else if ((b0 & 0xF0) == 0xE0)
+    extra = 2, ch = b0 & 0x0F, min = 0x800;
+  else if ((b0 & 0xF8) == 0xF0)
+    extra = 3, ch = b0 & 0x07, min = 0x10000;
   else {
     ++pos;
     return -1;
@@ -697,15 +719,16 @@ int32_t DecodeUtf8(std::string_view text, size_t& pos) {
   return ch;
 }
 
-std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs, const PackOptions& options,
-                                      PackReport* report) {
+std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs,
+                                      const PackOptions& options, PackReport* report) {
   CheckTextOptions(options);
   Paginator paginator(options, report);
   for (const InputText& input : inputs) paginator.Input(input.name, input.bytes);
   return LayOut(paginator.Finish(), options);
 }
 
-std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options, PackReport* report) {
+std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options,
+                                    PackReport* report) {
   return PaginateInputs({InputText{options.sourceName, text}}, options, report);
 }
 
