@@ -325,4 +325,20 @@ TEST_F(MainMenuTest, MainMenu_DosMenuCase_MatchesTheDosGoldenScreens) {
   }
 }
 
+TEST_F(MainMenuTest, MainMenu_DosStartCase_MatchesTheDosGoldenScreen) {
+  // Given the document of the DOS start case (tests/dos/cases/start.sh)
+  selfdoc::PackOptions options;
+  options.title = "DOS Test Document";
+  options.subtitle = "selfdoc";
+  options.linesPerPage = 20;
+  // When the program starts and Esc ends it
+  SessionScript script;
+  script << Step::Snap() << Step::Key(key::Esc);
+  std::vector<sim::Screen> shots = RunSession(fixture::PackText("small.txt", options), script.Steps());
+  // Then the menu is the screen DOSBox shows
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(golden::MatchesGolden(shots[0], "start_menu"));
+  EXPECT_TRUE(ended);
+}
+
 }  // namespace

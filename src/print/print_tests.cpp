@@ -617,4 +617,26 @@ TEST_F(PrintDosCaseTest, PrintCurrentPage_DosF2Case_MatchesTheDosGoldenScreens) 
   EXPECT_TRUE(ended);
 }
 
+TEST_F(PrintDosCaseTest, PrintRange_DosSelfCase_RefusesTheDocumentsOwnFile) {
+  // Given the document of the DOS print case (tests/dos/cases/print.sh), at
+  // C:\DOC.EXE as there
+  selfdoc::PackOptions options;
+  options.title = "Print Test";
+  options.linesPerPage = 20;
+  const std::string document = fixture::PackText("print.txt", options);
+  // When its SELF script names the document's own file as the output
+  using S = Step;
+  const S enter = S::Key(key::Enter);
+  SessionScript script;
+  script << S::Key('2') << "DOC.EXE" << enter << enter << enter << enter << enter << enter
+         << S::Idle(1) << S::Snap() << S::Key(key::Esc) << S::Idle(200) << S::Key(key::Esc);
+  std::vector<sim::Screen> shots = RunSession(document, script.Steps());
+  // Then the error prompt is the screen DOSBox shows, and the document is
+  // whole
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(golden::MatchesGolden(shots[0], "print_self_refused"));
+  EXPECT_EQ(m->FileContents(kPath), document);
+  EXPECT_TRUE(ended);
+}
+
 }  // namespace

@@ -5,8 +5,10 @@
 source "$(dirname "$0")/../harness.sh"
 
 dos_begin print
-printf 'Hello\n\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x88\n\fSecond page\n' >"$WORK/print.txt"
-dos_pack DOC.EXE "$WORK/print.txt" --title "Print Test" --lines-per-page 20
+# The text (tests/data/texts/print.txt): "Hello", an empty line, box
+# characters and shades, then a second page. The host's print tests run the
+# SELF step against the same golden screen.
+dos_pack DOC.EXE "$DOS_DATA/print.txt" --title "Print Test" --lines-per-page 20
 
 # The job's Esc poll takes one script item per printed line: IDLE lets those
 # polls go by.
