@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/bytes.h"
 #include "builder.h"
 
 namespace selfdoc {
@@ -239,6 +240,7 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
     const char* name;
     std::vector<Cp437Page> pages;
     std::vector<std::string> shown, absent;
+    int32_t recorded = -1;  // LargestPageText stored instead of pack's figure
   };
   const std::vector<Case> cases = {
       {"lines of 110 and 154", {{"ok", std::string(110, 'x'), std::string(154, 'y'), std::string(109, 'z')}},
@@ -250,9 +252,16 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
        {"Hidden text"}},
       {"999 pages of 109", std::vector<Cp437Page>(999, Cp437Page{std::string(109, 'p')}),
        {"PageCount:       999\n"}, {"Hidden text"}},
+      {"largest page recorded", {{"abc", "de"}, {"fghij", "k"}},
+       {"LargestPageText: 6 characters (the viewer's page window holds this much a page)\n"}, {"cuts"}},
+      {"largest page recorded too small", {{"abc", "de"}, {"fghij", "k"}},
+       {"LargestPageText: 5 characters, but page 2 holds 6: the viewer cuts its text there\n"}, {}, 5},
+      {"none recorded", {{"abc"}},
+       {"LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line)\n"}, {}, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = BuildDocumentFromPages(c.pages, {}, {});
+    if (c.recorded >= 0) StoreLe16(file.data() + file.size() - 112 + 100, static_cast<uint16_t>(c.recorded));
     Write("doc.exe", std::string(file.begin(), file.end()));
     CommandResult r = Selfdoc("info doc.exe");
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;

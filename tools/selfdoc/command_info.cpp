@@ -28,9 +28,12 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   const DocumentTrailer& t = doc.trailer;
   size_t storedLines = 0, emptyLines = 0, textChars = 0, encodedBytes = 0;
   size_t largestBlock = 0, largestBlockPage = 0, longestLine = 0, longestPage = 0, longestLineNo = 0;
-  size_t hiddenLines = 0;
+  size_t hiddenLines = 0, largestPageText = 0, largestTextPage = 0;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     storedLines += doc.pages[p].size();
+    size_t pageText = 0;
+    for (const std::string& line : doc.pages[p]) pageText += line.size();
+    if (pageText > largestPageText) largestPageText = pageText, largestTextPage = p + 1;
     encodedBytes += doc.index[p].BlockLength;
     if (doc.index[p].BlockLength > largestBlock) largestBlock = doc.index[p].BlockLength, largestBlockPage = p + 1;
     for (size_t k = 0; k < doc.pages[p].size(); ++k) {
@@ -64,10 +67,16 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   out << "PrintAllowed:    " << Flag(t.PrintAllowed) << "\n";
   out << "ResidentAllowed: " << Flag(t.ResidentAllowed) << "\n";
   out << "SeparatorRule:   " << Flag(t.SeparatorRule) << "\n";
-  out << "LargestPageText: " << t.LargestPageText
-      << (t.LargestPageText == 0 ? " (not recorded: the viewer keeps room for 154 characters a line)"
-                                 : " characters (the viewer's page window holds this much a page)")
-      << "\n";
+  out << "LargestPageText: " << t.LargestPageText;
+  if (t.LargestPageText == 0) {
+    out << " (not recorded: the viewer keeps room for 154 characters a line)";
+  } else if (t.LargestPageText < largestPageText) {
+    out << " characters, but page " << largestTextPage << " holds " << largestPageText
+        << ": the viewer cuts its text there";
+  } else {
+    out << " characters (the viewer's page window holds this much a page)";
+  }
+  out << "\n";
   out << "Stored lines:    " << storedLines << " (" << emptyLines << " empty)\n";
   out << "Text:            " << textChars << " characters, " << rawBytes << " bytes as CR LF text\n";
   char ratio[32];
