@@ -25,8 +25,10 @@ class BuildError : public std::runtime_error {
 enum class LongLines { Wrap, Cut, Error };
 
 // Lines per page that the builder accepts. The viewer is laid out for pages
-// of at least 20 lines, and its page window keeps (2L + 3) x 160 bytes of
-// DOS memory, which stays inside one 64 KB segment up to L = 203.
+// of at least 20 lines; at most 200 lines of 154 characters (30,800, the
+// most a trailer's LargestPageText then records) keep each half of the
+// viewer's page window well inside one 64 KB segment, also for a document
+// that records nothing and gets room for 154 characters a line.
 constexpr uint16_t kMinLinesPerPage = 20;
 constexpr uint16_t kMaxLinesPerPage = 200;
 // Line numbers (PageCount x (L + 1)) the viewer needs to fill its 23 rows
