@@ -254,22 +254,17 @@ std::optional<std::string> FindDosBox(const std::string& explicitPath) {
 
 LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& options) {
   LaunchOutcome outcome{1, ""};
-  std::ifstream in(documentPath, std::ios::binary);
-  if (!in) {
-    outcome.message = documentPath + ": " + std::strerror(errno);
-    return outcome;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
   try {
-    selfdoc::DocumentContents doc = selfdoc::ReadDocument(bytes);
-    if (doc.imageBytes < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
+    bytes = selfdoc::ReadDocumentBytes(documentPath);
+    if (selfdoc::ReadDocument(bytes).imageBytes < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
       outcome.message = documentPath +
                         ": no DOS viewer in front of the document (it was packed without the viewer stub); "
                         "DOS cannot run it";
       return outcome;
     }
   } catch (const selfdoc::BuildError& e) {
-    outcome.message = documentPath + ": " + e.what();
+    outcome.message = e.what();
     return outcome;
   }
 

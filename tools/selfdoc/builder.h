@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -170,10 +171,36 @@ struct DocumentContents {
   uint32_t imageBytes = 0;       // bytes in front of the first page block
 };
 
-// Reads and checks a whole document file held in memory; never reads outside
-// it. Throws BuildError naming what is wrong ("not a document: ...",
-// "damaged document: ...").
+// Reads and checks a document: the trailer at the end first, then only the
+// index and the blocks it names, each checked against the file before it is
+// read. Throws BuildError naming what is wrong ("not a document: ...",
+// "damaged document: ..."). `readAt` reads `size` bytes at the 0-based
+// `offset` into `out` (or throws).
+using ReadAt = std::function<void(uint64_t offset, size_t size, uint8_t* out)>;
+DocumentContents ReadDocument(uint64_t fileBytes, const ReadAt& readAt);
+// The same over a whole file held in memory; never reads outside it.
 DocumentContents ReadDocument(std::span<const uint8_t> file);
+
+// The largest file a document can be: a program image of up to 1 MiB, 8191
+// blocks of 65535 bytes, their index and the trailer.
+constexpr uint64_t kMaxDocumentBytes =
+    (uint64_t{1} << 20) + uint64_t{format::kMaxPages} * (65535u + format::kIndexEntrySize) + format::kTrailerSize;
+
+// A document file read as ReadDocument does, so that its memory is bounded
+// by what the trailer names, whatever the file's size. Refuses what is not
+// a regular file (a device such as /dev/zero, a folder, a FIFO); "-" reads
+// standard input, up to kMaxDocumentBytes. Messages start with the path.
+struct DocumentFile {
+  DocumentContents contents;
+  uint64_t fileBytes = 0;
+};
+DocumentFile ReadDocumentFile(const std::string& path);
+// The whole file, for running it: checked as above first, and refused when
+// larger than kMaxDocumentBytes.
+std::vector<uint8_t> ReadDocumentBytes(const std::string& path);
+
+// "1 byte", "2 bytes".
+std::string ByteCount(uint64_t n);
 
 // The document's text as unpack writes it: lines ended by LF; a form feed in
 // front of the first line of a page that follows a page holding fewer than

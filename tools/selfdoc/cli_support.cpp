@@ -101,7 +101,10 @@ void CheckOutputPath(const std::string& output, const std::string& input, bool f
   if (input != "-" && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
     throw UsageError(output + ": is the input " + input + "; name another output file");
   }
-  if (S_ISREG(out.st_mode) && !force && ::access(output.c_str(), W_OK) != 0) {
+  // No write permission for anyone counts as read-only also for root, whom
+  // access() lets write anything.
+  bool readOnly = ::access(output.c_str(), W_OK) != 0 || (out.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (S_ISREG(out.st_mode) && !force && readOnly) {
     throw UsageError(output + ": the file is read-only; use --force to replace it");
   }
 }
@@ -183,8 +186,6 @@ void PrintError(const std::string& message) { std::cerr << "selfdoc: " << OneLin
 void PrintWarning(const std::string& message) {
   std::cerr << "selfdoc: warning: " << OneLine(message) << "\n";
 }
-
-std::string ByteCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of('/');

@@ -27,9 +27,6 @@ void PrintError(const std::string& message);
 void PrintWarning(const std::string& message);
 std::string OneLine(const std::string& message);
 
-// "1 byte", "2 bytes".
-std::string ByteCount(uint64_t n);
-
 // An option taking one of a fixed set of names (letter case ignored), shown
 // in the help as "cut|error|wrap"; any other value is a usage error naming
 // the choices.

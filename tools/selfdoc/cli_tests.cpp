@@ -524,5 +524,84 @@ TEST_F(SelfdocCommand, Pack_NoTitleGiven_FirstHeadingOrFileName) {
   }
 }
 
+TEST_F(SelfdocCommand, UnsafeOutputsAndInputs_RefusedOrHandledWithOneLine) {
+  struct Case {
+    const char* name;
+    std::string setUp;  // shell commands run in the folder first
+    std::string args;
+    int status;
+    std::string message;  // the start of standard error ("" for none)
+    std::string check;    // a shell test that must hold afterwards
+  };
+  const std::string intact = "[ \"$(cat in.txt)\" = text ]";
+  const std::vector<Case> cases = {
+      {"output is the input", "", "pack in.txt -o in.txt", 2, "selfdoc: in.txt: is the input in.txt", intact},
+      {"output is ./input", "", "pack in.txt -o ./in.txt", 2, "selfdoc: ./in.txt: is the input in.txt", intact},
+      {"output links to the input", "ln -s in.txt link.exe", "pack in.txt -o link.exe", 2,
+       "selfdoc: link.exe: is the input in.txt", intact},
+      {"output is a hard link of the input", "ln in.txt hard.exe", "pack in.txt -o hard.exe", 2,
+       "selfdoc: hard.exe: is the input in.txt", intact},
+      {"unpack onto its document", "", "unpack doc.exe -o doc.exe", 2, "selfdoc: doc.exe: is the input", 
+       "[ \"$(head -c 2 doc.exe)\" = MZ ]"},
+      {"read-only output", "cp doc.exe ro.exe && chmod 444 ro.exe", "pack in.txt -o ro.exe", 2,
+       "selfdoc: ro.exe: the file is read-only; use --force to replace it", "cmp -s doc.exe ro.exe"},
+      {"read-only output forced", "echo old > ro.exe && chmod 444 ro.exe", "pack in.txt -o ro.exe --force", 0, "",
+       "[ \"$(stat -c %a ro.exe)\" = 444 ] && [ \"$(head -c 2 ro.exe)\" = MZ ]"},
+      {"symlink output written through", "echo old > real.exe && ln -s real.exe out.exe", "pack in.txt -o out.exe",
+       0, "", "[ -L out.exe ] && [ \"$(head -c 2 real.exe)\" = MZ ]"},
+      {"dangling symlink output", "ln -s new.exe out.exe", "pack in.txt -o out.exe", 0, "",
+       "[ -L out.exe ] && [ \"$(head -c 2 new.exe)\" = MZ ]"},
+      {"info of /dev/zero", "", "info /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
+      {"unpack of /dev/zero", "", "unpack /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
+      {"view of /dev/zero", "", "view --dump /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
+      {"info of a FIFO", "mkfifo fifo", "info fifo", 1, "selfdoc: fifo: not a regular file", ""},
+      {"view of a FIFO", "mkfifo fifo", "view --dump fifo", 1, "selfdoc: fifo: not a regular file", ""},
+      {"info of a folder", "mkdir folder", "info folder", 1, "selfdoc: folder: not a regular file", ""},
+      {"info of a 3 GB file", "truncate -s 3G big.exe", "info big.exe", 1,
+       "selfdoc: big.exe: not a document: the file does not end in a document trailer", ""},
+      {"view of a 3 GB file", "truncate -s 3G big.exe", "view --dump big.exe", 1, "selfdoc: big.exe: not a document", ""},
+      {"pack of a text too large", "truncate -s 800M big.txt", "pack big.txt", 1,
+       "selfdoc: big.txt: more text than a document can hold (at most 760124800 bytes)", "[ ! -e BIG.EXE ]"},
+      {"pack of /dev/zero", "", "pack /dev/zero -o out.exe", 1, "selfdoc: /dev/zero: more text than a document can hold",
+       "[ ! -e out.exe ]"},
+  };
+  std::vector<uint8_t> built = BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("in.txt", "text\n");
+    Write("doc.exe", std::string(built.begin(), built.end()));
+    if (!c.setUp.empty()) {
+      ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.setUp).c_str()), 0) << c.name;
+    }
+    CommandResult r = Selfdoc(c.args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.name << ": " << r.err;
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.err, FirstLine(r.err) + "\n") << c.name;
+    }
+    if (!c.check.empty()) {
+      EXPECT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.check).c_str()), 0) << c.name << ": " << c.check;
+    }
+  }
+}
+
+TEST_F(SelfdocCommand, ViewDump_ProgramEndsAtStart_ItsMessageAndNonZero) {
+  // Given a document whose page window needs more memory than DOS has
+  // (3000 lines a page)
+  Write("in.txt", "text\n");
+  ASSERT_EQ(Selfdoc("pack in.txt -o doc.exe").status, 0);
+  std::string file = Read("doc.exe");
+  file[file.size() - 112 + 90] = static_cast<char>(3000 & 0xFF);
+  file[file.size() - 112 + 91] = static_cast<char>(3000 >> 8);
+  Write("doc.exe", file);
+  // When it is viewed as text
+  CommandResult r = Selfdoc("view --dump doc.exe");
+  // Then the program's own message is shown, with a non-zero exit
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "selfdoc: view: the program ended at start: Not enough memory to show the document.\n");
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace
 }  // namespace selfdoc

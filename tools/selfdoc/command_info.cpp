@@ -24,7 +24,7 @@ std::string Hex(uint16_t v, int width) {
 
 std::string Flag(uint16_t v) { return v ? "yes" : "no"; }
 
-void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents& doc) {
+void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentContents& doc) {
   const DocumentTrailer& t = doc.trailer;
   size_t storedLines = 0, emptyLines = 0, textChars = 0, encodedBytes = 0;
   size_t largestBlock = 0, largestBlockPage = 0, longestLine = 0, longestPage = 0, longestLineNo = 0;
@@ -47,8 +47,8 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   // The text as a file of CR LF lines, the raw size the stored form saves on.
   const size_t rawBytes = textChars + 2 * storedLines;
   auto& out = std::cout;
-  out << "File:            " << path << " (" << fileBytes << " bytes)\n";
-  out << "Program image:   " << doc.imageBytes << " bytes\n";
+  out << "File:            " << path << " (" << ByteCount(fileBytes) << ")\n";
+  out << "Program image:   " << ByteCount(doc.imageBytes) << "\n";
   out << "FileName:        \"" << Cp437ToUtf8(Trimmed(t.FileName, sizeof t.FileName)) << "\"\n";
   out << "Title1:          \"" << Cp437ToUtf8(Trimmed(t.Title1, sizeof t.Title1)) << "\"\n";
   out << "Title2:          \"" << Cp437ToUtf8(Trimmed(t.Title2, sizeof t.Title2)) << "\"\n";
@@ -78,11 +78,11 @@ void PrintInfo(const std::string& path, size_t fileBytes, const DocumentContents
   }
   out << "\n";
   out << "Stored lines:    " << storedLines << " (" << emptyLines << " empty)\n";
-  out << "Text:            " << textChars << " characters, " << rawBytes << " bytes as CR LF text\n";
+  out << "Text:            " << textChars << " characters, " << ByteCount(rawBytes) << " as CR LF text\n";
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.1f%%", rawBytes ? 100.0 * static_cast<double>(encodedBytes) / static_cast<double>(rawBytes) : 0.0);
-  out << "Page blocks:     " << encodedBytes << " bytes (" << ratio << " of the text)\n";
-  out << "Largest block:   " << largestBlock << " bytes (page " << largestBlockPage << ")\n";
+  out << "Page blocks:     " << ByteCount(encodedBytes) << " (" << ratio << " of the text)\n";
+  out << "Largest block:   " << ByteCount(largestBlock) << " (page " << largestBlockPage << ")\n";
   if (longestLine > 0) {
     out << "Longest line:    " << longestLine << " characters (page " << longestPage << ", line "
         << longestLineNo << ")\n";
@@ -98,14 +98,8 @@ void SetUpInfo(CLI::App& app) {
   CLI::App* info = app.add_subcommand("info", "Show a document's trailer fields and page statistics");
   info->add_option("FILE", *path, "Document to read (- for standard input)")->required();
   info->callback([path] {
-    std::string file = ReadWholeFile(*path);
-    DocumentContents doc;
-    try {
-      doc = ReadDocument(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
-    } catch (const BuildError& e) {
-      throw BuildError(*path + ": " + e.what());
-    }
-    PrintInfo(*path, file.size(), doc);
+    DocumentFile file = ReadDocumentFile(*path);
+    PrintInfo(*path, file.fileBytes, file.contents);
   });
 }
 

@@ -12,16 +12,8 @@ struct UnpackArguments {
   std::string input;
   std::string output = "-";
   bool cp437 = false;
+  bool force = false;
 };
-
-DocumentContents ReadNamedDocument(const std::string& path) {
-  std::string file = ReadWholeFile(path);
-  try {
-    return ReadDocument(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
-  } catch (const BuildError& e) {
-    throw BuildError(path + ": " + e.what());
-  }
-}
 
 void SetUpUnpack(CLI::App& app) {
   auto args = std::make_shared<UnpackArguments>();
@@ -32,8 +24,11 @@ void SetUpUnpack(CLI::App& app) {
   unpack->add_option("-o,--output", args->output, "Text file to write (- for standard output)")
       ->capture_default_str();
   unpack->add_flag("--cp437", args->cp437, "Write code page 437 instead of UTF-8");
+  unpack->add_flag("-f,--force", args->force, "Replace an output file that is read-only");
   unpack->callback([args] {
-    DocumentContents doc = ReadNamedDocument(args->input);
+    if (args->output.empty()) throw UsageError("--output: the name is empty");
+    CheckOutputPath(args->output, args->input, args->force);
+    DocumentContents doc = ReadDocumentFile(args->input).contents;
     std::string text;
     try {
       text = DocumentText(doc, args->cp437);

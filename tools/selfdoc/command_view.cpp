@@ -32,6 +32,15 @@ void WritePrinterOutput(const std::string& path, const std::string& bytes) {
   WriteWholeFile(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+// The program's last line of standard output, for a program that ended
+// before it read a key (the document it could not show, not enough memory).
+std::string LastOutputLine(const std::string& standardOutput) {
+  std::string text = preview::StandardOutputText(standardOutput);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string line = text.substr(text.find_last_of('\n') + 1);
+  return line.empty() ? "(no message)" : line;
+}
+
 void RunView(const ViewArguments& args) {
   std::vector<int16_t> keys;
   try {
@@ -39,13 +48,7 @@ void RunView(const ViewArguments& args) {
   } catch (const preview::KeyListError& e) {
     throw BuildError(std::string("--keys: ") + e.what());
   }
-  std::string file = ReadWholeFile(args.path);
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  try {
-    ReadDocument(bytes);
-  } catch (const BuildError& e) {
-    throw BuildError(args.path + ": " + e.what());
-  }
+  const std::vector<uint8_t> bytes = ReadDocumentBytes(args.path);
 
   bool dump = args.dump || !isatty(STDOUT_FILENO);
   if (!dump) {
@@ -58,6 +61,9 @@ void RunView(const ViewArguments& args) {
   if (dump) {
     preview::ListFeed feed(keys);
     preview::RunResult result = preview::RunDocument(bytes, feed, args.adapter);
+    if (result.programEnded && feed.Used() == 0) {
+      throw BuildError("view: the program ended at start: " + LastOutputLine(result.standardOutput));
+    }
     std::cout << preview::ScreenText(result.screen);
     WritePrinterOutput(args.printer, result.printerOutput);
     if (feed.Used() < feed.Size()) {

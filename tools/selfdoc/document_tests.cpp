@@ -312,13 +312,15 @@ TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
   struct Case {
     const char* name;
     std::function<void(Sample&)> damage;
-    std::string message;
+    std::string message;  // how the message starts
+    std::string ending = "";  // and how it ends
   };
   auto block1 = [](Sample& s) { return LoadLe32(s.file.data() + s.index) - 1; };
   const std::vector<Case> cases = {
       {"empty file", [](Sample& s) { s.file.clear(); }, "not a document: the file is 0 bytes long"},
       {"111 bytes", [](Sample& s) { s.file.erase(s.file.begin(), s.file.end() - 111); },
        "not a document: the file is 111 bytes long"},
+      {"1 byte", [](Sample& s) { s.file.resize(1); }, "not a document: the file is 1 byte long"},
       {"wrong signature", [](Sample& s) { s.file[s.trailer + 1] = 0xFE; },
        "not a document: the file does not end in a document trailer"},
       {"cut short", [](Sample& s) { s.file.pop_back(); }, "not a document"},
@@ -333,11 +335,19 @@ TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
       {"index past the end", [](Sample& s) { StoreLe32(s.file.data() + s.trailer + 84, 0xFFFFFFF0u); },
        "damaged document: the page index"},
       {"block past the end", [](Sample& s) { StoreLe32(s.file.data() + s.index + 8, 0xFFFFFFFFu); },
-       "damaged document: page 2's block"},
+       "damaged document: page 2's block (position 4294967295, ", "runs past the end of the file"},
       {"block position 0", [](Sample& s) { StoreLe32(s.file.data() + s.index, 0); },
-       "damaged document: page 1's block"},
-      {"block runs into the trailer", [](Sample& s) { StoreLe16(s.file.data() + s.index + 12, 0xFFFF); },
-       "damaged document: page 2's block"},
+       "damaged document: page 1's block (position 0, ", "starts before the file"},
+      {"block longer than the file", [](Sample& s) { StoreLe16(s.file.data() + s.index + 12, 0xFFFF); },
+       "damaged document: page 2's block (position", "65535 bytes) runs past the end of the file"},
+      {"block ends in the trailer", [](Sample& s) {
+         StoreLe32(s.file.data() + s.index + 8, static_cast<uint32_t>(s.trailer - 9));  // 10 bytes from its end
+         StoreLe16(s.file.data() + s.index + 12, 20);
+       }, "damaged document: page 2's block (position", "20 bytes) overlaps the trailer (the file's last 112 bytes)"},
+      {"block over the index", [](Sample& s) {
+         StoreLe32(s.file.data() + s.index + 8, static_cast<uint32_t>(s.index - 1));  // 2 bytes before it
+         StoreLe16(s.file.data() + s.index + 12, 4);
+       }, "damaged document: page 2's block (position", "4 bytes) overlaps the page index (position"},
       {"more lines than a page", [](Sample& s) { StoreLe16(s.file.data() + s.index + 6, 21); },
        "damaged document: page 1 stores 21 lines; a page has 20"},
       {"more lines than block bytes", [](Sample& s) {
@@ -362,6 +372,7 @@ TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
     } catch (const BuildError& e) {
       std::string what = e.what();
       EXPECT_EQ(what.substr(0, c.message.size()), c.message) << c.name << ": " << what;
+      EXPECT_NE(what.find(c.ending), std::string::npos) << c.name << ": " << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << c.name;
     }
   }

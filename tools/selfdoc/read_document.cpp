@@ -1,6 +1,11 @@
 // Reading a document back for info and unpack. Unlike the viewer, which
 // trusts the writer, this checks every position and length against the
 // file before it touches the bytes, so a damaged file gives one message.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -17,15 +22,14 @@ std::string PageName(size_t p) { return "page " + std::to_string(p + 1); }
 
 }  // namespace
 
-DocumentContents ReadDocument(std::span<const uint8_t> file) {
-  const uint64_t size = file.size();
+DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
   if (size < format::kTrailerSize) {
-    throw BuildError("not a document: the file is " + std::to_string(size) +
-                     " bytes long, shorter than a document trailer (112 bytes)");
+    throw BuildError("not a document: the file is " + ByteCount(size) +
+                     " long, shorter than a document trailer (112 bytes)");
   }
   const uint64_t trailerOffset = size - format::kTrailerSize;
   uint8_t raw[format::kTrailerSize];
-  std::memcpy(raw, file.data() + trailerOffset, sizeof raw);
+  readAt(trailerOffset, sizeof raw, raw);
   DocumentContents doc;
   DocumentTrailer& t = doc.trailer;
   DecodeTrailer(raw, t);
@@ -37,42 +41,55 @@ DocumentContents ReadDocument(std::span<const uint8_t> file) {
   }
   if (t.LinesPerPage < 1) Damaged("lines per page is 0");
   const uint64_t indexBytes = uint64_t{t.PageCount} * format::kIndexEntrySize;
-  if (t.IndexPosition < 1 || t.IndexPosition - 1 + indexBytes > trailerOffset) {
-    Damaged("the page index (position " + std::to_string(t.IndexPosition) + ", " +
-            std::to_string(indexBytes) + " bytes) does not lie between the file's start and its trailer");
+  const uint64_t indexStart = t.IndexPosition - uint64_t{1};
+  if (t.IndexPosition < 1 || indexStart + indexBytes > trailerOffset) {
+    Damaged("the page index (position " + std::to_string(t.IndexPosition) + ", " + ByteCount(indexBytes) +
+            ") does not lie between the file's start and its trailer");
   }
-  const uint8_t* index = file.data() + (t.IndexPosition - 1);
-  uint64_t firstByte = t.IndexPosition - 1;
+  std::vector<uint8_t> index(indexBytes);
+  readAt(indexStart, index.size(), index.data());
+  uint64_t firstByte = indexStart;
   doc.index.resize(t.PageCount);
   doc.pages.resize(t.PageCount);
+  std::vector<uint8_t> block;
   for (size_t p = 0; p < t.PageCount; ++p) {
     PageIndexEntry& e = doc.index[p];
-    DecodeIndexEntry(index + p * format::kIndexEntrySize, e);
-    if (e.BlockPosition < 1 || uint64_t{e.BlockPosition} - 1 + e.BlockLength > trailerOffset) {
-      Damaged(PageName(p) + "'s block (position " + std::to_string(e.BlockPosition) + ", " +
-              std::to_string(e.BlockLength) + " bytes) does not lie inside the file");
+    DecodeIndexEntry(index.data() + p * format::kIndexEntrySize, e);
+    const uint64_t start = e.BlockPosition - uint64_t{1};
+    const uint64_t end = start + e.BlockLength;
+    auto where = [&] {
+      return PageName(p) + "'s block (position " + std::to_string(e.BlockPosition) + ", " +
+             ByteCount(e.BlockLength) + ")";
+    };
+    if (e.BlockPosition < 1) Damaged(where() + " starts before the file");
+    if (end > size) Damaged(where() + " runs past the end of the file (" + ByteCount(size) + ")");
+    if (end > trailerOffset) Damaged(where() + " overlaps the trailer (the file's last 112 bytes)");
+    if (start < indexStart + indexBytes && end > indexStart) {
+      Damaged(where() + " overlaps the page index (position " + std::to_string(t.IndexPosition) + ", " +
+              ByteCount(indexBytes) + ")");
     }
     if (e.LineCount > t.LinesPerPage) {
       Damaged(PageName(p) + " stores " + std::to_string(e.LineCount) + " lines; a page has " +
               std::to_string(t.LinesPerPage));
     }
     if (e.LineCount > e.BlockLength) {
-      Damaged(PageName(p) + "'s block of " + std::to_string(e.BlockLength) +
-              " bytes cannot hold " + std::to_string(e.LineCount) + " line lengths");
+      Damaged(PageName(p) + "'s block of " + ByteCount(e.BlockLength) + " cannot hold " +
+              std::to_string(e.LineCount) + " line lengths");
     }
-    if (e.BlockPosition - 1 < firstByte) firstByte = e.BlockPosition - 1;
-    std::span<const uint8_t> block = file.subspan(e.BlockPosition - 1, e.BlockLength);
+    if (start < firstByte) firstByte = start;
+    block.resize(e.BlockLength);
+    readAt(start, block.size(), block.data());
     uint64_t sum = e.LineCount;
     for (size_t k = 0; k < e.LineCount; ++k) sum += block[k];
     if (sum != e.BlockLength) {
-      Damaged(PageName(p) + "'s line lengths add up to " + std::to_string(sum) +
-              " bytes, its block holds " + std::to_string(e.BlockLength));
+      Damaged(PageName(p) + "'s line lengths add up to " + ByteCount(sum) + ", its block holds " +
+              ByteCount(e.BlockLength));
     }
     Cp437Page& lines = doc.pages[p];
     lines.reserve(e.LineCount);
     size_t at = e.LineCount;
     for (size_t k = 0; k < e.LineCount; ++k) {
-      std::span<const uint8_t> encoded = block.subspan(at, block[k]);
+      std::span<const uint8_t> encoded = std::span<const uint8_t>(block).subspan(at, block[k]);
       at += block[k];
       if (const char* fault = EncodedLineFault(encoded)) {
         Damaged(PageName(p) + ", line " + std::to_string(k + 1) + ": " + fault);
@@ -84,6 +101,120 @@ DocumentContents ReadDocument(std::span<const uint8_t> file) {
   doc.imageBytes = static_cast<uint32_t>(firstByte);
   return doc;
 }
+
+DocumentContents ReadDocument(std::span<const uint8_t> file) {
+  return ReadDocument(file.size(), [file](uint64_t offset, size_t size, uint8_t* out) {
+    if (size > 0) std::memcpy(out, file.data() + offset, size);
+  });
+}
+
+namespace {
+
+[[noreturn]] void FileError(const std::string& path, const char* action, int error) {
+  throw BuildError(path + ": cannot " + action + ": " + std::strerror(error));
+}
+
+// An open document file, closed on every way out.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : path_(path) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ < 0) FileError(path, "open", errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) FileError(path, "read", errno);
+    if (!S_ISREG(st.st_mode)) {
+      throw BuildError(path + ": not a regular file (a document is one; a device, folder or pipe is not)");
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+  }
+  ~OpenFile() { ::close(fd_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  uint64_t size() const { return size_; }
+  void ReadAt(uint64_t offset, size_t size, uint8_t* out) const {
+    while (size > 0) {
+      ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) FileError(path_, "read", errno);
+      if (n == 0) throw BuildError(path_ + ": the file became shorter while it was read");
+      out += n;
+      size -= static_cast<size_t>(n);
+      offset += static_cast<uint64_t>(n);
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+std::vector<uint8_t> ReadStandardInput() {
+  std::vector<uint8_t> data;
+  uint8_t buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FileError("-", "read", errno);
+    if (n == 0) return data;
+    if (data.size() + static_cast<size_t>(n) > kMaxDocumentBytes) {
+      throw BuildError("-: more than the largest document (" + ByteCount(kMaxDocumentBytes) + ")");
+    }
+    data.insert(data.end(), buffer, buffer + n);
+  }
+}
+
+template <typename F>
+auto NamingThePath(const std::string& path, F read) {
+  try {
+    return read();
+  } catch (const BuildError& e) {
+    std::string what = e.what();
+    if (what.rfind(path + ": ", 0) == 0) throw;
+    throw BuildError(path + ": " + what);
+  }
+}
+
+}  // namespace
+
+DocumentFile ReadDocumentFile(const std::string& path) {
+  if (path == "-") {
+    std::vector<uint8_t> bytes = ReadStandardInput();
+    return {NamingThePath(path, [&] { return ReadDocument(bytes); }), bytes.size()};
+  }
+  OpenFile file(path);
+  DocumentContents doc = NamingThePath(path, [&] {
+    return ReadDocument(file.size(), [&file](uint64_t offset, size_t size, uint8_t* out) {
+      file.ReadAt(offset, size, out);
+    });
+  });
+  return {std::move(doc), file.size()};
+}
+
+std::vector<uint8_t> ReadDocumentBytes(const std::string& path) {
+  if (path == "-") {
+    std::vector<uint8_t> bytes = ReadStandardInput();
+    NamingThePath(path, [&] { return ReadDocument(bytes); });
+    return bytes;
+  }
+  OpenFile file(path);
+  NamingThePath(path, [&] {
+    return ReadDocument(file.size(), [&file](uint64_t offset, size_t size, uint8_t* out) {
+      file.ReadAt(offset, size, out);
+    });
+  });
+  if (file.size() > kMaxDocumentBytes) {
+    throw BuildError(path + ": " + ByteCount(file.size()) + " is more than the largest document (" +
+                     ByteCount(kMaxDocumentBytes) + ")");
+  }
+  std::vector<uint8_t> bytes(file.size());
+  file.ReadAt(0, bytes.size(), bytes.data());
+  return bytes;
+}
+
+std::string ByteCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 std::string DocumentText(const DocumentContents& doc, bool cp437) {
   std::string out;
