@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -601,6 +603,40 @@ TEST_F(SelfdocCommand, ViewDump_ProgramEndsAtStart_ItsMessageAndNonZero) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "selfdoc: view: the program ended at start: Not enough memory to show the document.\n");
   EXPECT_EQ(r.out, "");
+}
+
+// The option names in a text: "-o", "--long-lines", each once.
+std::set<std::string> OptionNamesIn(const std::string& text) {
+  std::set<std::string> names;
+  static const std::regex option("(^|[^-A-Za-z0-9\\\\])(--?[A-Za-z][-A-Za-z0-9]*)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[2]);
+  }
+  return names;
+}
+
+TEST_F(SelfdocCommand, ManPage_ListsTheOptionsHelpLists) {
+  // Given the manual page, its "\-" read as "-"
+  std::ifstream in(SELFDOC_MAN_PAGE);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string page = std::regex_replace(buffer.str(), std::regex("\\\\f[BIRP]"), "");
+  page = std::regex_replace(page, std::regex("\\\\-"), "-");
+  // And the options every command's help lists
+  std::set<std::string> helpOptions;
+  for (const char* command : {"", "pack", "info", "unpack", "view", "run"}) {
+    std::string help = Selfdoc(std::string("help ") + command).out;
+    std::string listed = help.substr(help.find("\nOptions:"));
+    for (const std::string& name : OptionNamesIn(listed)) {
+      helpOptions.insert(name);
+      // Then the page names each
+      EXPECT_TRUE(OptionNamesIn(page).count(name)) << "selfdoc.1 lacks " << name << " of " << command;
+    }
+  }
+  // And names no option the help lacks
+  for (const std::string& name : OptionNamesIn(page)) {
+    EXPECT_TRUE(helpOptions.count(name)) << "selfdoc.1 names " << name << ", which no help lists";
+  }
 }
 
 }  // namespace
