@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <fstream>
 #include <sstream>
@@ -605,14 +604,37 @@ TEST_F(SelfdocCommand, ViewDump_ProgramEndsAtStart_ItsMessageAndNonZero) {
   EXPECT_EQ(r.out, "");
 }
 
-// The option names in a text: "-o", "--long-lines", each once.
+// The option names in a text: "-o", "--long-lines", each once; a dash
+// inside a word ("text-mode", "F1-F10") starts none.
 std::set<std::string> OptionNamesIn(const std::string& text) {
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
   std::set<std::string> names;
-  static const std::regex option("(^|[^-A-Za-z0-9\\\\])(--?[A-Za-z][-A-Za-z0-9]*)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[2]);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '-' || (i > 0 && (wordChar(text[i - 1]) || text[i - 1] == '\\'))) continue;
+    size_t end = i;
+    while (end < text.size() && wordChar(text[end])) ++end;
+    std::string word = text.substr(i, end - i);
+    size_t dashes = word.rfind("--", 0) == 0 ? 2 : 1;
+    if (word.size() > dashes && std::isalpha(static_cast<unsigned char>(word[dashes]))) names.insert(word);
+    i = end;
   }
   return names;
+}
+
+// A manual page's text with "\\-" read as "-" and font changes ("\\fB") dropped.
+std::string ManText(const std::string& roff) {
+  std::string out;
+  for (size_t i = 0; i < roff.size(); ++i) {
+    if (roff[i] == '\\' && i + 1 < roff.size() && roff[i + 1] == '-') {
+      out += '-';
+      ++i;
+    } else if (roff[i] == '\\' && i + 2 < roff.size() && roff[i + 1] == 'f') {
+      i += 2;
+    } else {
+      out += roff[i];
+    }
+  }
+  return out;
 }
 
 TEST_F(SelfdocCommand, ManPage_ListsTheOptionsHelpLists) {
@@ -620,8 +642,7 @@ TEST_F(SelfdocCommand, ManPage_ListsTheOptionsHelpLists) {
   std::ifstream in(SELFDOC_MAN_PAGE);
   std::stringstream buffer;
   buffer << in.rdbuf();
-  std::string page = std::regex_replace(buffer.str(), std::regex("\\\\f[BIRP]"), "");
-  page = std::regex_replace(page, std::regex("\\\\-"), "-");
+  std::string page = ManText(buffer.str());
   // And the options every command's help lists
   std::set<std::string> helpOptions;
   for (const char* command : {"", "pack", "info", "unpack", "view", "run"}) {
