@@ -45,8 +45,9 @@ void ResidentPrompt(sim::Machine& machine, std::string_view output) {
 
 }  // namespace
 
-RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed, sim::Adapter adapter) {
+RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed, sim::Adapter adapter, uint16_t freeKb) {
   sim::Machine machine(adapter);
+  if (freeKb != 0) machine.SetFreeParagraphs(static_cast<uint16_t>(freeKb * 64u));
   ResetProgramState();
   machine.AddFile("C:\\DOC.EXE",
                   std::string_view(reinterpret_cast<const char*>(document.data()), document.size()));

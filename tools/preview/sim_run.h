@@ -31,7 +31,9 @@ struct RunResult {
 // start until it ends or the feed stops it. A program that goes resident
 // leaves a simulated DOS prompt under its install line, where F12 presses
 // its hot key (the pop-up then runs on the same feed) and Esc ends the run.
+// `freeKb` (0: the machine's own) sets the DOS memory free above the
+// program, to see how the document fares on a machine with less.
 RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed,
-                      sim::Adapter adapter = sim::Adapter::VgaColour);
+                      sim::Adapter adapter = sim::Adapter::VgaColour, uint16_t freeKb = 0);
 
 }  // namespace preview

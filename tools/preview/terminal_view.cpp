@@ -285,7 +285,7 @@ TerminalOutcome RunInTerminal(std::span<const uint8_t> document, const TerminalO
       return outcome;
     }
     TerminalFeed feed(terminal, options);
-    outcome.run = RunDocument(document, feed, options.adapter);
+    outcome.run = RunDocument(document, feed, options.adapter, options.freeKb);
   }
   if (caughtSignal != 0) outcome.status = 128 + caughtSignal;
   return outcome;

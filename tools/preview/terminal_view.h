@@ -15,6 +15,7 @@ struct TerminalOptions {
   BlinkBit blink = BlinkBit::Ignore;
   std::vector<int16_t> firstKeys;  // pressed before the terminal's keys
   sim::Adapter adapter = sim::Adapter::VgaColour;
+  uint16_t freeKb = 0;  // DOS memory free above the program; 0: the machine's own
 };
 
 struct TerminalOutcome {

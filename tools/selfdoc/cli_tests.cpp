@@ -588,16 +588,11 @@ TEST_F(SelfdocCommand, UnsafeOutputsAndInputs_RefusedOrHandledWithOneLine) {
 }
 
 TEST_F(SelfdocCommand, ViewDump_ProgramEndsAtStart_ItsMessageAndNonZero) {
-  // Given a document whose page window needs more memory than DOS has
-  // (3000 lines a page)
+  // Given a document, and a simulated PC with too little memory for it
   Write("in.txt", "text\n");
   ASSERT_EQ(Selfdoc("pack in.txt -o doc.exe").status, 0);
-  std::string file = Read("doc.exe");
-  file[file.size() - 112 + 90] = static_cast<char>(3000 & 0xFF);
-  file[file.size() - 112 + 91] = static_cast<char>(3000 >> 8);
-  Write("doc.exe", file);
   // When it is viewed as text
-  CommandResult r = Selfdoc("view --dump doc.exe");
+  CommandResult r = Selfdoc("view --dump doc.exe --free-memory 2");
   // Then the program's own message is shown, with a non-zero exit
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "selfdoc: view: the program ended at start: Not enough memory to show the document.\n");

@@ -24,6 +24,7 @@ struct ViewArguments {
   bool dump = false;
   bool brightBackground = false;
   sim::Adapter adapter = sim::Adapter::VgaColour;
+  uint16_t freeKb = 0;
   std::string printer;
 };
 
@@ -60,7 +61,7 @@ void RunView(const ViewArguments& args) {
   }
   if (dump) {
     preview::ListFeed feed(keys);
-    preview::RunResult result = preview::RunDocument(bytes, feed, args.adapter);
+    preview::RunResult result = preview::RunDocument(bytes, feed, args.adapter, args.freeKb);
     if (result.programEnded && feed.Used() == 0) {
       throw BuildError("view: the program ended at start: " + LastOutputLine(result.standardOutput));
     }
@@ -78,6 +79,7 @@ void RunView(const ViewArguments& args) {
   options.blink = args.brightBackground ? preview::BlinkBit::BrightBackground : preview::BlinkBit::Ignore;
   options.firstKeys = keys;
   options.adapter = args.adapter;
+  options.freeKb = args.freeKb;
   preview::TerminalOutcome outcome = preview::RunInTerminal(bytes, options);
   if (!outcome.message.empty()) throw BuildError("view: " + outcome.message);
   // What the program wrote to standard output stays on the terminal after
@@ -115,6 +117,10 @@ void SetUpView(CLI::App& app) {
                    {"hercules", sim::Adapter::Hercules}},
                   "Display adapter of the simulated PC")
       ->default_str("vga");
+  AddNumberOption(view, "--free-memory", args->freeKb, uint16_t{1}, uint16_t{512},
+                  "DOS memory free above the program, in KB, to try the document on a smaller machine"
+                  " (default: the simulated PC's own)")
+      ->default_str("");
   view->add_option("--printer", args->printer, "Write what the viewer prints to PRN into this file");
   view->callback([args] { RunView(*args); });
 }
