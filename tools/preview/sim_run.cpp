@@ -8,6 +8,11 @@
 #include "resident/kernel_layout.h"
 
 namespace preview {
+namespace {
+
+constexpr const char* kDocumentPath = "C:\\DOC.EXE";
+
+}  // namespace
 
 namespace {
 
@@ -49,7 +54,7 @@ RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed, sim::Ada
   sim::Machine machine(adapter);
   if (freeKb != 0) machine.SetFreeParagraphs(static_cast<uint16_t>(freeKb * 64u));
   ResetProgramState();
-  machine.AddFile("C:\\DOC.EXE",
+  machine.AddFile(kDocumentPath,
                   std::string_view(reinterpret_cast<const char*>(document.data()), document.size()));
   sim::RunResult run = sim::Run(machine, ProgramStart, feed);
   std::string output = run.standardOutput;
@@ -63,6 +68,10 @@ RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed, sim::Ada
   result.screen = machine.CaptureScreen();
   result.standardOutput = output;
   result.printerOutput = machine.PrinterOutput();
+  for (const std::string& name : machine.FileNames()) {
+    if (name != kDocumentPath) result.files[name] = machine.FileContents(name);
+  }
+  result.deviceOutput = machine.DeviceOutputs();
   return result;
 }
 

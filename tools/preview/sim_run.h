@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <chrono>
+#include <map>
 #include <span>
 #include <string>
 
@@ -24,6 +25,10 @@ struct RunResult {
   sim::Screen screen;          // the screen as the run left it
   std::string standardOutput;  // what the program wrote there (code page 437)
   std::string printerOutput;   // what it printed to PRN
+  // The files it wrote on the simulated disk (all but the document), by
+  // canonical DOS name, and what it wrote to other devices (LPT2, COM1, ...).
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> deviceOutput;
 };
 
 // Puts the document on the simulated disk as C:\DOC.EXE (the program's own

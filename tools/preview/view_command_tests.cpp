@@ -97,4 +97,57 @@ TEST_F(ViewCommand, View_Faults_ExitNonZeroWithAMessage) {
   fs::remove(path_ + ".txt");
 }
 
+TEST_F(ViewCommand, View_Printing_WritesHostFilesAndNamesThem) {
+  // Given a folder to work in, and the bytes printing pages 1-3 gives
+  // (margin 1: no blanks, CR LF lines, a form feed after each page)
+  fs::path dir = fs::temp_directory_path() / ("selfdoc-view-print-" + std::to_string(getpid()));
+  std::string expected;
+  for (uint16_t p = 1; p <= 3; ++p) {
+    for (uint16_t k = 1; k <= 60; ++k) expected += fixture::NumberedLine(p, k) + "\r\n";
+    expected += "\f";
+  }
+  const std::string dialog = "2,Enter,Enter,Enter,Enter,Enter,Enter";  // PRN, I, 1, 1, 3, confirm
+  struct Case {
+    std::string keys;
+    std::string options;
+    std::string existing;  // a host file there before
+    std::string written;
+    std::string note;      // on standard error
+  };
+  const Case cases[] = {
+      {"2,'OUT.TXT',Enter,Enter,Enter,Enter,Enter,Enter", "", "", "OUT.TXT",
+       "selfdoc: view: C:\\OUT.TXT was written to OUT.TXT\n"},
+      {"2,'C:\\OUT.TXT',Enter,Enter,Enter,Enter,Enter,Enter", "", "OUT.TXT", "OUT-2.TXT",
+       "selfdoc: view: C:\\OUT.TXT was written to OUT-2.TXT\n"},
+      {dialog, "--printer printed.txt", "", "printed.txt", ""},
+      {dialog, "", "", "doc-PRN.txt", "selfdoc: view: what was printed to PRN was written to doc-PRN.txt\n"},
+      {dialog, "", "doc-PRN.txt", "doc-PRN-2.txt",
+       "selfdoc: view: what was printed to PRN was written to doc-PRN-2.txt\n"},
+      {"2,'LPT2',Enter,Enter,Enter,Enter,Enter,Enter", "", "", "doc-LPT2.txt",
+       "selfdoc: view: what was printed to LPT2 was written to doc-LPT2.txt\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(path_, dir / "doc.exe");
+    if (!c.existing.empty()) std::ofstream(dir / c.existing) << "earlier";
+    // When the document prints from the preview
+    std::string command = "cd '" + dir.string() + "' && '" SELFDOC_EXE "' view --dump doc.exe --keys \"" + c.keys +
+                          "\" " + c.options + " 2>stderr.txt >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.keys;
+    // Then the printed bytes are in the host file, which is named on exit,
+    // and a file there before is left as it was
+    std::ifstream written(dir / c.written, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, expected) << c.keys << " " << c.options;
+    std::ifstream err(dir / "stderr.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>()), c.note);
+    if (!c.existing.empty()) {
+      std::ifstream before(dir / c.existing);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>()), "earlier");
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

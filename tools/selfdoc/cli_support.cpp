@@ -183,6 +183,8 @@ std::string OneLine(const std::string& message) {
 
 void PrintError(const std::string& message) { std::cerr << "selfdoc: " << OneLine(message) << "\n"; }
 
+void PrintNote(const std::string& message) { PrintError(message); }
+
 void PrintWarning(const std::string& message) {
   std::cerr << "selfdoc: warning: " << OneLine(message) << "\n";
 }

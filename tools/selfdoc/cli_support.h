@@ -25,6 +25,7 @@ class UsageError : public BuildError {
 // one line: control characters in the message are shown as U+XXXX.
 void PrintError(const std::string& message);
 void PrintWarning(const std::string& message);
+void PrintNote(const std::string& message);  // "selfdoc: MESSAGE" for what is not an error
 std::string OneLine(const std::string& message);
 
 // An option taking one of a fixed set of names (letter case ignored), shown

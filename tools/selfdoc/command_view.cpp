@@ -28,9 +28,47 @@ struct ViewArguments {
   std::string printer;
 };
 
-void WritePrinterOutput(const std::string& path, const std::string& bytes) {
-  if (path.empty()) return;
+// A host file name not yet taken: `name`, else "stem-2.ext", "stem-3.ext"...
+std::string FreeName(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string ext = stem.size() == name.size() ? "" : name.substr(dot);
+  std::string candidate = name;
+  for (int n = 2; ::access(candidate.c_str(), F_OK) == 0; ++n) candidate = stem + "-" + std::to_string(n) + ext;
+  return candidate;
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes) {
   WriteWholeFile(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// What the viewer printed, as host files in the current folder: PRN to
+// --printer or to "<document>-PRN.txt"; a file named in the print dialog
+// under its own name (the last part of its DOS path); another device to
+// "<document>-<device>.txt". A name already taken gets "-2", "-3"... rather
+// than replacing a host file. Each file made this way is named on standard
+// error.
+void SavePrinted(const ViewArguments& args, const preview::RunResult& run) {
+  std::string stem = args.path == "-" ? "selfdoc" : BaseName(args.path);
+  if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  auto save = [](const std::string& what, const std::string& name, const std::string& bytes) {
+    std::string path = FreeName(name);
+    WriteHostFile(path, bytes);
+    PrintNote("view: " + what + " was written to " + path);
+  };
+  if (!run.printerOutput.empty()) {
+    if (!args.printer.empty()) {
+      WriteHostFile(args.printer, run.printerOutput);
+    } else {
+      save("what was printed to PRN", stem + "-PRN.txt", run.printerOutput);
+    }
+  }
+  for (const auto& [device, bytes] : run.deviceOutput) {
+    save("what was printed to " + device, stem + "-" + device + ".txt", bytes);
+  }
+  for (const auto& [dosName, bytes] : run.files) {
+    save(dosName, dosName.substr(dosName.find_last_of("\\:/") + 1), bytes);
+  }
 }
 
 // The program's last line of standard output, for a program that ended
@@ -49,6 +87,7 @@ void RunView(const ViewArguments& args) {
   } catch (const preview::KeyListError& e) {
     throw BuildError(std::string("--keys: ") + e.what());
   }
+  if (!args.printer.empty()) CheckOutputPath(args.printer, args.path, false);
   const std::vector<uint8_t> bytes = ReadDocumentBytes(args.path);
 
   bool dump = args.dump || !isatty(STDOUT_FILENO);
@@ -66,7 +105,7 @@ void RunView(const ViewArguments& args) {
       throw BuildError("view: the program ended at start: " + LastOutputLine(result.standardOutput));
     }
     std::cout << preview::ScreenText(result.screen);
-    WritePrinterOutput(args.printer, result.printerOutput);
+    SavePrinted(args, result);
     if (feed.Used() < feed.Size()) {
       std::cerr << "selfdoc: view: the program ended after " << feed.Used() << " of the " << feed.Size()
                 << " keys\n";
@@ -85,7 +124,7 @@ void RunView(const ViewArguments& args) {
   // What the program wrote to standard output stays on the terminal after
   // it ends, as under DOS.
   std::cout << preview::StandardOutputText(outcome.run.standardOutput) << std::flush;
-  WritePrinterOutput(args.printer, outcome.run.printerOutput);
+  SavePrinted(args, outcome.run);
   CommandStatus() = outcome.status;
 }
 
@@ -121,7 +160,9 @@ void SetUpView(CLI::App& app) {
                   "DOS memory free above the program, in KB, to try the document on a smaller machine"
                   " (default: the simulated PC's own)")
       ->default_str("");
-  view->add_option("--printer", args->printer, "Write what the viewer prints to PRN into this file");
+  view->add_option("--printer", args->printer,
+                   "Write what the viewer prints to PRN into this file (default: DOCUMENT-PRN.txt, named on exit)")
+      ->type_name("FILE");
   view->callback([args] { RunView(*args); });
 }
 

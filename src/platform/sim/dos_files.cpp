@@ -73,6 +73,12 @@ void Machine::RemoveFile(std::string_view path) {
   files_.erase(p.canonical);
 }
 
+std::vector<std::string> Machine::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, file] : files_) names.push_back(name);
+  return names;
+}
+
 std::string Machine::DeviceOutput(std::string_view device) const {
   auto it = deviceOutput_.find(std::string(device));
   return it == deviceOutput_.end() ? std::string() : it->second;

@@ -359,6 +359,8 @@ class Machine {
   const std::string& PrinterOutput() const { return printer_; }
   // Output written to a device other than CON, PRN/LPT1 and NUL (by name).
   std::string DeviceOutput(std::string_view device) const;
+  // The same for every such device written to, by name.
+  const std::map<std::string, std::string>& DeviceOutputs() const { return deviceOutput_; }
 
   // ---- DOS: files ----------------------------------------------------------
   // Sets the current directory of its drive, e.g. "C:\DOCS" (created).
@@ -371,6 +373,8 @@ class Machine {
   bool AddHostFile(std::string_view path, const std::string& hostPath);
   bool HasFile(std::string_view path) const;
   std::string FileContents(std::string_view path) const;
+  // Every file's canonical name ("C:\\OUT.TXT"), in name order.
+  std::vector<std::string> FileNames() const;
   uint8_t FileAttribute(std::string_view path) const;
   void RemoveFile(std::string_view path);
   void SetFaults(std::string_view path, const FileFaults& faults);
