@@ -150,4 +150,34 @@ TEST_F(ViewCommand, View_Printing_WritesHostFilesAndNamesThem) {
   fs::remove_all(dir);
 }
 
+TEST(BundledManual, Drawings_MatchTheScreensTheProgramShows) {
+  // Given the bundled manual, packed with the title its menu drawing shows
+  std::ifstream in(SELFDOC_EXAMPLES "/manual.txt", std::ios::binary);
+  const std::string manual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string doc = (fs::temp_directory_path() / ("selfdoc-manual-" + std::to_string(getpid()) + ".exe")).string();
+  ASSERT_EQ(RunSelfdoc("pack " SELFDOC_EXAMPLES "/manual.txt -o " + doc + " --title 'SELFDOC VIEWER  -  MANUAL'").status, 0);
+  for (const char* keys : {"", "2,Enter,Enter,Enter,Enter,Enter"}) {
+    // When the program shows its main menu and its print dialog
+    std::vector<std::string> rows = Lines(RunSelfdoc("view --dump " + doc + " --keys '" + keys + "'").output);
+    ASSERT_EQ(rows.size(), 25u) << keys;
+    // Then the manual draws the box (rows 6-20, columns 16-64) as it stands,
+    // indented by 8
+    std::string drawing;
+    for (int row = 6; row <= 20; ++row) {
+      std::u32string wide;
+      for (size_t i = 0; i < rows[row - 1].size();) {
+        unsigned char c = static_cast<unsigned char>(rows[row - 1][i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        wide += static_cast<char32_t>(i);  // where the character starts
+        i += n;
+      }
+      size_t from = static_cast<size_t>(wide[15]);
+      size_t to = wide.size() > 64 ? static_cast<size_t>(wide[64]) : rows[row - 1].size();
+      drawing += "        " + rows[row - 1].substr(from, to - from) + "\n";
+    }
+    EXPECT_NE(manual.find(drawing), std::string::npos) << "the manual lacks:\n" << drawing;
+  }
+  fs::remove(doc);
+}
+
 }  // namespace
