@@ -207,6 +207,8 @@ class TerminalFeed final : public KeyFeed {
   TerminalFeed(Terminal& terminal, const TerminalOptions& options)
       : terminal_(terminal), blink_(options.blink), firstKeys_(options.firstKeys) {}
 
+  bool KeyGiven() const { return keyGiven_; }
+
   FeedAnswer WhenWaiting(sim::Machine& machine) override {
     sim::Screen screen = machine.CaptureScreen();
     if (nextFirstKey_ < firstKeys_.size()) return Give(screen, firstKeys_[nextFirstKey_++]);
@@ -242,6 +244,7 @@ class TerminalFeed final : public KeyFeed {
  private:
   FeedAnswer Give(const sim::Screen& screen, int16_t code) {
     terminal_.KeyGiven(screen);
+    keyGiven_ = true;
     return FeedAnswer::Key(code);
   }
 
@@ -250,6 +253,7 @@ class TerminalFeed final : public KeyFeed {
   std::vector<int16_t> firstKeys_;
   size_t nextFirstKey_ = 0;
   std::chrono::steady_clock::time_point lastLook_{};
+  bool keyGiven_ = false;
 };
 
 }  // namespace
@@ -286,6 +290,7 @@ TerminalOutcome RunInTerminal(std::span<const uint8_t> document, const TerminalO
     }
     TerminalFeed feed(terminal, options);
     outcome.run = RunDocument(document, feed, options.adapter, options.freeKb);
+    outcome.keyGiven = feed.KeyGiven();
   }
   if (caughtSignal != 0) outcome.status = 128 + caughtSignal;
   return outcome;

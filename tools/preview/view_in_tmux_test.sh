@@ -129,6 +129,14 @@ T capture-pane -p -t "$session" | grep -q "cannot place the cursor; showing the 
   fail "no note for TERM=dumb"
 T capture-pane -p -t "$session" | grep -q "1) - View Document" || fail "TERM=dumb does not print the menu"
 
+# ---- A program that ends at start (too little DOS memory for the document)
+session=atstart
+T new-session -d -s "$session" -x 80 -y 25 \
+  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '\"$selfdoc\" view --free-memory 2 \"$work/DOC.EXE\"; echo VIEW-EXIT \$?; exec sleep 600'"
+wait_for "VIEW-EXIT 1"
+T capture-pane -p -t "$session" | grep -q "the program ended at start: Not enough memory" ||
+  fail "no message for a program that ends at start"
+
 # ---- A terminal smaller than 80 x 24
 start small 79 25
 wait_for "VIEW-EXIT 1"

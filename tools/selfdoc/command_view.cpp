@@ -126,6 +126,9 @@ void RunView(const ViewArguments& args) {
   std::cout << preview::StandardOutputText(outcome.run.standardOutput) << std::flush;
   SavePrinted(args, outcome.run);
   CommandStatus() = outcome.status;
+  if (outcome.run.programEnded && !outcome.keyGiven) {
+    throw BuildError("view: the program ended at start: " + LastOutputLine(outcome.run.standardOutput));
+  }
 }
 
 void SetUpView(CLI::App& app) {
