@@ -592,9 +592,11 @@ DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest) {
 }
 
 #ifdef SELFDOC_STACK_PROBE
-// The stack probe build (viewer_stack.exe): at the end of the run, the
-// deepest stack word written since the entry code marked them all, as
-// "Deepest stack: N of M bytes" on standard output.
+// The stack probe build (viewer_stack.exe): at the end of the run, and at
+// the end of each pop-up, the deepest stack word written since the entry
+// code marked them all, as "Deepest stack: N of M bytes": on standard
+// output at the end, into STACKPOP.OUT (made anew each time) at a pop-up's
+// end, as a pop-up's standard output is the interrupted program's.
 extern "C" char __stack_bottom[];
 extern "C" char __stack_top[];
 
@@ -616,7 +618,7 @@ uint16_t AppendText(char* out, uint16_t at, const char* text) {
   return at;
 }
 
-void ReportStackDepth() {
+void ReportStackDepth(uint16_t handle) {
   const uint16_t* word = reinterpret_cast<const uint16_t*>(__stack_bottom);
   const uint16_t* top = reinterpret_cast<const uint16_t*>(__stack_top);
   while (word < top && *word == 0x5AA5) ++word;
@@ -627,7 +629,14 @@ void ReportStackDepth() {
   n = AppendDecimal(line, n, static_cast<uint16_t>((top - reinterpret_cast<const uint16_t*>(__stack_bottom)) * 2));
   n = AppendText(line, n, " bytes\r\n");
   uint16_t written = 0;
-  DosWrite(1, line, n, written);
+  DosWrite(handle, line, n, written);
+}
+
+void ReportPopupStackDepth() {
+  uint16_t handle = 0;
+  if (DosCreate("STACKPOP.OUT", 0, handle) != DosError::None) return;
+  ReportStackDepth(handle);
+  DosClose(handle);
 }
 
 }  // namespace
@@ -635,7 +644,7 @@ void ReportStackDepth() {
 
 void DosExit(uint8_t code) {
 #ifdef SELFDOC_STACK_PROBE
-  ReportStackDepth();
+  ReportStackDepth(1);
 #endif
   UnhookBreak();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
@@ -784,6 +793,11 @@ void SetResumePoint(void (*entry)()) {
   PokeWord(CodeSegment(), KERNEL_RESUME_POINT + 2, CodeSegment());
 }
 
-void LeavePopup() { ::LeavePopup(); }
+void LeavePopup() {
+#ifdef SELFDOC_STACK_PROBE
+  ReportPopupStackDepth();
+#endif
+  ::LeavePopup();
+}
 
 }  // namespace pc

@@ -3,9 +3,10 @@
 # one written (viewer_stack.exe) runs through every screen: the menu, the
 # viewer's keys, the page prompt, a search with a hit, its continuation and
 # one without, printing a page and a range to a file, the print error
-# prompt, the disabled notice. The stack must keep its margin unused: the
-# margin is for what the figure cannot show, the BIOS's and other resident
-# programs' interrupt handlers that run on this stack during a pop-up.
+# prompt, the disabled notice; then a pop-up of the resident copy. The stack
+# must keep its margin unused: the margin is for what these runs cannot
+# show, other resident programs' interrupt handlers (and another BIOS's)
+# that run on this stack during a pop-up.
 source "$(dirname "$0")/../harness.sh"
 
 dos_begin stack
@@ -80,5 +81,30 @@ for tag in ALL BARE; do
 done
 [ -s "$C/OUT.TXT" ] || dos_fail "$CASE: the print job wrote no OUT.TXT"
 expect_report ALL 'used 80 of 80 items, wrote 0 snapshots'
+
+
+# A pop-up of the resident copy, opened with the real hot key (Xvfb and
+# xdotool, so that it comes through INT 09h) over a program waiting for a
+# key: the menu, the viewer, a search and the page prompt, F10. The pop-up
+# runs on the copy's stack from its top, with the BIOS's timer and keyboard
+# handlers interrupting it there; the probe writes its figure into
+# STACKPOP.OUT as the pop-up ends.
+printf '\xb4\x00\xcd\x16\xc3' >"$IN/KEYWAIT.COM"
+dos_command INSTALL 'DOC.EXE TSR:1'
+dos_step_at POPGO POP 'KEYWAIT.COM' 'IDLE 1' 'KEY 1' 'KEY PGDN END HOME' \
+  'KEY F3' 'TEXT fox' 'KEY ENTER' 'IDLE 100' 'KEY F1' 'TEXT 3' 'KEY ENTER' 'KEY F10'
+dos_keys POPGO ctrl+alt+d sleep:4 Return
+dos_run_x svga_s3
+
+expect_rc INSTALL 0
+expect_rc POP 0
+expect_report POP 'used 15 of 15 items, wrote 0 snapshots'
+if [ -f "$C/STACKPOP.OUT" ]; then
+  out=$(tr -d '\r' <"$C/STACKPOP.OUT" | sed -n 's/^Deepest stack: \([0-9]*\) of \([0-9]*\) bytes$/\1/p')
+  echo "POP-UP: deepest stack $out of $DOS_STACK_BYTES bytes (at most $limit leave the margin of $DOS_STACK_MARGIN)"
+  [ -n "$out" ] && [ "$out" -le "$limit" ] || dos_fail "$CASE: the pop-up used ${out:-?} bytes of stack, more than $limit"
+else
+  dos_fail "$CASE: the pop-up wrote no STACKPOP.OUT"
+fi
 
 dos_end
