@@ -279,7 +279,12 @@ int RunCommandLine(int argc, char** argv) {
   app.footer("Run \"selfdoc help COMMAND\" (or \"selfdoc COMMAND --help\") for a command's options.");
   SetUpCommands(app);
   SetUpHelp(app);
-  for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) sub->group("Commands");
+  for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    sub->group("Commands");
+    // Commands take the application's footer unless they set their own;
+    // pointing to the commands' help belongs on the application's page only.
+    if (sub->get_footer() == app.get_footer()) sub->footer("");
+  }
 
   if (argc <= 1) {
     std::cerr << app.help();
