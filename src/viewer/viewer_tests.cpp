@@ -43,6 +43,14 @@ std::string NumberedText(int32_t G, int L) {
   return fixture::NumberedLine(static_cast<uint16_t>(p), static_cast<uint16_t>(k));
 }
 
+// A line of n characters "ABC...ZABC...", so that every column shows which
+// character stands in it.
+std::string Letters(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
+  return s;
+}
+
 // A document that starts in the viewer.
 fixture::DocumentPlan ViewerDocument(uint16_t pages, uint16_t linesPerPage) {
   fixture::DocumentPlan plan = fixture::NumberedDocument(pages, linesPerPage);
@@ -273,15 +281,10 @@ TEST_F(ViewerTest, RunViewer_SidewaysKeys_MoveOffsetAndForceRedraw) {
 
 TEST_F(ViewerTest, DrawTextRows_Markers_ShowHiddenTextOnEitherSide) {
   // Given lines of 80, 81 and 82 characters "ABC..." and a short one
-  auto letters = [](size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
-    return s;
-  };
   fixture::DocumentPlan plan = ViewerDocument(2, 30);
-  plan.pages[0][0] = letters(80);
-  plan.pages[0][1] = letters(81);
-  plan.pages[0][2] = letters(82);
+  plan.pages[0][0] = Letters(80);
+  plan.pages[0][1] = Letters(81);
+  plan.pages[0][2] = Letters(82);
   plan.pages[0][3] = "ab";
   const struct {
     std::vector<int16_t> keys;
@@ -314,17 +317,12 @@ TEST_F(ViewerTest, RunViewer_EveryAdapter_DrawsTheSameScreen) {
   // of 82, and one mono and colour attribute, so that every adapter shows
   // the same screen: rows go out as one block move on most adapters and
   // cell by cell inside retraces on a CGA
-  auto letters = [](size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
-    return s;
-  };
   fixture::DocumentPlan plan = ViewerDocument(2, 30);
   plan.pages[0][0] = "short";
-  plan.pages[0][1] = letters(80);
-  plan.pages[0][2] = letters(81);
-  plan.pages[0][3] = letters(82);
-  plan.pages[0][4] = letters(154);
+  plan.pages[0][1] = Letters(80);
+  plan.pages[0][2] = Letters(81);
+  plan.pages[0][3] = Letters(82);
+  plan.pages[0][4] = Letters(154);
   plan.monoAttr = plan.colorAttr = 0x1F;
   const struct {
     const char* name;
