@@ -7,7 +7,11 @@
 // .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
 // follows on a paragraph boundary, linked at offset 0, and DS = SS = ES.
 // C++ code calls with 32-bit return addresses (calll/retl) and addresses
-// memory through 32-bit registers whose upper halves must be zero.
+// memory through 32-bit registers whose upper halves must be zero. It is
+// compiled with a register calling convention: the first three integer
+// arguments in EAX, EDX and ECX, the callee pops the rest, the result in
+// EAX. The routines here that call C++ (ProgramStart, the static
+// constructors) call functions without arguments.
 
         .code16
 
@@ -26,7 +30,8 @@ ResidentIdArea:
 
 // ---- Entry from DOS --------------------------------------------------------
 // In:  CS = load segment, DS = ES = PSP, SS:SP from the MZ header.
-// Out: never returns (ProgramStart ends the program).
+// Out: never returns (ProgramStart, called without arguments, ends the
+//      program).
 // Does: the processor check; then DS = SS = ES = data segment, ESP = top of
 //       the stack with its upper half zero, .bss cleared, static
 //       constructors run, ProgramStart.

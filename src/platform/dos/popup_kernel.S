@@ -247,8 +247,9 @@ PopupInt16:
 // ---- EnterPopup -------------------------------------------------------------
 // In:  near call from the timer or idle handler, Active set.
 // Out: returns at once while the copy has not gone resident; otherwise the
-//      program runs from its resume point on its own stack and the return
-//      comes from LeavePopup.
+//      program runs from its resume point (a C++ function without
+//      arguments, called with all registers but EAX zero) on its own stack
+//      and the return comes from LeavePopup.
 // Uses: saves EFLAGS, all eight 32-bit registers, DS, ES, FS and GS on the
 //       interrupted program's stack (44 bytes).
 
@@ -292,8 +293,8 @@ EnterPopup:
         jmp     LeavePopup
 
 // ---- LeavePopup ---------------------------------------------------------------
-// In:  called from the program (32-bit call) to end the pop-up; PSP and DTA
-//      already given back.
+// In:  called from the program (32-bit call, no arguments) to end the
+//      pop-up; PSP and DTA already given back.
 // Out: does not return to its caller: back on the interrupted program's
 //      stack, its registers and flags restored, into the handler that called
 //      EnterPopup.
