@@ -220,13 +220,19 @@ void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 // The string instructions use 16-bit SI, DI and CX here, so the far offset
-// wraps within its segment.
+// wraps within its segment. The two copies move a word a step (every line
+// of a loaded or printed page passes through them), then the odd last byte;
+// a word must not straddle offset FFFFh (the processor faults there), which
+// no caller's range reaches: each lies inside its own block.
 void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
   uint32_t si = off;
   uint32_t di = Near(dst);
   uint32_t cx = n;
   asm volatile(
       "movw %w3, %%fs\n\t"
+      "shrw $1, %%cx\n\t"
+      "rep movsw %%fs:(%%si), %%es:(%%di)\n\t"
+      "adcw %%cx, %%cx\n\t"
       "rep movsb %%fs:(%%si), %%es:(%%di)"
       : "+S"(si), "+D"(di), "+c"(cx)
       : "r"(seg)
@@ -240,6 +246,9 @@ void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
   asm volatile(
       "pushw %%es\n\t"
       "movw %w3, %%es\n\t"
+      "shrw $1, %%cx\n\t"
+      "rep movsw %%ds:(%%si), %%es:(%%di)\n\t"
+      "adcw %%cx, %%cx\n\t"
       "rep movsb %%ds:(%%si), %%es:(%%di)\n\t"
       "popw %%es"
       : "+S"(si), "+D"(di), "+c"(cx)
@@ -510,16 +519,23 @@ DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
   return DosError::None;
 }
 
+// Its own INT 21h rather than CallDos: the print job makes one call a line.
 DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count,
                   uint16_t& written) {
-  DosRegs r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  r.dx = Near(buffer);
-  DosError err = CallDos(r);
-  written = err == DosError::None ? r.ax : 0;
-  return err;
+  uint32_t ax = 0x4000;
+  uint32_t bx = handle;
+  uint32_t cx = count;
+  uint32_t dx = Near(buffer);
+  bool carry = false;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "int $0x21\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
+      :
+      : "esi", "edi", "memory");
+  written = carry ? 0 : static_cast<uint16_t>(ax);
+  return carry ? static_cast<DosError>(ax) : DosError::None;
 }
 
 DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
