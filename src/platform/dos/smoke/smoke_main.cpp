@@ -183,6 +183,16 @@ void CheckMemory() {
   uint8_t back[16];
   pc::CopyFromFar(back, seg, 0xFFF8, 16);
   Check(memcmp(back, pattern, 16) == 0, "copy from far wraps at the segment's end");
+  // An odd count from an odd offset: the copies move words, then the last byte.
+  pc::CopyToFar(seg, 0x201, pattern + 1, 15);
+  Check(pc::PeekByte(seg, 0x200) == 0xA5 && pc::PeekByte(seg, 0x201) == 2 &&
+            pc::PeekByte(seg, 0x20F) == 16 && pc::PeekByte(seg, 0x210) == 0xA5,
+        "odd copy to far stores every byte and no more");
+  uint8_t odd[16];
+  memset(odd, 0, sizeof odd);
+  pc::CopyFromFar(odd, seg, 0x1FF, 15);
+  Check(odd[0] == 0xA5 && odd[1] == 0xA5 && odd[2] == 2 && odd[14] == 14 && odd[15] == 0,
+        "odd copy from far loads every byte and no more");
   Check(pc::PeekWord(seg, 0xFFFF) == 0x0908, "word at FFFFh wraps");
   pc::PokeWord(seg, 0xFFFF, 0x3344);
   Check(pc::PeekByte(seg, 0xFFFF) == 0x44 && pc::PeekByte(seg, 0) == 0x33, "word store at FFFFh wraps");
