@@ -7,11 +7,16 @@
 //                      snapshots are copied at once, one key is stored with
 //                      function 05h, an IDLE item lets empty polls go by,
 //                      a BREAK item presses Ctrl+Break as the BIOS does.
+//                      A MEM item records the largest free memory block
+//                      and the blocks the foreground program owns.
 //                      When the script is used up, every call passes through.
 //   DOSTEST /W         finds the resident copy, writes its snapshots as
 //                      SNAP01.BIN, SNAP02.BIN ... (4,006 bytes each) into
 //                      the current directory, prints "DOSTEST: used U of N
-//                      items, wrote S snapshots", and unloads the copy (or,
+//                      items, wrote S snapshots" and a line "DOSTEST:
+//                      memory free F held H in N blocks, environment E"
+//                      (paragraphs) per
+//                      MEM item taken, and unloads the copy (or,
 //                      when another program hooked INT 16h above it, leaves
 //                      it in memory passing everything through).
 //
@@ -38,6 +43,8 @@
 #define ITEM_SNAP       2
 #define ITEM_IDLE       3
 #define ITEM_BREAK      4
+#define ITEM_MEM        5
+#define MAX_MEMS        4
 #define ASK_AX          0xD554          /* AH=D5h (no BIOS function), AL='T' */
 #define ASK_BX          0x5444          /* 'DT' */
 #define ANSWER_AX       0x4B4F          /* 'OK' */
@@ -60,6 +67,12 @@ itemCount:      .word 0
 nextItem:       .word 0
 snapCount:      .word 0                 // snapshots taken
 snapSeg:        .word 0                 // segment of snapshot 1
+memCount:       .word 0                 // MEM items taken
+// Per MEM item taken: the largest free block, the paragraphs of the blocks
+// the foreground program owns (its environment included, the block headers
+// not), the number of those blocks and the paragraphs of its environment
+// block.
+memFigures:     .skip 8 * MAX_MEMS
 
 // INT 16h.
 // In: the caller's registers. Out: as the BIOS gives them, or the answer to
@@ -122,8 +135,13 @@ takeItems:
         shl     bx, 1
         mov     cx, word ptr cs:[bx + itemValue]
         cmp     al, ITEM_SNAP
-        jne     2f
+        jne     7f
         call    snapshot
+        inc     word ptr cs:nextItem
+        jmp     takeItems
+7:      cmp     al, ITEM_MEM
+        jne     2f
+        call    memory
         inc     word ptr cs:nextItem
         jmp     takeItems
 2:      cmp     al, ITEM_IDLE
@@ -206,6 +224,63 @@ snapshot:
         pop     ds
         popf
         inc     word ptr cs:snapCount
+9:      ret
+
+// Records the DOS memory as the foreground program sees it: the largest
+// free block (INT 21h 48h with BX=FFFFh), and from the memory block chain
+// (its first block from INT 21h 52h) the sizes of the blocks whose owner is
+// the current PSP (INT 21h 62h), their number and the size of its
+// environment block. Taken only at
+// an INT 16h poll, so DOS is not busy. Uses: AX, BX, CX; saves DS, ES, DX,
+// DI.
+memory:
+        mov     ax, word ptr cs:memCount
+        cmp     ax, MAX_MEMS
+        jae     9f
+        push    ds
+        push    es
+        push    dx
+        push    di
+        mov     di, ax
+        shl     di, 1
+        shl     di, 1
+        shl     di, 1                   // DI = slot * 8
+        mov     ah, 0x48
+        mov     bx, 0xFFFF
+        int     0x21                    // fails, BX = the largest free block
+        mov     word ptr cs:[di + memFigures], bx
+        mov     ah, 0x62
+        int     0x21
+        mov     dx, bx                  // DX = the foreground PSP
+        mov     ds, bx
+        mov     ax, word ptr ds:[0x2C]
+        or      ax, ax
+        jz      4f                      // no environment: 0
+        dec     ax
+        mov     ds, ax
+        mov     ax, word ptr ds:[3]
+4:      mov     word ptr cs:[di + memFigures + 6], ax
+        mov     ah, 0x52
+        int     0x21
+        mov     ax, word ptr es:[bx - 2]
+        xor     cx, cx                  // CX = paragraphs owned
+        mov     word ptr cs:[di + memFigures + 4], cx
+1:      mov     ds, ax
+        cmp     word ptr ds:[1], dx
+        jne     2f
+        add     cx, word ptr ds:[3]
+        inc     word ptr cs:[di + memFigures + 4]
+2:      cmp     byte ptr ds:[0], 'M'
+        jne     3f                      // 'Z' ends the chain
+        add     ax, word ptr ds:[3]
+        inc     ax
+        jmp     1b
+3:      mov     word ptr cs:[di + memFigures + 2], cx
+        inc     word ptr cs:memCount
+        pop     di
+        pop     dx
+        pop     es
+        pop     ds
 9:      ret
 
                 .balign 2
@@ -430,6 +505,35 @@ writeOut:
         call    printNumber
         mov     dx, offset msgSnaps
         call    print
+        // One line per MEM item taken: free F held H in N blocks, environment E.
+        xor     di, di
+7:      cmp     di, word ptr es:[memCount]
+        jae     8f
+        mov     bx, di
+        shl     bx, 1
+        shl     bx, 1
+        shl     bx, 1
+        mov     dx, offset msgFree
+        call    print
+        mov     ax, word ptr es:[bx + memFigures]
+        call    printNumberSaved
+        mov     dx, offset msgHeld
+        call    print
+        mov     ax, word ptr es:[bx + memFigures + 2]
+        call    printNumberSaved
+        mov     dx, offset msgBlocks
+        call    print
+        mov     ax, word ptr es:[bx + memFigures + 4]
+        call    printNumberSaved
+        mov     dx, offset msgEnv
+        call    print
+        mov     ax, word ptr es:[bx + memFigures + 6]
+        call    printNumberSaved
+        mov     dx, offset msgLineEnd
+        call    print
+        inc     di
+        jmp     7b
+8:
 
         // Unload: pass everything through from now on; give the vector and
         // the memory back when the vector still points at the copy.
@@ -462,6 +566,13 @@ writeFailed:
 print:
         mov     ah, 9
         int     0x21
+        ret
+
+// printNumber keeping BX.
+printNumberSaved:
+        push    bx
+        call    printNumber
+        pop     bx
         ret
 
 // Prints AX in decimal. Uses: AX, BX, CX, DX.
@@ -524,6 +635,9 @@ nextLine:
         mov     di, offset wBreak
         call    matchWord
         jnc     doBreak
+        mov     di, offset wMem
+        call    matchWord
+        jnc     doMem
         jmp     badLine
 
 parseEnd:
@@ -535,6 +649,12 @@ doSnap:
         jae     tooManySnaps
         inc     word ptr [snapsWanted]
         mov     al, ITEM_SNAP
+        xor     dx, dx
+        call    addItem
+        jmp     lineEnd
+
+doMem:
+        mov     al, ITEM_MEM
         xor     dx, dx
         call    addItem
         jmp     lineEnd
@@ -830,6 +950,7 @@ wKey:           .asciz "KEY"
 wText:          .asciz "TEXT"
 wIdle:          .asciz "IDLE"
 wBreak:         .asciz "BREAK"
+wMem:           .asciz "MEM"
 
 // Key names: capitalised ASCIIZ name, then scan code * 256 + character.
 keyNames:
@@ -900,6 +1021,11 @@ msgUsed:        .ascii "DOSTEST: used $"
 msgOf:          .ascii " of $"
 msgWrote:       .ascii " items, wrote $"
 msgSnaps:       .ascii " snapshots\r\n$"
+msgFree:        .ascii "DOSTEST: memory free $"
+msgHeld:        .ascii " held $"
+msgBlocks:      .ascii " in $"
+msgEnv:         .ascii " blocks, environment $"
+msgLineEnd:     .ascii "\r\n$"
 snapName:       .asciz "SNAP00.BIN"
 
                 .balign 2
