@@ -15,17 +15,11 @@ void ProgramTest::Fresh(sim::Adapter adapter) {
 }
 
 void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys) {
-  sim::NoKeys feed;
-  RunFile(fixture::BuildDocument(plan), keys, feed);
+  RunFile(fixture::BuildDocument(plan), keys);
 }
 
 void ProgramTest::RunDocument(const std::string& document, const std::vector<int16_t>& keys) {
-  m->AddFile(kPath, document);
-  for (int16_t k : keys) m->AddKey(k);
-  sim::NoKeys feed;
-  sim::RunResult result = sim::Run(*m, ProgramStart, feed);
-  ended = result.ended;
-  if (ended) exitCode = result.exitCode;
+  RunFile(document, keys);
 }
 
 void ProgramTest::Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
@@ -71,10 +65,7 @@ std::vector<sim::Screen> ProgramTest::RunSession(const std::string& document,
   };
   sim::FunctionFeed feed([&](sim::Machine& machine) { return take(machine, true); },
                          [&](sim::Machine& machine) { return take(machine, false); });
-  m->AddFile(kPath, document);
-  sim::RunResult result = sim::Run(*m, ProgramStart, feed);
-  ended = result.ended;
-  if (ended) exitCode = result.exitCode;
+  RunFile(document, {}, feed);
   return shots;
 }
 

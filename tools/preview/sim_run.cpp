@@ -11,11 +11,6 @@ namespace preview {
 namespace {
 
 constexpr const char* kDocumentPath = "C:\\DOC.EXE";
-
-}  // namespace
-
-namespace {
-
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kF12Scan = 0x86;
 
