@@ -4,11 +4,12 @@
 
 #include <stdint.h>
 
+#include "document/file_io.h"
 #include "document/format.h"
 
 struct DocumentValues {
-  char path[128] = {};     // ASCIIZ; DOS full paths are shorter
-  uint16_t file = 0xFFFF;  // open during an activation
+  char path[128] = {};        // ASCIIZ; DOS full paths are shorter
+  uint16_t file = kNoHandle;  // open during an activation
   DocumentTrailer trailer;
 };
 extern DocumentValues document;
