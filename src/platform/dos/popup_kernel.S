@@ -110,13 +110,7 @@ PopupInt08:
         popw    %bx
         popw    %ds
         CALL_PREVIOUS HOOK_INT08
-        cli
-        movw    $0, %cs:KERNEL_REQUEST_TICKS
-        movb    $0xFF, %cs:KERNEL_ACTIVE
-        call    EnterPopup
-        cli
-        movb    $0, %cs:KERNEL_ACTIVE
-        iret
+        jmp     .Lrun_popup
 
 // ---- DOS idle (INT 28h) -----------------------------------------------------
 // In:  issued by DOS while it waits for console input.
@@ -138,6 +132,8 @@ PopupInt28:
         popw    %ds
         jne     .Lidle_pass
         CALL_PREVIOUS HOOK_INT28
+        // The timer's pop-up goes on here too.
+.Lrun_popup:
         cli
         movw    $0, %cs:KERNEL_REQUEST_TICKS
         movb    $0xFF, %cs:KERNEL_ACTIVE
