@@ -140,8 +140,6 @@ void RunScreens(Screen first) {
         PrintDialog();
         next = Screen::MainMenu;
         break;
-      // FIXME: the hot-key menu and the removal of the resident copy come
-      // with resident mode; until then the menu is drawn again.
       case Screen::HotKeyMenu: next = HotKeyMenu(); break;
       case Screen::InstallResident:
         InstallResident(activation.hotKeyChoice);
