@@ -256,8 +256,9 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
   LaunchOutcome outcome{1, ""};
   std::vector<uint8_t> bytes;
   try {
-    bytes = selfdoc::ReadDocumentBytes(documentPath);
-    if (selfdoc::ReadDocument(bytes).imageBytes < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
+    selfdoc::DocumentContents doc;
+    bytes = selfdoc::ReadDocumentBytes(documentPath, &doc);
+    if (doc.imageBytes < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
       outcome.message = documentPath +
                         ": no DOS viewer in front of the document (it was packed without the viewer stub); "
                         "DOS cannot run it";

@@ -196,8 +196,9 @@ struct DocumentFile {
 };
 DocumentFile ReadDocumentFile(const std::string& path);
 // The whole file, for running it: checked as above first, and refused when
-// larger than kMaxDocumentBytes.
-std::vector<uint8_t> ReadDocumentBytes(const std::string& path);
+// larger than kMaxDocumentBytes. What the check read goes to `contents`
+// when given.
+std::vector<uint8_t> ReadDocumentBytes(const std::string& path, DocumentContents* contents = nullptr);
 
 // "1 byte", "2 bytes".
 std::string ByteCount(uint64_t n);

@@ -177,6 +177,16 @@ auto NamingThePath(const std::string& path, F read) {
   }
 }
 
+// The document in an open file, read as ReadDocument reads: only the
+// trailer, the index and the blocks it names.
+DocumentContents ReadOpenDocument(const std::string& path, const OpenFile& file) {
+  return NamingThePath(path, [&] {
+    return ReadDocument(file.size(), [&file](uint64_t offset, size_t size, uint8_t* out) {
+      file.ReadAt(offset, size, out);
+    });
+  });
+}
+
 }  // namespace
 
 DocumentFile ReadDocumentFile(const std::string& path) {
@@ -185,32 +195,30 @@ DocumentFile ReadDocumentFile(const std::string& path) {
     return {NamingThePath(path, [&] { return ReadDocument(bytes); }), bytes.size()};
   }
   OpenFile file(path);
-  DocumentContents doc = NamingThePath(path, [&] {
-    return ReadDocument(file.size(), [&file](uint64_t offset, size_t size, uint8_t* out) {
-      file.ReadAt(offset, size, out);
-    });
-  });
+  DocumentContents doc = ReadOpenDocument(path, file);
   return {std::move(doc), file.size()};
 }
 
-std::vector<uint8_t> ReadDocumentBytes(const std::string& path) {
+std::vector<uint8_t> ReadDocumentBytes(const std::string& path, DocumentContents* contents) {
   if (path == "-") {
     std::vector<uint8_t> bytes = ReadStandardInput();
-    NamingThePath(path, [&] { return ReadDocument(bytes); });
+    DocumentContents doc = NamingThePath(path, [&] { return ReadDocument(bytes); });
+    if (contents != nullptr) *contents = std::move(doc);
     return bytes;
   }
   OpenFile file(path);
-  NamingThePath(path, [&] {
-    return ReadDocument(file.size(), [&file](uint64_t offset, size_t size, uint8_t* out) {
-      file.ReadAt(offset, size, out);
-    });
-  });
   if (file.size() > kMaxDocumentBytes) {
+    // A file that is no document says so first; one too large to run is
+    // refused without being read whole.
+    ReadOpenDocument(path, file);
     throw BuildError(path + ": " + ByteCount(file.size()) + " is more than the largest document (" +
                      ByteCount(kMaxDocumentBytes) + ")");
   }
+  // Read once, then checked in memory.
   std::vector<uint8_t> bytes(file.size());
   file.ReadAt(0, bytes.size(), bytes.data());
+  DocumentContents doc = NamingThePath(path, [&] { return ReadDocument(bytes); });
+  if (contents != nullptr) *contents = std::move(doc);
   return bytes;
 }
 
