@@ -40,8 +40,9 @@ dos_run svga_s3
 expect_rc BEFORE 0
 expect_rc VIEW 0
 # The figure is taken with the viewer on screen (the snapshot of the same
-# poll).
-"$SNAPSHOT_TEXT" "$C/VIEW/SNAP01.BIN" 2>/dev/null | head -n 1 | grep -q 'Memory Test .* of 100' ||
+# poll). sed reads the whole text: a reader that stops at the first line
+# would leave the writer a broken pipe, which pipefail counts as a failure.
+"$SNAPSHOT_TEXT" "$C/VIEW/SNAP01.BIN" 2>/dev/null | sed -n 1p | grep -q 'Memory Test .* of 100' ||
   dos_fail "$CASE: the viewer was not showing the document when MEM was taken"
 # "memory free F held H in N blocks, environment E", in paragraphs.
 mem_line() {
