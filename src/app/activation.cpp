@@ -105,7 +105,7 @@ void ActivationStart() {
   // allocates.
   bool firstActivation = !activation.windowCreated;
   if (firstActivation) {
-    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.LargestPageText))
+    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.PageRoom))
       EndForLackOfMemory();
     activation.windowCreated = true;
   }

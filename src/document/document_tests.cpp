@@ -37,7 +37,7 @@ class DocumentTest : public ::testing::Test {
   void OpenWindow(const std::string& bytes) {
     Open(bytes);
     ASSERT_TRUE(ok);
-    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage, trailer.LargestPageText));
+    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage, trailer.PageRoom));
   }
 
   std::string Element(uint16_t e) {

@@ -35,7 +35,7 @@ constexpr uint16_t Reserved1 = 92;
 constexpr uint16_t PrintMargin = 94;
 constexpr uint16_t MonoAttr = 96;
 constexpr uint16_t ColorAttr = 98;
-constexpr uint16_t LargestPageText = 100;
+constexpr uint16_t PageRoom = 100;
 constexpr uint16_t BackgroundAttr = 102;
 constexpr uint16_t StartInViewer = 104;
 constexpr uint16_t PrintAllowed = 106;
@@ -75,7 +75,7 @@ struct DocumentTrailer {
   // The most characters the lines of one page expand to, all lines
   // together, so that the viewer sizes its page window for this document;
   // 0 when the writer recorded none.
-  uint16_t LargestPageText = 0;
+  uint16_t PageRoom = 0;
   uint16_t BackgroundAttr = 0;
   uint16_t StartInViewer = 0;
   uint16_t PrintAllowed = 0;

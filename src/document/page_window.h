@@ -32,7 +32,7 @@ extern PageWindow pageWindow;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// The characters a half must hold: the trailer's LargestPageText, or room for
+// The characters a half must hold: the trailer's PageRoom, or room for
 // 154 characters on each line of the page when the document records none
 // (0).
 uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText);

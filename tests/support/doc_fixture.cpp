@@ -46,7 +46,7 @@ std::string BuildDocument(const DocumentPlan& plan) {
   const std::vector<uint8_t> image(plan.imageBytes, 0x90);
   std::vector<uint8_t> file = selfdoc::BuildDocumentFromEncoded(pages, options, image);
   if (plan.largestPageText >= 0) {
-    const size_t at = file.size() - format::kTrailerSize + format::trailer::LargestPageText;
+    const size_t at = file.size() - format::kTrailerSize + format::trailer::PageRoom;
     file[at] = static_cast<uint8_t>(plan.largestPageText & 0xFF);
     file[at + 1] = static_cast<uint8_t>(plan.largestPageText >> 8);
   }

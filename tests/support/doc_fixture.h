@@ -31,7 +31,7 @@ struct DocumentPlan {
   bool separatorRule = false;
   std::string fileName = "DOC.EXE";
   size_t imageBytes = 512;  // stands in for the viewer's program image
-  // The trailer's LargestPageText: -1 records the largest page's characters,
+  // The trailer's PageRoom: -1 records the largest page's characters,
   // as pack does; any other value is stored as it stands (0: none recorded).
   int32_t largestPageText = -1;
 };

@@ -28,12 +28,10 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   const DocumentTrailer& t = doc.trailer;
   size_t storedLines = 0, emptyLines = 0, textChars = 0, encodedBytes = 0;
   size_t largestBlock = 0, largestBlockPage = 0, longestLine = 0, longestPage = 0, longestLineNo = 0;
-  size_t hiddenLines = 0, largestPageText = 0, largestTextPage = 0;
+  size_t hiddenLines = 0, largestRoom = 0, largestRoomPage = 0;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     storedLines += doc.pages[p].size();
-    size_t pageText = 0;
-    for (const std::string& line : doc.pages[p]) pageText += line.size();
-    if (pageText > largestPageText) largestPageText = pageText, largestTextPage = p + 1;
+    if (doc.rooms[p] > largestRoom) largestRoom = doc.rooms[p], largestRoomPage = p + 1;
     encodedBytes += doc.index[p].BlockLength;
     if (doc.index[p].BlockLength > largestBlock) largestBlock = doc.index[p].BlockLength, largestBlockPage = p + 1;
     for (size_t k = 0; k < doc.pages[p].size(); ++k) {
@@ -67,14 +65,16 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   out << "PrintAllowed:    " << Flag(t.PrintAllowed) << "\n";
   out << "ResidentAllowed: " << Flag(t.ResidentAllowed) << "\n";
   out << "SeparatorRule:   " << Flag(t.SeparatorRule) << "\n";
-  out << "LargestPageText: " << t.LargestPageText;
-  if (t.LargestPageText == 0) {
-    out << " (not recorded: the viewer keeps room for 154 characters a line)";
-  } else if (t.LargestPageText < largestPageText) {
-    out << " characters, but page " << largestTextPage << " holds " << largestPageText
+  out << "PageRoom:        " << t.PageRoom;
+  if (t.PageRoom == 0) {
+    out << " (not recorded: the viewer keeps room for 154 characters a line and reads each page"
+           " into a buffer of its own)";
+  } else if (t.PageRoom < largestRoom) {
+    out << " bytes, but page " << largestRoomPage << " needs " << largestRoom
         << ": the viewer cuts its text there";
   } else {
-    out << " characters (the viewer's page window holds this much a page)";
+    out << " bytes (each half of the viewer's page window: a page's codes are read into its end"
+           " and expanded from its start)";
   }
   out << "\n";
   out << "Stored lines:    " << storedLines << " (" << emptyLines << " empty)\n";

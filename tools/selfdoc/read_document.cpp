@@ -51,7 +51,9 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
   uint64_t firstByte = indexStart;
   doc.index.resize(t.PageCount);
   doc.pages.resize(t.PageCount);
+  doc.rooms.resize(t.PageCount);
   std::vector<uint8_t> block;
+  std::vector<StoredLineSize> sizes;
   for (size_t p = 0; p < t.PageCount; ++p) {
     PageIndexEntry& e = doc.index[p];
     DecodeIndexEntry(index.data() + p * format::kIndexEntrySize, e);
@@ -87,6 +89,7 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     }
     Cp437Page& lines = doc.pages[p];
     lines.reserve(e.LineCount);
+    sizes.clear();
     size_t at = e.LineCount;
     for (size_t k = 0; k < e.LineCount; ++k) {
       std::span<const uint8_t> encoded = std::span<const uint8_t>(block).subspan(at, block[k]);
@@ -96,7 +99,9 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
       }
       const ExpandedLine& text = ExpandLine(encoded.data(), static_cast<uint16_t>(encoded.size()));
       lines.emplace_back(reinterpret_cast<const char*>(text.chars), text.length);
+      sizes.push_back({block[k], text.length});
     }
+    doc.rooms[p] = InPlaceRoom(sizes);
   }
   doc.imageBytes = static_cast<uint32_t>(firstByte);
   return doc;
