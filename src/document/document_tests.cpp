@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/program_state.h"
+#include "base/bytes.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
+#include "document/line_expand.h"
 #include "document/open_document.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
@@ -23,8 +25,9 @@ class DocumentTest : public ::testing::Test {
 
   // Puts the document on the simulated disk, opens it and reads trailer and
   // index, as an activation does.
-  void Open(const std::string& bytes) {
-    machine.AddFile(kPath, bytes);
+  void Open(const std::string& bytes) { OpenOn(machine, bytes); }
+  void OpenOn(sim::Machine& on, const std::string& bytes) {
+    on.AddFile(kPath, bytes);
     file = FileOpenRead(kPath);
     ASSERT_EQ(lastError, 0);
     ok = ReadTrailer(file, trailer);
@@ -34,8 +37,9 @@ class DocumentTest : public ::testing::Test {
     }
   }
 
-  void OpenWindow(const std::string& bytes) {
-    Open(bytes);
+  void OpenWindow(const std::string& bytes) { OpenWindowOn(machine, bytes); }
+  void OpenWindowOn(sim::Machine& on, const std::string& bytes) {
+    OpenOn(on, bytes);
     ASSERT_TRUE(ok);
     ASSERT_TRUE(CreateWindow(trailer.LinesPerPage, trailer.PageRoom));
   }
@@ -373,7 +377,7 @@ TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {
     fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
     plan.pages[0] = c.page1;
     plan.pages.push_back({"q"});
-    plan.largestPageText = c.recorded;
+    plan.pageRoom = c.recorded;
     // When the window is created for it
     OpenWindow(fixture::BuildDocument(plan));
     // Then a half holds the recorded characters, and the block no more
@@ -398,7 +402,7 @@ TEST_F(DocumentTest, LoadPage_PageLargerThanRecorded_IsCutAtTheRoom) {
   fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
   plan.pages[0] = {"abcd", "efghij", "klm", ""};
   plan.pages.push_back({"0123456789", "xy"});
-  plan.largestPageText = 7;
+  plan.pageRoom = 7;
   OpenWindow(fixture::BuildDocument(plan));
   ASSERT_EQ(pageWindow.textRoom, 7);
   const uint16_t textStart = 2 * 20 + 7;
@@ -421,6 +425,188 @@ TEST_F(DocumentTest, LoadPage_PageLargerThanRecorded_IsCutAtTheRoom) {
     for (uint16_t off = textStart; off < shareEnd; ++off) {
       ASSERT_EQ(machine.Peek(seg, off), 0xA5) << "share " << share << " offset " << off;
     }
+  }
+}
+
+// ---- Loading a page in place ------------------------------------------------
+
+// Line codes as bytes.
+std::string Codes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The pages that come closest to the room: every character a literal code
+// (2 bytes for 1), every line a run (3 bytes for 154), long runs of blanks,
+// runs first and literals behind them (the largest running total inside the
+// page), empty and absent lines between.
+std::vector<std::vector<std::string>> WorstPages() {
+  const std::string literals = Repeat(Codes({0xFC, 0xDB}), 127);  // 254 bytes, 127 characters
+  const std::string run = Codes({0xFD, 154, 'x'});
+  const std::string blanks = Codes({0xFF, 100, 0xFF, 53, 'e'});
+  std::vector<std::string> runsThenLiterals(10, run);
+  for (int k = 0; k < 10; ++k) runsThenLiterals.push_back(literals);
+  return {
+      std::vector<std::string>(20, literals),
+      std::vector<std::string>(20, run),
+      std::vector<std::string>(20, blanks),
+      runsThenLiterals,
+      {"", run, "", literals, Codes({'a', 0x80, 0xFB}), ""},
+      {literals, literals, run},  // 3 of 20 lines stored
+  };
+}
+
+fixture::DocumentPlan WorstDocument(int32_t pageRoom) {
+  fixture::DocumentPlan plan;
+  plan.linesPerPage = 20;
+  plan.pages = WorstPages();
+  plan.linesAreCodes = true;
+  plan.pageRoom = pageRoom;
+  return plan;
+}
+
+// The text line k of page p expands to, by the reference decoder.
+std::string Reference(const std::vector<std::vector<std::string>>& pages, uint16_t p, uint16_t k) {
+  const std::vector<std::string>& page = pages[p - 1];
+  if (k > page.size()) return "";
+  const std::string& codes = page[k - 1];
+  const ExpandedLine& line =
+      ExpandLine(reinterpret_cast<const uint8_t*>(codes.data()), static_cast<uint16_t>(codes.size()));
+  return std::string(reinterpret_cast<const char*>(line.chars), line.length);
+}
+
+TEST_F(DocumentTest, LoadPage_WorstPages_InPlaceAndBufferedGiveTheReferenceText) {
+  const std::vector<std::vector<std::string>> pages = WorstPages();
+  for (int32_t recorded : {-1, 0}) {
+    // Given the worst pages, with the room pack records or none
+    ResetProgramState();
+    sim::Machine local;
+    OpenWindowOn(local, fixture::BuildDocument(WorstDocument(recorded)));
+    // Then only a document without a room gets a block buffer
+    EXPECT_EQ(blockBuffer.segment != 0, recorded == 0) << recorded;
+    EXPECT_EQ(pageWindow.readInPlace != 0, recorded != 0) << recorded;
+    // When each page is loaded into each half, forwards and backwards
+    for (int page : {1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 3, 5}) {
+      const uint16_t p = static_cast<uint16_t>(page);
+      LoadPages(file, trailer, p);
+      // Then every line is what the reference decoder makes of it
+      for (uint16_t k = 1; k <= 20; ++k) {
+        ASSERT_EQ(Element(k), Reference(pages, p, k)) << recorded << " page " << p << " line " << k;
+        if (p < pages.size()) {
+          ASSERT_EQ(Element(static_cast<uint16_t>(21 + k)), Reference(pages, static_cast<uint16_t>(p + 1), k))
+              << recorded << " page " << p + 1 << " line " << k;
+        }
+      }
+    }
+    FileClose(file);
+  }
+}
+
+// Fills every byte of the window's block outside the half's share up to its
+// room's end with a canary; true when all are still there.
+class WindowCanary {
+ public:
+  WindowCanary(sim::Machine& machine, WindowHalf half) : machine_(machine) {
+    seg_ = static_cast<uint16_t>(pageWindow.segment +
+                                 (half == WindowHalf::First ? pageWindow.firstShare : pageWindow.firstShare ^ 1u) *
+                                     pageWindow.shareParagraphs);
+    roomEnd_ = static_cast<uint16_t>(2 * pageWindow.linesPerPage + pageWindow.textRoom);
+    for (const auto& block : machine.MemoryBlocks()) {
+      if (block.mcbSegment + 1 == pageWindow.segment) paragraphs_ = block.paragraphs;
+    }
+    ForEachOutside([&](uint16_t seg, uint16_t off) { machine_.Poke(seg, off, 0xA5); });
+  }
+  bool Intact() {
+    bool intact = true;
+    ForEachOutside([&](uint16_t seg, uint16_t off) { intact = intact && machine_.Peek(seg, off) == 0xA5; });
+    return intact;
+  }
+
+ private:
+  template <typename F>
+  void ForEachOutside(F f) {
+    for (uint32_t at = 0; at < paragraphs_ * 16u; ++at) {
+      uint16_t seg = static_cast<uint16_t>(pageWindow.segment + at / 16);
+      uint16_t off = static_cast<uint16_t>(at % 16);
+      uint32_t inHalf = (static_cast<uint32_t>(seg - seg_) << 4) + off;
+      if (seg >= seg_ && inHalf < roomEnd_) continue;
+      f(seg, off);
+    }
+  }
+  sim::Machine& machine_;
+  uint16_t seg_ = 0;
+  uint16_t roomEnd_ = 0;
+  uint16_t paragraphs_ = 0;
+};
+
+TEST_F(DocumentTest, LoadPage_RecordedRoomTooSmall_CutsAndWritesOnlyInsideTheHalf) {
+  const std::vector<std::vector<std::string>> pages = WorstPages();
+  // Each worst page alone: its own room (exactly at the room), one byte
+  // less, and far too little (a damaged document)
+  for (uint16_t p = 1; p <= pages.size(); ++p) {
+    fixture::DocumentPlan plan = WorstDocument(-1);
+    plan.pages = {pages[p - 1], {"q"}};
+    const std::string packed = fixture::BuildDocument(plan);
+    const uint16_t exact = LoadLe16(reinterpret_cast<const uint8_t*>(packed.data()) +
+                                    fixture::TrailerOffset(packed) + format::trailer::PageRoom);
+    for (int32_t recorded : {static_cast<int32_t>(exact), exact - 1, 10}) {
+      ResetProgramState();
+      sim::Machine local;
+      plan.pageRoom = recorded;
+      OpenWindowOn(local, fixture::BuildDocument(plan));
+      LoadPages(file, trailer, 2);  // the first half holds page 2, the second is empty
+      WindowCanary canary(local, WindowHalf::First);
+      // When the page is loaded into the first half
+      LoadPage(file, 1, WindowHalf::First);
+      // Then nothing outside the half's room changed
+      EXPECT_TRUE(canary.Intact()) << "page " << p << " room " << recorded;
+      // and every line is its reference text, or a cut of it
+      bool cut = false;
+      for (uint16_t k = 1; k <= 20; ++k) {
+        std::string want = Reference(plan.pages, 1, k);
+        std::string got = Element(k);
+        ASSERT_EQ(got, want.substr(0, got.size())) << "page " << p << " room " << recorded << " line " << k;
+        cut = cut || got.size() < want.size();
+      }
+      EXPECT_EQ(cut, recorded < exact) << "page " << p << " room " << recorded << " of " << exact;
+      FileClose(file);
+    }
+  }
+}
+
+TEST_F(DocumentTest, CreateWindow_NoRoomForTheBlockBuffer_Fails) {
+  // Given a document that records no room, whose largest block needs 9,300
+  // bytes, and DOS memory for the index and the window but not the buffer
+  fixture::DocumentPlan plan = fixture::NumberedDocument(2, 60);
+  plan.pages[1] = std::vector<std::string>(60, std::string(154, 'w'));
+  plan.pageRoom = 0;
+  const std::string bytes = fixture::BuildDocument(plan);
+  const uint16_t window = WindowParagraphs(60, 60 * 154);
+  const uint16_t buffer = (60 * 155 + 15) / 16;
+  for (int spare : {0, 1}) {
+    ResetProgramState();
+    sim::Machine local;
+    // (the index and the buffer each with its memory control block; the
+    // window then takes what is left)
+    local.SetFreeParagraphs(static_cast<uint16_t>(1 + 1 + buffer + 1 + window - 1 + spare));
+    OpenOn(local, bytes);
+    // When the window is created
+    bool created = CreateWindow(trailer.LinesPerPage, trailer.PageRoom);
+    // Then it fails unless both blocks fit, and a failure leaves no buffer
+    // that pages would be read into
+    EXPECT_EQ(created, spare == 1) << spare;
+    if (created) {
+      LoadPages(file, trailer, 2);
+      EXPECT_EQ(Element(1), std::string(154, 'w'));
+    }
+    FileClose(file);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/bytes.h"
 #include "document/document_file.h"
+#include "document/file_io.h"
 #include "document/line_expand.h"
 #include "platform/pc.h"
 
@@ -13,9 +14,9 @@ constexpr uint8_t kSeparatorLength = 108;
 // The separator text, which the three separator elements share, behind the
 // two shares: its length byte, then its characters.
 constexpr uint16_t kSeparatorParagraphs = (1 + kSeparatorLength + 15) / 16;
-// A half's share is one segment: its end offsets and texts lie at offsets
-// 0 .. 65535.
-constexpr uint32_t kShareBytesMax = 0x10000;
+// A half's share lies in one segment, its end offsets and texts at offsets
+// 0 .. 65534, so that the offset behind its room is a 16-bit number.
+constexpr uint32_t kShareBytesMax = 0xFFFF;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
 // from the first text byte, behind the words), then the texts of lines 1,
@@ -44,6 +45,70 @@ void StoreSeparator() {
   if (length != 0) pc::CopyToFar(SeparatorSegment(), 1, rule, length);
 }
 
+// Where LoadPage takes a page's length bytes and codes from: the half
+// itself or the block buffer.
+struct PageSource {
+  uint16_t segment = 0;
+  uint16_t lengths = 0;  // offset of line 1's length byte
+  uint16_t stored = 0;   // length bytes there
+  uint16_t codes = 0;    // offset of line 1's codes
+  uint16_t end = 0;      // offset behind the last code read
+};
+
+uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
+
+// Moves n bytes to a lower offset of the same segment, a stretch at a time
+// through the stack; each stretch is read before the one above it is
+// written, so the two may overlap.
+void MoveDown(uint16_t seg, uint16_t to, uint16_t from, uint16_t n) {
+  uint8_t stretch[64];
+  while (n != 0) {
+    uint16_t step = Smaller(n, sizeof stretch);
+    pc::CopyFromFar(stretch, seg, from, step);
+    pc::CopyToFar(seg, to, stretch, step);
+    to = static_cast<uint16_t>(to + step);
+    from = static_cast<uint16_t>(from + step);
+    n = static_cast<uint16_t>(n - step);
+  }
+}
+
+// Reads the page's block into the half so that its codes end where the
+// half's room ends, and moves its first L length bytes into the upper half
+// of the end-offset table, where writing the end offset of line k reaches
+// no length byte above k. The lines are then expanded from the room's
+// start, each line's codes taken out before its text is written, and a text
+// may grow only up to the next code still to be read. The recorded room
+// makes that enough for every line; where a damaged document records too
+// little, the page is cut, and nothing is written outside the half. Codes
+// beyond the room and length bytes beyond L are not read.
+// A document that records no room has the block read into the buffer.
+PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg) {
+  PageSource source;
+  if (pageWindow.readInPlace == 0) {
+    ReadPageBlock(file, entry);
+    source.segment = blockBuffer.segment;
+    source.end = blockBuffer.length;
+    source.stored = Smaller(entry.LineCount, source.end);
+    source.codes = source.stored;
+    return source;
+  }
+  uint16_t linesPerPage = pageWindow.linesPerPage;
+  uint16_t lengths = Smaller(entry.LineCount, linesPerPage);
+  uint16_t room = pageWindow.textRoom;
+  source.end = static_cast<uint16_t>(TextBase() + room);
+  // room + lengths stays below the share's end (2L + room).
+  uint16_t length = Smaller(entry.BlockLength, static_cast<uint16_t>(room + lengths));
+  uint16_t at = static_cast<uint16_t>(source.end - length);
+  ReadBlockBytes(file, entry.BlockPosition, seg, at, length);
+  source.segment = seg;
+  source.lengths = linesPerPage;
+  source.stored = Smaller(lengths, length);
+  MoveDown(seg, linesPerPage, at, source.stored);
+  // The codes start behind all LineCount length bytes.
+  source.codes = entry.LineCount < length ? static_cast<uint16_t>(at + entry.LineCount) : source.end;
+  return source;
+}
+
 bool IsSeparator(uint16_t element) {
   uint16_t linesPerPage = pageWindow.linesPerPage;
   return element == 0 || element == linesPerPage + 1 || element == 2 * linesPerPage + 2;
@@ -60,17 +125,24 @@ int32_t ElementOfLine(int32_t line) {
   return e;
 }
 
-uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText) {
-  if (largestPageText != 0) return largestPageText;
+uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t pageRoom) {
+  if (pageRoom != 0) return pageRoom;
   return static_cast<uint32_t>(linesPerPage) * format::kMaxLineChars;
 }
 
-bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
+bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom) {
   uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
   if (linesPerPage == 0 || table >= kShareBytesMax) return false;
-  uint32_t room = WindowTextRoom(linesPerPage, largestPageText);
+  uint32_t room = WindowTextRoom(linesPerPage, pageRoom);
   if (table + room > kShareBytesMax) room = kShareBytesMax - table;
   uint16_t shareParagraphs = static_cast<uint16_t>((table + room + 15u) / 16u);
+  // A document that records no room has its pages read into a buffer of
+  // their own, sized once for the largest block of the index read at this
+  // activation; nothing is allocated later, when the program may be running
+  // as a pop-up.
+  if (pageRoom == 0 && blockBuffer.segment == 0 &&
+      !AllocateBlockBuffer(LargestBlockLength(pageIndex.capacity)))
+    return false;
   uint16_t seg = 0;
   uint16_t largest = 0;
   uint16_t paragraphs = static_cast<uint16_t>(2u * shareParagraphs + kSeparatorParagraphs);
@@ -80,52 +152,38 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
   pageWindow.segment = seg;
   pageWindow.shareParagraphs = shareParagraphs;
   pageWindow.textRoom = static_cast<uint16_t>(room);
+  pageWindow.readInPlace = pageRoom != 0;
   // Every line of both halves empty: all end offsets 0.
   pc::FillFar(seg, 0, 0, static_cast<uint16_t>(table));
   pc::FillFar(static_cast<uint16_t>(seg + shareParagraphs), 0, 0, static_cast<uint16_t>(table));
   pc::PokeByte(SeparatorSegment(), 0, 0);
-  // The loader's block buffer is sized once, for the largest block of the
-  // index read at this activation; nothing is allocated later, when the
-  // program may be running as a pop-up.
-  if (blockBuffer.segment == 0) AllocateBlockBuffer(LargestBlockLength(pageIndex.capacity));
   return true;
 }
 
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
-  uint16_t linesPerPage = pageWindow.linesPerPage;
   uint16_t seg = ShareSegment(half);
-  PageIndexEntry entry = IndexEntry(page);
-  ReadPageBlock(file, entry);
-
-  uint16_t blockLength = blockBuffer.length;
-  uint16_t stored = entry.LineCount < blockLength ? entry.LineCount : blockLength;
-  uint32_t pos = entry.LineCount;  // 0-based offset of the first encoded line
-  uint16_t used = 0;               // characters of the half's room taken
+  PageSource source = ReadPage(file, IndexEntry(page), seg);
+  uint16_t textBase = TextBase();
+  // Where the texts may reach: the room's end, or in place the next code
+  // still to be read.
+  uint16_t limit = static_cast<uint16_t>(textBase + pageWindow.textRoom);
+  uint16_t pos = source.codes;  // the next code to be read
+  uint16_t out = textBase;      // where the next text goes
   uint8_t encoded[format::kMaxEncodedLine];
-  for (uint16_t k = 1; k <= linesPerPage; ++k) {
-    int16_t n = k <= stored ? pc::PeekByte(blockBuffer.segment, static_cast<uint16_t>(k - 1)) : -1;
-    uint16_t length = 0;
-    if (n > 0) {
-      uint16_t take = static_cast<uint16_t>(n);
-      if (pos >= blockLength) {
-        take = 0;
-      } else if (pos + take > blockLength) {
-        take = static_cast<uint16_t>(blockLength - pos);
-      }
-      if (take != 0)
-        pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
+  for (uint16_t k = 0; k < pageWindow.linesPerPage; ++k) {
+    uint8_t n = k < source.stored ? pc::PeekByte(source.segment, static_cast<uint16_t>(source.lengths + k)) : 0;
+    if (n != 0) {
+      uint16_t take = Smaller(n, static_cast<uint16_t>(source.end - pos));
+      pc::CopyFromFar(encoded, source.segment, pos, take);
+      pos = static_cast<uint16_t>(pos + take);
+      if (pageWindow.readInPlace != 0) limit = pos;
       const ExpandedLine& line = ExpandLine(encoded, take);
-      // A page larger than the recorded room is cut where the room ends.
-      length = line.length;
-      if (length > pageWindow.textRoom - used)
-        length = static_cast<uint16_t>(pageWindow.textRoom - used);
-      if (length != 0)
-        pc::CopyToFar(seg, static_cast<uint16_t>(TextBase() + used), line.chars, length);
-      pos += static_cast<uint16_t>(n);
+      uint16_t length = Smaller(line.length, static_cast<uint16_t>(limit - out));
+      pc::CopyToFar(seg, out, line.chars, length);
+      out = static_cast<uint16_t>(out + length);
     }
-    used = static_cast<uint16_t>(used + length);
-    pc::PokeWord(seg, static_cast<uint16_t>(2u * (k - 1u)), used);
+    pc::PokeWord(seg, static_cast<uint16_t>(2u * k), static_cast<uint16_t>(out - textBase));
   }
   blockBuffer.length = 0;
 }

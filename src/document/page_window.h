@@ -4,10 +4,12 @@
 // With linesPerPage lines a page the window has 2 x linesPerPage + 3
 // elements, 0 .. 2 x linesPerPage + 2; element e holds document line
 // windowFirst + e - 1. The texts of each half live in one share of a DOS
-// memory block, sized at the first activation for the largest page the
-// document records in its trailer: a 16-bit end offset for each line of a
-// page, then the half's lines back to back. The three separators share one
-// text, stored behind the two shares.
+// memory block, sized at the first activation for the room the document
+// records in its trailer (PageRoom): a 16-bit end offset for each line of a
+// page, then the half's lines back to back. A page is read into the share it
+// goes to and expanded there; a document that records no room has its pages
+// read into a block buffer instead. The three separators share one text,
+// stored behind the two shares.
 #pragma once
 
 #include <stdint.h>
@@ -27,21 +29,23 @@ struct PageWindow {
   uint16_t secondPage = 0;
   int32_t windowFirst = kNoWindow;
   uint16_t separatorRule = 0;  // the trailer's flag, taken by LoadPages
+  uint16_t readInPlace = 0;    // pages read into their share, not the block buffer
 };
 extern PageWindow pageWindow;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// The characters a half must hold: the trailer's PageRoom, or room for
+// The bytes of text room a half has: the trailer's PageRoom, or room for
 // 154 characters on each line of the page when the document records none
 // (0).
-uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText);
+uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t pageRoom);
 
-// Allocates the empty elements for linesPerPage lines a page, with room for
-// largestPageText characters a half (0: the worst case, see WindowTextRoom), at most one 64 KB
-// segment a half, and the page block buffer for the largest block of the page index in memory.
-// False when DOS has no room.
-bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText);
+// Allocates the empty elements for linesPerPage lines a page, with pageRoom
+// bytes of text room a half (0: the worst case, see WindowTextRoom), at most
+// one 64 KB segment a half; for pageRoom 0 also the page block buffer, for
+// the largest block of the page index in memory. False when DOS has no room
+// for either.
+bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);
 // Reads one page into a half; the record of held pages stays. Lines beyond
