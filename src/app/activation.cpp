@@ -4,9 +4,9 @@
 #include "app/program_values.h"
 #include "app/resident_mode.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
 #include "platform/pc.h"
 #include "print/print.h"
 #include "resident/popup_kernel.h"
@@ -105,8 +105,7 @@ void ActivationStart() {
   // allocates.
   bool firstActivation = !activation.windowCreated;
   if (firstActivation) {
-    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.LargestPageText))
-      EndForLackOfMemory();
+    if (!CreateLineWindow()) EndForLackOfMemory();
     activation.windowCreated = true;
   }
   BeginViewerActivation(activation.adapterCode, firstActivation, program.isResident);

@@ -9,6 +9,7 @@
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
+#include "document/page_geometry.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
 #include "tests/support/doc_fixture.h"
