@@ -1,5 +1,6 @@
 #include "app/activation.h"
 
+#include "app/hot_keys.h"
 #include "app/main_menu.h"
 #include "app/program_values.h"
 #include "app/resident_mode.h"
@@ -60,8 +61,9 @@ Screen FirstScreen() {
 }  // namespace
 
 void InstallResident(uint16_t n) {
-  const HotKey& hotKey = kHotKeys[n - 1];
-  if (ArmPopup(hotKey.code, ResidentId, kResidentIdLength, &ActivationStart) != ArmOutcome::Armed)
+  const HotKey& hotKey = HotKeyRow(n);
+  if (ArmPopup(CodeOf(hotKey), ResidentId, kResidentIdLength, &ActivationStart) !=
+      ArmOutcome::Armed)
     return;
   CloseActivation();
   program.isResident = true;
@@ -113,7 +115,7 @@ void ActivationStart() {
 
   if (program.isResident) RunScreens(activation.viewerActive ? Screen::Viewer : Screen::MainMenu);
   // TSR:n (resident use allowed, as the start checked) installs at once.
-  if (program.residentRequest >= 1 && program.residentRequest <= 4) {
+  if (program.residentRequest >= 1 && program.residentRequest <= kHotKeyCount) {
     InstallResident(program.residentRequest);
     CloseActivation();
     WriteStdout(AlreadyResident);
