@@ -1,6 +1,7 @@
 #include "app/program_start.h"
 
 #include "app/activation.h"
+#include "app/hot_keys.h"
 #include "base/bytes.h"
 #include "base/text.h"
 #include "document/document_file.h"
@@ -24,7 +25,8 @@ void WriteBytes(const char* text, uint16_t length) {
 }
 
 // What the command line asks for: whether "TSR:" appears in the tail, in any
-// letter case, and the hot key 1..4 behind its colon (0 for anything else).
+// letter case, and the hot key whose digit follows its colon (0 for anything
+// else).
 struct TsrSwitch {
   bool found = false;
   uint16_t hotKey = 0;
@@ -52,8 +54,7 @@ TsrSwitch ReadCommandTail() {
     if (memcmp(tail + at, "TSR:", 4) != 0) continue;
     result.found = true;
     if (at + 4 < n) {
-      char digit = tail[at + 4];
-      if (digit >= '1' && digit <= '4') result.hotKey = static_cast<uint16_t>(digit - '0');
+      result.hotKey = HotKeyOfDigit(static_cast<uint8_t>(tail[at + 4]));
     }
     break;
   }

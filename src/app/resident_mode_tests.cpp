@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/hot_keys.h"
 #include "app/program_values.h"
 #include "app/resident_mode.h"
 #include "platform/sim/machine.h"
-#include "print/print.h"
 #include "platform/sim/run.h"
+#include "print/print.h"
 #include "resident/kernel_layout.h"
 #include "resident/popup_kernel.h"
 #include "screen/keyboard.h"
@@ -167,6 +168,23 @@ TEST_F(ResidentTest, CommandLine_TsrSwitch_InstallsWithoutMenu) {
   EXPECT_TRUE(m->ResidentParagraphs().has_value());
   EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
   EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine("Ctrl+Alt-BackSpace"));
+}
+
+TEST_F(ResidentTest, HotKeyTable_EveryRow_TsrSwitchArmsItsKeyAndNamesIt) {
+  for (const HotKey& row : kHotKeys) {
+    // Given TSR: with the row's digit on the command line
+    Fresh();
+    m->SetCommandTail(std::string(" TSR:") + static_cast<char>(row.digit));
+    // When the program starts
+    Run(fixture::NumberedDocument(3, 60), {});
+    // Then the kernel waits for the row's scan code with its shift flags,
+    // and the install line names the row's key
+    ASSERT_TRUE(m->ResidentParagraphs().has_value()) << row.name;
+    EXPECT_EQ(m->Peek(sim::Machine::kKernelSegment, KERNEL_HOT_SCAN), row.scanCode) << row.name;
+    EXPECT_EQ(m->Peek(sim::Machine::kKernelSegment, KERNEL_HOT_SHIFT), row.shiftFlags) << row.name;
+    EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine(row.name))
+        << row.name;
+  }
 }
 
 // A copy already resident: its identification block where a program's

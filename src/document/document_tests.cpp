@@ -8,9 +8,11 @@
 #include "app/program_state.h"
 #include "base/bytes.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
 #include "document/line_expand.h"
 #include "document/open_document.h"
+#include "document/page_geometry.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
 #include "tests/support/doc_fixture.h"
@@ -347,6 +349,108 @@ TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
   for (uint16_t e = 22; e <= 41; ++e) {
     std::string text = Element(e);
     EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << e;
+  }
+}
+
+// ---- Page geometry and lines by number -----------------------------------------
+
+TEST(PageGeometry, LinesAndPages_ThreePagesOfSixty_FollowTheNumbering) {
+  // Given three pages of 60 lines: page p has lines 61(p-1)+1 .. 61(p-1)+60
+  ResetProgramState();
+  document.trailer.PageCount = 3;
+  document.trailer.LinesPerPage = 60;
+  // Then the separators, pages and limits are where the numbering puts them
+  EXPECT_EQ(LineNumbersPerPage(), 61);
+  EXPECT_EQ(LineNumberCount(), 183);
+  EXPECT_EQ(SeparatorAbove(1), 0);
+  EXPECT_EQ(SeparatorAbove(3), 122);
+  EXPECT_EQ(LastLineOf(3), 182);
+  EXPECT_EQ(TopLimit(23), 161);
+  const struct {
+    int32_t line;
+    int32_t page;
+  } cases[] = {{1, 1}, {60, 1}, {61, 2}, {62, 2}, {122, 3}, {182, 3}};
+  for (const auto& c : cases) EXPECT_EQ(PageOfLine(c.line), c.page) << c.line;
+}
+
+// The document of the fixture as the open document, its window made.
+class DocumentLinesTest : public DocumentTest {
+ protected:
+  void OpenLines(const fixture::DocumentPlan& plan) {
+    Open(fixture::BuildDocument(plan));
+    ASSERT_TRUE(ok);
+    document.file = file;
+    document.trailer = trailer;
+    ASSERT_TRUE(CreateLineWindow());
+  }
+
+  std::string Line(int32_t line) {
+    uint8_t text[format::kMaxLineChars];
+    uint8_t n = LineText(line, text);
+    return std::string(reinterpret_cast<const char*>(text), n);
+  }
+};
+
+TEST_F(DocumentLinesTest, LineText_ByNumber_ReadsLinesSeparatorsAndNothingOutside) {
+  // Given six pages of 20 lines with the separator rule
+  fixture::DocumentPlan plan = fixture::NumberedDocument(6, 20);
+  plan.separatorRule = true;
+  OpenLines(plan);
+  const std::string rule(108, '=');
+  const struct {
+    int32_t line;
+    std::string text;
+  } cases[] = {
+      {1, "P1 L1"}, {21, rule}, {22, "P2 L1"}, {125, "P6 L20"},  // 5 x 21 + 20
+      {105, rule},                                               // the separator above page 6
+      {0, ""},      {126, ""},  {-999, ""},  // before line 1, the closing separator
+  };
+  for (const auto& c : cases) EXPECT_EQ(Line(c.line), c.text) << c.line;
+}
+
+TEST_F(DocumentLinesTest, LineText_LineOutsideTheWindow_MovesToItsPair) {
+  // Given six pages of 20 lines, the window on pages 1 and 2 (lines 0 .. 42)
+  OpenLines(fixture::NumberedDocument(6, 20));
+  ASSERT_EQ(Line(1), "P1 L1");
+  // When a line of page 3 is read
+  machine.ResetCounters();
+  EXPECT_EQ(Line(43), "P3 L1");
+  // Then the window holds the pair from its page: pages 3 and 4, both read
+  EXPECT_EQ(Reads(), 2u);
+  EXPECT_EQ(pageWindow.firstPage, 3);
+  // and a line of page 2 moves it back by one page, reading page 2 alone,
+  // after which page 3's lines come without a read
+  machine.ResetCounters();
+  EXPECT_EQ(Line(22), "P2 L1");
+  EXPECT_EQ(Reads(), 1u);
+  EXPECT_EQ(Line(43), "P3 L1");
+  EXPECT_EQ(Reads(), 1u);
+}
+
+TEST_F(DocumentLinesTest, ReadyLines_Ranges_KeepOrMoveTheWindow) {
+  // Given six pages of 20 lines, the window on pages 1 and 2 (lines 0 .. 42)
+  OpenLines(fixture::NumberedDocument(6, 20));
+  ASSERT_EQ(ReadyLines(1, 23), 1);
+  const struct {
+    int32_t first;
+    int32_t last;
+    uint16_t pair;
+    uint64_t reads;
+  } cases[] = {
+      {30, 41, 1, 0},    // inside: kept, although the pair rule gives page 2
+      {30, 43, 2, 1},    // leaving by one page: page 3 read
+      {106, 125, 5, 2},  // elsewhere: the last page's pair, both read
+      {1, 1, 1, 2},      // back to the start
+  };
+  for (const auto& c : cases) {
+    machine.ResetCounters();
+    EXPECT_EQ(ReadyLines(c.first, c.last), c.pair) << c.first;
+    EXPECT_EQ(Reads(), c.reads) << c.first;
+    // and both ends are then read without a block read
+    machine.ResetCounters();
+    EXPECT_NE(Line(c.first), "") << c.first;
+    EXPECT_NE(Line(c.last), "") << c.first;
+    EXPECT_EQ(Reads(), 0u) << c.first;
   }
 }
 

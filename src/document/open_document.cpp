@@ -13,12 +13,4 @@ bool OpenDocumentFile() {
 
 void CloseDocumentFile() { FileClose(document.file); }
 
-uint16_t PairPageFor(int32_t line) {
-  int32_t pages = document.trailer.PageCount;
-  int32_t p = line / LineNumbersPerPage() + 1;
-  if (p >= pages) p = pages - 1;
-  if (p < 1) p = 1;
-  return static_cast<uint16_t>(p);
-}
-
 void ResetOpenDocument() { document = DocumentValues{}; }

@@ -19,15 +19,4 @@ extern DocumentValues document;
 bool OpenDocumentFile();
 void CloseDocumentFile();
 
-// The line numbers every page takes: its lines and the separator after them.
-inline int32_t LineNumbersPerPage() {
-  return static_cast<int32_t>(document.trailer.LinesPerPage) + 1;
-}
-
-// The first page of the window pair (p, p + 1) that holds document line
-// line: the line's own page, but never the last page (a pair starting there
-// would hold one page), and never below page 1. Lines past the last page
-// give the pair that ends with the last page.
-uint16_t PairPageFor(int32_t line);
-
 void ResetOpenDocument();

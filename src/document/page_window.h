@@ -1,5 +1,7 @@
 // The page window: the expanded lines of two consecutive pages, with a
-// separator line above, between and below them.
+// separator line above, between and below them. It is src/document's own:
+// the rest of the program reads lines by number through
+// document/document_lines.h, which moves the window (the tests look inside).
 //
 // With linesPerPage lines a page the window has 2 x linesPerPage + 3
 // elements, 0 .. 2 x linesPerPage + 2; element e holds document line

@@ -3,9 +3,10 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
+#include "document/page_geometry.h"
 #include "platform/pc.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
@@ -172,10 +173,11 @@ void PrintPage(int16_t page) {
   uint16_t blanks = static_cast<uint16_t>(printSettings.leftMargin - 1);
   if (blanks > kMaxMarginBlanks) blanks = kMaxMarginBlanks;
 
-  // Lines past the page's length are not part of it: the first half holds
-  // a page's lines, so a larger count (a damaged index) is cut there.
+  // Lines past the page's length are not part of it; a count larger than the
+  // lines a page has (a damaged index) is cut there.
   uint16_t lines = IndexEntry(static_cast<uint16_t>(page)).LineCount;
-  if (lines > pageWindow.linesPerPage) lines = pageWindow.linesPerPage;
+  if (lines > document.trailer.LinesPerPage) lines = document.trailer.LinesPerPage;
+  const int32_t above = SeparatorAbove(static_cast<uint16_t>(page));
 
   uint16_t i = 1;
   for (;;) {
@@ -186,7 +188,7 @@ void PrintPage(int16_t page) {
     }
     uint8_t* text = job.line;
     if (blanks != 0) memset(text, ' ', blanks);
-    uint16_t length = static_cast<uint16_t>(blanks + WindowText(i, text + blanks));
+    uint16_t length = static_cast<uint16_t>(blanks + LineText(above + i, text + blanks));
     if (printSettings.translateToAscii)
       ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
     length = TrimmedLength(text, length);
@@ -209,12 +211,10 @@ void PrintRange(int16_t first, int16_t last) {
   printSettings.abandon = false;
   OpenOutput();
   for (int16_t p = first; p <= last && !printSettings.abandon; ++p) {
-    LoadPage(document.file, static_cast<uint16_t>(p), WindowHalf::First);
     PrintPage(p);
     if (p == last) break;  // last may be 32767
   }
   FileClose(job.output);
-  EmptyWindow();
 }
 
 // ---- The two ways in ----------------------------------------------------------
