@@ -320,6 +320,25 @@ TEST_F(ResidentTest, PopUp_DocumentGone_TwoBeepsStraightBack) {
   EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
 }
 
+TEST_F(ResidentTest, Install_EnvironmentBlock_FreedPopUpStillFindsTheDocument) {
+  // Given the environment block the program was started with
+  const uint16_t environment = m->EnvironmentSegment();
+  // When it installs
+  Install();
+  // Then the block is free and the PSP names none
+  for (const sim::MemoryBlock& b : m->MemoryBlocks()) {
+    if (b.mcbSegment + 1 == environment) {
+      EXPECT_EQ(b.owner, 0) << "environment still owned";
+    }
+  }
+  EXPECT_EQ(m->PeekWord(sim::Machine::kPsp, 0x2C), 0);
+  // and a pop-up still opens the document by the path taken at start
+  sim::RunResult r = PopUp({'1', kSnap, key::F10});
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_NE(r.snapshots[0].RowText(1).find("of 3"), std::string::npos) << r.snapshots[0].RowText(1);
+}
+
 TEST_F(ResidentTest, PopUp_AllocatesNoMemory) {
   // Given the copy resident
   Install();

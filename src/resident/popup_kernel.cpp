@@ -24,6 +24,7 @@ constexpr uint8_t kMiddleBlock = 'M';
 // place in DOS before 3.10 that tests the critical-error flag.
 constexpr uint8_t kCritErrTest[2] = {0x80, 0x3E};
 constexpr uint8_t kInt28[2] = {0xCD, 0x28};
+constexpr uint16_t kPspEnvironment = 0x2C;  // the PSP's word naming the environment block
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -221,6 +222,13 @@ void StayResident(const char* id, uint16_t idLength) {
   uint16_t n = StoredId(id, idLength, stored);
   pc::CopyToFar(Kernel(), KERNEL_RESIDENT_ID, stored, n);
   pc::PokeWord(Kernel(), KERNEL_RESIDENT_MARKER, KERNEL_RESIDENT_SET);
+  // The environment block is given back: the program's path was copied out
+  // of it at start, and nothing else of it is read again. The PSP then
+  // names none, so that no one takes the freed block for ours.
+  uint16_t psp = kernelValues.ownPsp;
+  uint16_t environment = pc::PeekWord(psp, kPspEnvironment);
+  if (environment != 0 && pc::DosFree(environment) == pc::DosError::None)
+    pc::PokeWord(psp, kPspEnvironment, 0);
   pc::DosKeepResident(0, pc::ProgramParagraphs());
   // DOS refused to keep the program: it ends after all, so nothing may
   // point into its memory any more, and no new copy may take it for a
