@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t kPspEnvironment = 0x2C;
 constexpr uint16_t kPspTailLength = 0x80;
 constexpr uint16_t kPspTail = 0x81;
-constexpr uint16_t kPathRoom = sizeof(document.path);
+constexpr uint16_t kPathRoom = sizeof(documentPath);
 
 const char kCrLf[] = "\r\n";
 
@@ -99,7 +99,7 @@ void ProgramStart() {
   // Ctrl+C and Ctrl+Break must not end the program behind the reader's
   // back: from here to the end of the run they do nothing of their own.
   pc::HookBreak();
-  FindOwnPath(document.path);
+  FindOwnPath(documentPath);
   WriteBytes(ResidentId, 76);
   WriteStdout(kCrLf);
 

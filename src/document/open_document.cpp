@@ -4,13 +4,17 @@
 #include "document/file_io.h"
 
 DocumentValues document;
+char documentPath[128];
 
 bool OpenDocumentFile() {
-  document.file = FileOpenRead(document.path);
+  document.file = FileOpenRead(documentPath);
   if (lastError != 0) return false;
   return ReadTrailer(document.file, document.trailer);
 }
 
 void CloseDocumentFile() { FileClose(document.file); }
 
-void ResetOpenDocument() { document = DocumentValues{}; }
+void ResetOpenDocument() {
+  document = DocumentValues{};
+  documentPath[0] = 0;
+}

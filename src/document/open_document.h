@@ -8,11 +8,14 @@
 #include "document/format.h"
 
 struct DocumentValues {
-  char path[128] = {};        // ASCIIZ; DOS full paths are shorter
   uint16_t file = kNoHandle;  // open during an activation
   DocumentTrailer trailer;
 };
 extern DocumentValues document;
+// The path, ASCIIZ (DOS full paths are shorter). Apart from the values
+// above, which do not start as zeros, so that it costs the program file no
+// bytes.
+extern char documentPath[128];
 
 // Opens the document's path and reads the trailer into document.trailer;
 // true when both succeeded. A failed open leaves its code in lastError.

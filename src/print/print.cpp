@@ -51,9 +51,11 @@ struct PrintJob {
   // The last-error code of the create when it failed (or the output was
   // refused); every write reports it again so the error prompt repeats.
   uint16_t createError = 0;
-  uint8_t line[kLineRoom] = {};
 };
 PrintJob job;
+// The line being printed. Apart from the job, whose handle starts as "none",
+// so that it costs the program file no bytes.
+uint8_t jobLine[kLineRoom];
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -97,7 +99,7 @@ void OpenOutput() {
 
   job.output = kNoHandle;
   job.createError = 0;
-  if (SameFile(name, document.path)) {
+  if (SameFile(name, documentPath)) {
     lastError = 0;
     SetDosError(kRefusedOutput);
     job.createError = lastError;
@@ -186,7 +188,7 @@ void PrintPage(int16_t page) {
       printSettings.abandon = true;
       return;
     }
-    uint8_t* text = job.line;
+    uint8_t* text = jobLine;
     if (blanks != 0) memset(text, ' ', blanks);
     uint16_t length = static_cast<uint16_t>(blanks + LineText(above + i, text + blanks));
     if (printSettings.translateToAscii)
