@@ -457,10 +457,10 @@ TEST_F(DocumentLinesTest, ReadyLines_Ranges_KeepOrMoveTheWindow) {
 // ---- The window sized by the document ----------------------------------------
 
 // The window's memory: one block of two shares, each the half's end offsets
-// (2 bytes a line) and its room, rounded up to paragraphs, and the separator
-// text (a length byte and 108 characters).
+// (2 bytes a line) and its room, rounded up to paragraphs, and the
+// separator's paragraph (its length byte).
 uint16_t WindowParagraphs(uint32_t linesPerPage, uint32_t room) {
-  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16) + (1 + 108 + 15) / 16);
+  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16) + 1);
 }
 
 TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {

@@ -11,9 +11,9 @@ PageWindow pageWindow;
 namespace {
 
 constexpr uint8_t kSeparatorLength = 108;
-// The separator text, which the three separator elements share, behind the
-// two shares: its length byte, then its characters.
-constexpr uint16_t kSeparatorParagraphs = (1 + kSeparatorLength + 15) / 16;
+// The separator, which the three separator elements share, behind the two
+// shares: its length byte (0, or 108 characters of "="), one paragraph.
+constexpr uint16_t kSeparatorParagraphs = 1;
 // A half's share lies in one segment, its end offsets and texts at offsets
 // 0 .. 65534, so that the offset behind its room is a 16-bit number.
 constexpr uint32_t kShareBytesMax = 0xFFFF;
@@ -38,11 +38,7 @@ uint16_t SeparatorSegment() {
 }
 
 void StoreSeparator() {
-  uint8_t rule[kSeparatorLength];
-  memset(rule, '=', kSeparatorLength);
-  uint8_t length = pageWindow.separatorRule != 0 ? kSeparatorLength : 0;
-  pc::PokeByte(SeparatorSegment(), 0, length);
-  if (length != 0) pc::CopyToFar(SeparatorSegment(), 1, rule, length);
+  pc::PokeByte(SeparatorSegment(), 0, pageWindow.separatorRule != 0 ? kSeparatorLength : 0);
 }
 
 // Where LoadPage takes a page's length bytes and codes from: the half
@@ -58,12 +54,11 @@ struct PageSource {
 uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
 
 // Moves n bytes to a lower offset of the same segment, a stretch at a time
-// through the stack; each stretch is read before the one above it is
-// written, so the two may overlap.
-void MoveDown(uint16_t seg, uint16_t to, uint16_t from, uint16_t n) {
-  uint8_t stretch[64];
+// through the near buffer (kMaxEncodedLine bytes); each stretch is read
+// before the one above it is written, so the two may overlap.
+void MoveDown(uint16_t seg, uint16_t to, uint16_t from, uint16_t n, uint8_t* stretch) {
   while (n != 0) {
-    uint16_t step = Smaller(n, sizeof stretch);
+    uint16_t step = Smaller(n, format::kMaxEncodedLine);
     pc::CopyFromFar(stretch, seg, from, step);
     pc::CopyToFar(seg, to, stretch, step);
     to = static_cast<uint16_t>(to + step);
@@ -82,7 +77,8 @@ void MoveDown(uint16_t seg, uint16_t to, uint16_t from, uint16_t n) {
 // little, the page is cut, and nothing is written outside the half. Codes
 // beyond the room and length bytes beyond L are not read.
 // A document that records no room has the block read into the buffer.
-PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg) {
+// scratch: kMaxEncodedLine bytes.
+PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg, uint8_t* scratch) {
   PageSource source;
   if (pageWindow.readInPlace == 0) {
     ReadPageBlock(file, entry);
@@ -103,7 +99,7 @@ PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg) {
   source.segment = seg;
   source.lengths = linesPerPage;
   source.stored = Smaller(lengths, length);
-  MoveDown(seg, linesPerPage, at, source.stored);
+  MoveDown(seg, linesPerPage, at, source.stored, scratch);
   // The codes start behind all LineCount length bytes.
   source.codes = entry.LineCount < length ? static_cast<uint16_t>(at + entry.LineCount) : source.end;
   return source;
@@ -163,14 +159,14 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom) {
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
   uint16_t seg = ShareSegment(half);
-  PageSource source = ReadPage(file, IndexEntry(page), seg);
+  uint8_t encoded[format::kMaxEncodedLine];
+  PageSource source = ReadPage(file, IndexEntry(page), seg, encoded);
   uint16_t textBase = TextBase();
   // Where the texts may reach: the room's end, or in place the next code
   // still to be read.
   uint16_t limit = static_cast<uint16_t>(textBase + pageWindow.textRoom);
   uint16_t pos = source.codes;  // the next code to be read
   uint16_t out = textBase;      // where the next text goes
-  uint8_t encoded[format::kMaxEncodedLine];
   for (uint16_t k = 0; k < pageWindow.linesPerPage; ++k) {
     uint8_t n = k < source.stored ? pc::PeekByte(source.segment, static_cast<uint16_t>(source.lengths + k)) : 0;
     if (n != 0) {
@@ -222,9 +218,8 @@ void EmptyWindow() {
 uint8_t WindowText(uint16_t element, uint8_t* out) {
   if (pageWindow.segment == 0 || element >= WindowElements()) return 0;
   if (IsSeparator(element)) {
-    uint8_t length = pc::PeekByte(SeparatorSegment(), 0);
-    if (length > kSeparatorLength) length = kSeparatorLength;
-    if (length != 0) pc::CopyFromFar(out, SeparatorSegment(), 1, length);
+    uint8_t length = pc::PeekByte(SeparatorSegment(), 0) != 0 ? kSeparatorLength : 0;
+    memset(out, '=', length);
     return length;
   }
   uint16_t linesPerPage = pageWindow.linesPerPage;

@@ -10,8 +10,8 @@
 // records in its trailer (PageRoom): a 16-bit end offset for each line of a
 // page, then the half's lines back to back. A page is read into the share it
 // goes to and expanded there; a document that records no room has its pages
-// read into a block buffer instead. The three separators share one text,
-// stored behind the two shares.
+// read into a block buffer instead. The three separators share one length
+// byte, stored behind the two shares (their text is 108 "=" or empty).
 #pragma once
 
 #include <stdint.h>
