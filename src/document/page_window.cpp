@@ -98,31 +98,23 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   PageIndexEntry entry = IndexEntry(page);
   ReadPageBlock(file, entry);
 
-  uint16_t blockLength = blockBuffer.length;
-  uint16_t stored = entry.LineCount < blockLength ? entry.LineCount : blockLength;
-  uint32_t pos = entry.LineCount;  // 0-based offset of the first encoded line
-  uint16_t used = 0;               // characters of the half's room taken
+  PageBlockLines lines(entry.LineCount, blockBuffer.length);
+  uint16_t used = 0;  // characters of the half's room taken
   uint8_t encoded[format::kMaxEncodedLine];
   for (uint16_t k = 1; k <= linesPerPage; ++k) {
-    int16_t n = k <= stored ? pc::PeekByte(blockBuffer.segment, static_cast<uint16_t>(k - 1)) : -1;
+    int16_t n = k <= lines.Stored() ? pc::PeekByte(blockBuffer.segment, BlockLengthByteAt(k)) : -1;
     uint16_t length = 0;
     if (n > 0) {
-      uint16_t take = static_cast<uint16_t>(n);
-      if (pos >= blockLength) {
-        take = 0;
-      } else if (pos + take > blockLength) {
-        take = static_cast<uint16_t>(blockLength - pos);
-      }
-      if (take != 0)
-        pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
-      const ExpandedLine& line = ExpandLine(encoded, take);
+      PageBlockLines::Span bytes = lines.Next(static_cast<uint8_t>(n));
+      if (bytes.count != 0)
+        pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(bytes.at), bytes.count);
+      const ExpandedLine& line = ExpandLine(encoded, bytes.count);
       // A page larger than the recorded room is cut where the room ends.
       length = line.length;
       if (length > pageWindow.textRoom - used)
         length = static_cast<uint16_t>(pageWindow.textRoom - used);
       if (length != 0)
         pc::CopyToFar(seg, static_cast<uint16_t>(TextBase() + used), line.chars, length);
-      pos += static_cast<uint16_t>(n);
     }
     used = static_cast<uint16_t>(used + length);
     pc::PokeWord(seg, static_cast<uint16_t>(2u * (k - 1u)), used);
