@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_state.h"
 #include "base/bytes.h"
@@ -350,6 +352,38 @@ TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
     std::string text = Element(e);
     EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << e;
   }
+}
+
+// ---- Page blocks ----------------------------------------------------------------
+
+TEST(PageBlock, PageBlockLines_IntactAndCutBlocks_GiveEachLinesBytes) {
+  const struct {
+    const char* name;
+    uint16_t lineCount;
+    uint32_t blockLength;
+    std::vector<uint8_t> lengths;
+    uint16_t stored;
+    std::vector<std::pair<uint32_t, uint16_t>> spans;  // offset, bytes inside
+  } cases[] = {
+      {"intact", 3, 3 + 2 + 0 + 4, {2, 0, 4}, 3, {{3, 2}, {5, 0}, {5, 4}}},
+      {"last line cut", 2, 2 + 3 + 2, {3, 5}, 2, {{2, 3}, {5, 2}}},
+      {"line past the end", 2, 2 + 3, {3, 4}, 2, {{2, 3}, {5, 0}}},
+      {"fewer length bytes than lines", 6, 4, {}, 4, {}},
+  };
+  for (const auto& c : cases) {
+    // Given a block of the case's geometry
+    PageBlockLines lines(c.lineCount, c.blockLength);
+    // Then it holds the length bytes it has room for, and each line's bytes
+    // start behind the previous line's and stop at the block's end
+    EXPECT_EQ(lines.Stored(), c.stored) << c.name;
+    for (size_t k = 0; k < c.lengths.size(); ++k) {
+      PageBlockLines::Span span = lines.Next(c.lengths[k]);
+      EXPECT_EQ(span.at, c.spans[k].first) << c.name << " line " << k + 1;
+      EXPECT_EQ(span.count, c.spans[k].second) << c.name << " line " << k + 1;
+    }
+  }
+  EXPECT_EQ(BlockLengthByteAt(1), 0);
+  EXPECT_EQ(BlockLengthByteAt(60), 59);
 }
 
 // ---- Page geometry and lines by number -----------------------------------------

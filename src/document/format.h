@@ -1,5 +1,6 @@
 // The stored format of a document: the trailer that ends the file, the page
-// index entries and the limits that follow from the field widths. Shared by
+// index entries, the page blocks and the limits that follow from the field
+// widths. Shared by
 // the viewer and the host builder, so both read and write the same bytes.
 #pragma once
 
@@ -89,6 +90,50 @@ struct PageIndexEntry {
   uint16_t LineCount = 0;
 };
 static_assert(sizeof(PageIndexEntry) == 8, "index entries are 8 bytes in DOS memory");
+
+// ---- Page blocks ----------------------------------------------------------
+//
+// A page's block, BlockLength bytes at BlockPosition, holds LineCount length
+// bytes (line k's at offset k - 1), then the lines' encoded bytes back to
+// back from offset LineCount on, line 1's first. pack writes exactly that;
+// readers walk it with PageBlockLines, which cuts what a damaged block lacks.
+
+// Offset of line k's length byte, k = 1 .. LineCount.
+constexpr uint16_t BlockLengthByteAt(uint16_t k) { return static_cast<uint16_t>(k - 1u); }
+
+// The encoded lines of one page block, in order.
+class PageBlockLines {
+ public:
+  PageBlockLines(uint16_t lineCount, uint32_t blockLength)
+      : next_(lineCount),
+        blockLength_(blockLength),
+        stored_(lineCount < blockLength ? lineCount : static_cast<uint16_t>(blockLength)) {}
+
+  // The length bytes the block holds: LineCount, or fewer when it is shorter.
+  uint16_t Stored() const { return stored_; }
+
+  struct Span {
+    uint32_t at = 0;     // offset in the block
+    uint16_t count = 0;  // bytes inside the block
+  };
+  // The next line, whose length byte is length: its bytes from at, as many
+  // of them as the block holds.
+  Span Next(uint8_t length) {
+    Span s;
+    s.at = next_;
+    if (next_ < blockLength_) {
+      uint32_t room = blockLength_ - next_;
+      s.count = static_cast<uint16_t>(length < room ? length : room);
+    }
+    next_ += length;
+    return s;
+  }
+
+ private:
+  uint32_t next_;
+  uint32_t blockLength_;
+  uint16_t stored_;
+};
 
 // Raw <-> decoded trailer. Both sides use these, so the byte layout is
 // written down once.

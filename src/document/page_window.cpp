@@ -41,14 +41,12 @@ void StoreSeparator() {
   pc::PokeByte(SeparatorSegment(), 0, pageWindow.separatorRule != 0 ? kSeparatorLength : 0);
 }
 
-// Where LoadPage takes a page's length bytes and codes from: the half
-// itself or the block buffer.
+// Where LoadPage finds a page's block: the half itself or the block buffer.
 struct PageSource {
   uint16_t segment = 0;
   uint16_t lengths = 0;  // offset of line 1's length byte
-  uint16_t stored = 0;   // length bytes there
-  uint16_t codes = 0;    // offset of line 1's codes
-  uint16_t end = 0;      // offset behind the last code read
+  uint16_t at = 0;       // offset of the block's first byte
+  uint16_t length = 0;   // bytes of the block there
 };
 
 uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
@@ -83,25 +81,19 @@ PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg, ui
   if (pageWindow.readInPlace == 0) {
     ReadPageBlock(file, entry);
     source.segment = blockBuffer.segment;
-    source.end = blockBuffer.length;
-    source.stored = Smaller(entry.LineCount, source.end);
-    source.codes = source.stored;
+    source.length = blockBuffer.length;
     return source;
   }
   uint16_t linesPerPage = pageWindow.linesPerPage;
   uint16_t lengths = Smaller(entry.LineCount, linesPerPage);
   uint16_t room = pageWindow.textRoom;
-  source.end = static_cast<uint16_t>(TextBase() + room);
   // room + lengths stays below the share's end (2L + room).
-  uint16_t length = Smaller(entry.BlockLength, static_cast<uint16_t>(room + lengths));
-  uint16_t at = static_cast<uint16_t>(source.end - length);
-  ReadBlockBytes(file, entry.BlockPosition, seg, at, length);
+  source.length = Smaller(entry.BlockLength, static_cast<uint16_t>(room + lengths));
+  source.at = static_cast<uint16_t>(TextBase() + room - source.length);
+  ReadBlockBytes(file, entry.BlockPosition, seg, source.at, source.length);
   source.segment = seg;
   source.lengths = linesPerPage;
-  source.stored = Smaller(lengths, length);
-  MoveDown(seg, linesPerPage, at, source.stored, scratch);
-  // The codes start behind all LineCount length bytes.
-  source.codes = entry.LineCount < length ? static_cast<uint16_t>(at + entry.LineCount) : source.end;
+  MoveDown(seg, linesPerPage, source.at, Smaller(lengths, source.length), scratch);
   return source;
 }
 
@@ -160,26 +152,31 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
   uint16_t seg = ShareSegment(half);
   uint8_t encoded[format::kMaxEncodedLine];
-  PageSource source = ReadPage(file, IndexEntry(page), seg, encoded);
+  PageIndexEntry entry = IndexEntry(page);
+  PageSource source = ReadPage(file, entry, seg, encoded);
+  PageBlockLines lines(entry.LineCount, source.length);
   uint16_t textBase = TextBase();
   // Where the texts may reach: the room's end, or in place the next code
   // still to be read.
   uint16_t limit = static_cast<uint16_t>(textBase + pageWindow.textRoom);
-  uint16_t pos = source.codes;  // the next code to be read
-  uint16_t out = textBase;      // where the next text goes
-  for (uint16_t k = 0; k < pageWindow.linesPerPage; ++k) {
-    uint8_t n = k < source.stored ? pc::PeekByte(source.segment, static_cast<uint16_t>(source.lengths + k)) : 0;
+  uint16_t out = textBase;  // where the next text goes
+  for (uint16_t k = 1; k <= pageWindow.linesPerPage; ++k) {
+    uint8_t n = k <= lines.Stored()
+                    ? pc::PeekByte(source.segment, static_cast<uint16_t>(source.lengths + BlockLengthByteAt(k)))
+                    : 0;
     if (n != 0) {
-      uint16_t take = Smaller(n, static_cast<uint16_t>(source.end - pos));
-      pc::CopyFromFar(encoded, source.segment, pos, take);
-      pos = static_cast<uint16_t>(pos + take);
-      if (pageWindow.readInPlace != 0) limit = pos;
-      const ExpandedLine& line = ExpandLine(encoded, take);
+      PageBlockLines::Span bytes = lines.Next(n);
+      uint16_t from = static_cast<uint16_t>(source.at + bytes.at);
+      if (bytes.count != 0) {
+        pc::CopyFromFar(encoded, source.segment, from, bytes.count);
+        if (pageWindow.readInPlace != 0) limit = static_cast<uint16_t>(from + bytes.count);
+      }
+      const ExpandedLine& line = ExpandLine(encoded, bytes.count);
       uint16_t length = Smaller(line.length, static_cast<uint16_t>(limit - out));
       pc::CopyToFar(seg, out, line.chars, length);
       out = static_cast<uint16_t>(out + length);
     }
-    pc::PokeWord(seg, static_cast<uint16_t>(2u * k), static_cast<uint16_t>(out - textBase));
+    pc::PokeWord(seg, static_cast<uint16_t>(2u * (k - 1u)), static_cast<uint16_t>(out - textBase));
   }
   blockBuffer.length = 0;
 }

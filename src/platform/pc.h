@@ -150,7 +150,8 @@ DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
 // ---- Critical-error interrupt (INT 24h) ------------------------------------
 
 // Makes the platform's handler DOS's critical-error handler. While installed,
-// every critical error stores 71 into *lastErrorCell and answers "ignore".
+// every critical error stores CRITICAL_ERROR_CODE (71, platform/pc_numbers.h)
+// into *lastErrorCell and answers "ignore".
 // Installing remembers the previous vector the first time only; calling it
 // again while installed changes nothing.
 void HookCriticalError(volatile uint16_t* lastErrorCell);

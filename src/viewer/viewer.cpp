@@ -2,6 +2,7 @@
 
 #include "document/open_document.h"
 #include "document/page_geometry.h"
+#include "platform/display_adapters.h"
 #include "print/print.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
@@ -143,7 +144,7 @@ void BeginViewerActivation(AdapterCode adapter, bool firstActivation, bool resid
   viewer.resident = resident;
   if (firstActivation) {
     viewer.topLine = 1;
-    viewer.textColour = adapter >= 3 ? t.ColorAttr : t.MonoAttr;
+    viewer.textColour = AdapterTakesColourAttr(adapter) ? t.ColorAttr : t.MonoAttr;
   }
 }
 

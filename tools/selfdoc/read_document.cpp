@@ -90,16 +90,17 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     Cp437Page& lines = doc.pages[p];
     lines.reserve(e.LineCount);
     sizes.clear();
-    size_t at = e.LineCount;
-    for (size_t k = 0; k < e.LineCount; ++k) {
-      std::span<const uint8_t> encoded = std::span<const uint8_t>(block).subspan(at, block[k]);
-      at += block[k];
+    PageBlockLines blockLines(e.LineCount, e.BlockLength);
+    for (uint16_t k = 1; k <= e.LineCount; ++k) {
+      PageBlockLines::Span bytes = blockLines.Next(block[BlockLengthByteAt(k)]);
+      std::span<const uint8_t> encoded =
+          std::span<const uint8_t>(block).subspan(bytes.at, bytes.count);
       if (const char* fault = EncodedLineFault(encoded)) {
-        Damaged(PageName(p) + ", line " + std::to_string(k + 1) + ": " + fault);
+        Damaged(PageName(p) + ", line " + std::to_string(k) + ": " + fault);
       }
       const ExpandedLine& text = ExpandLine(encoded.data(), static_cast<uint16_t>(encoded.size()));
       lines.emplace_back(reinterpret_cast<const char*>(text.chars), text.length);
-      sizes.push_back({block[k], text.length});
+      sizes.push_back({block[BlockLengthByteAt(k)], text.length});
     }
     doc.rooms[p] = InPlaceRoom(sizes);
   }

@@ -13,6 +13,7 @@
 // it (PopupEnded).
 #include <stdexcept>
 
+#include "platform/sim/bios_data.h"
 #include "platform/sim/machine.h"
 #include "resident/kernel_layout.h"
 
@@ -22,8 +23,6 @@ static_assert(Machine::kKernelSegment == Machine::kPsp + 0x10, "the code follows
 
 namespace {
 
-constexpr uint16_t kBiosSeg = 0x0040;
-constexpr uint16_t kBdaShiftFlags = 0x17;
 constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
                                                     0x21, 0x25, 0x26, 0x28, 0x09};
 constexpr uint16_t kHandlerBytes = 8;
