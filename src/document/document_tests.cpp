@@ -360,10 +360,10 @@ TEST(PageBlock, PageBlockLines_IntactAndCutBlocks_GiveEachLinesBytes) {
   const struct {
     const char* name;
     uint16_t lineCount;
-    uint32_t blockLength;
+    uint16_t blockLength;
     std::vector<uint8_t> lengths;
     uint16_t stored;
-    std::vector<std::pair<uint32_t, uint16_t>> spans;  // offset, bytes inside
+    std::vector<std::pair<uint16_t, uint16_t>> spans;  // offset, bytes inside
   } cases[] = {
       {"intact", 3, 3 + 2 + 0 + 4, {2, 0, 4}, 3, {{3, 2}, {5, 0}, {5, 4}}},
       {"last line cut", 2, 2 + 3 + 2, {3, 5}, 2, {{2, 3}, {5, 2}}},

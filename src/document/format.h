@@ -104,34 +104,34 @@ constexpr uint16_t BlockLengthByteAt(uint16_t k) { return static_cast<uint16_t>(
 // The encoded lines of one page block, in order.
 class PageBlockLines {
  public:
-  PageBlockLines(uint16_t lineCount, uint32_t blockLength)
-      : next_(lineCount),
+  PageBlockLines(uint16_t lineCount, uint16_t blockLength)
+      : next_(lineCount < blockLength ? lineCount : blockLength),
         blockLength_(blockLength),
-        stored_(lineCount < blockLength ? lineCount : static_cast<uint16_t>(blockLength)) {}
+        stored_(next_) {}
 
   // The length bytes the block holds: LineCount, or fewer when it is shorter.
   uint16_t Stored() const { return stored_; }
 
   struct Span {
-    uint32_t at = 0;     // offset in the block
+    uint16_t at = 0;     // offset in the block
     uint16_t count = 0;  // bytes inside the block
   };
   // The next line, whose length byte is length: its bytes from at, as many
-  // of them as the block holds.
+  // of them as the block holds. Past the block's end a line has none, and
+  // its offset stays at the end: the offsets are 16-bit, as the block's
+  // length is.
   Span Next(uint8_t length) {
     Span s;
     s.at = next_;
-    if (next_ < blockLength_) {
-      uint32_t room = blockLength_ - next_;
-      s.count = static_cast<uint16_t>(length < room ? length : room);
-    }
-    next_ += length;
+    uint16_t room = static_cast<uint16_t>(blockLength_ - next_);
+    s.count = length < room ? length : room;
+    next_ = static_cast<uint16_t>(next_ + s.count);
     return s;
   }
 
  private:
-  uint32_t next_;
-  uint32_t blockLength_;
+  uint16_t next_;
+  uint16_t blockLength_;
   uint16_t stored_;
 };
 
