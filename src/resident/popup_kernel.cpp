@@ -1,7 +1,7 @@
 #include "resident/popup_kernel.h"
 
+#include "platform/kernel_layout.h"
 #include "platform/pc.h"
-#include "resident/kernel_layout.h"
 
 KernelProgramValues kernelValues;
 

@@ -7,7 +7,7 @@
 // gives it back before it returns.
 #include "platform/pc.h"
 
-#include "resident/kernel_layout.h"
+#include "platform/kernel_layout.h"
 
 // Defined in entry.S, in the code segment.
 extern "C" void CriticalErrorHandler();

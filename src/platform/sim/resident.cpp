@@ -7,15 +7,15 @@
 // the vectors point into the program as on DOS and "another program hooked
 // above us" is a state a test builds with AddRoutine. They keep their state
 // in the kernel's area of simulated memory, at the offsets the DOS handlers
-// use (resident/kernel_layout.h), and decide in the DOS handlers' order. A
+// use (platform/kernel_layout.h), and decide in the DOS handlers' order. A
 // pop-up runs the real core from the resume point on the host's stack;
 // pc::LeavePopup unwinds back into the timer or idle routine that started
 // it (PopupEnded).
 #include <stdexcept>
 
+#include "platform/kernel_layout.h"
 #include "platform/sim/bios_data.h"
 #include "platform/sim/machine.h"
-#include "resident/kernel_layout.h"
 
 namespace sim {
 
