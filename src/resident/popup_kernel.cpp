@@ -9,10 +9,8 @@ namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-// The interrupt of each hook slot, in the order the slots are hooked.
-constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
-                                                    0x21, 0x25, 0x26, 0x28, 0x09};
-// The order in which removal checks and restores them.
+// The order in which removal checks and restores the hook slots (the
+// interrupt of each slot is kHookVectors', platform/kernel_layout.h).
 constexpr uint8_t kRemovalOrder[KERNEL_HOOK_COUNT] = {
     HOOK_INT09, HOOK_INT08, HOOK_INT10, HOOK_INT13, HOOK_INT14, HOOK_INT16,
     HOOK_INT17, HOOK_INT21, HOOK_INT25, HOOK_INT26, HOOK_INT28};
@@ -97,7 +95,7 @@ uint16_t FirstMemoryBlock() {
 void RestoreVectors() {
   for (uint8_t slot : kRemovalOrder) {
     if (!SlotHooked(slot)) continue;
-    uint16_t at = static_cast<uint16_t>(kSlotVector[slot] * 4);
+    uint16_t at = static_cast<uint16_t>(kHookVectors[slot] * 4);
     uint16_t off = pc::PeekWord(Kernel(), SlotOffset(slot));
     uint16_t seg = pc::PeekWord(Kernel(), static_cast<uint16_t>(SlotOffset(slot) + 2));
     pc::DisableInterrupts();
@@ -113,7 +111,7 @@ bool VectorsStillOurs() {
     if (!SlotHooked(slot)) continue;
     uint16_t seg = 0;
     uint16_t off = 0;
-    pc::DosGetVector(kSlotVector[slot], seg, off);
+    pc::DosGetVector(kHookVectors[slot], seg, off);
     if (seg != Kernel() || off != pc::KernelHandler(slot)) return false;
   }
   return true;
@@ -208,10 +206,10 @@ ArmOutcome ArmPopup(HotKeyCode hotKey, const char* id, uint16_t idLength, void (
   for (uint8_t slot = 0; slot < KERNEL_HOOK_COUNT; ++slot) {
     uint16_t prevSeg = 0;
     uint16_t prevOff = 0;
-    pc::DosGetVector(kSlotVector[slot], prevSeg, prevOff);
+    pc::DosGetVector(kHookVectors[slot], prevSeg, prevOff);
     pc::PokeWord(ks, SlotOffset(slot), prevOff);
     pc::PokeWord(ks, static_cast<uint16_t>(SlotOffset(slot) + 2), prevSeg);
-    pc::DosSetVector(kSlotVector[slot], ks, pc::KernelHandler(slot));
+    pc::DosSetVector(kHookVectors[slot], ks, pc::KernelHandler(slot));
   }
   return ArmOutcome::Armed;
 }

@@ -16,6 +16,10 @@
 
 #include "platform/kernel_layout.h"
 
+// The handler of every row of the hook list is defined in this file.
+#define KERNEL_HOOK_GLOBAL(slot, interrupt, handler) .globl handler;
+        KERNEL_HOOKS(KERNEL_HOOK_GLOBAL)
+
         .code16
 
 #define SLOT(k) KERNEL_HOOK_SLOT(k)

@@ -23,8 +23,6 @@ static_assert(Machine::kKernelSegment == Machine::kPsp + 0x10, "the code follows
 
 namespace {
 
-constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
-                                                    0x21, 0x25, 0x26, 0x28, 0x09};
 constexpr uint16_t kHandlerBytes = 8;
 
 }  // namespace
@@ -146,7 +144,7 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
     Poke(ks, KERNEL_ACTIVE, 0);
   };
 
-  switch (kSlotVector[slot]) {
+  switch (kHookVectors[slot]) {
     case 0x09: {
       uint8_t scan = BusIn(0x60);
       if (scan != field(KERNEL_HOT_SCAN)) return CallHandler(previous(slot), r);
