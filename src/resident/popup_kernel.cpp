@@ -2,6 +2,7 @@
 
 #include "platform/kernel_layout.h"
 #include "platform/pc.h"
+#include "platform/pc_numbers.h"
 
 KernelProgramValues kernelValues;
 
@@ -16,8 +17,8 @@ constexpr uint8_t kRemovalOrder[KERNEL_HOOK_COUNT] = {
     HOOK_INT17, HOOK_INT21, HOOK_INT25, HOOK_INT26, HOOK_INT28};
 constexpr uint16_t kUnhooked = 0xFFFF;
 constexpr uint16_t kDos310 = 0x030A;
-constexpr uint8_t kLastBlock = 'Z';
-constexpr uint8_t kMiddleBlock = 'M';
+constexpr uint8_t kLastBlock = MCB_LAST;
+constexpr uint8_t kMiddleBlock = MCB_MIDDLE;
 // A compare of a memory byte with a constant, two more bytes, INT 28h: the
 // place in DOS before 3.10 that tests the critical-error flag.
 constexpr uint8_t kCritErrTest[2] = {0x80, 0x3E};
