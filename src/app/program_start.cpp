@@ -8,13 +8,14 @@
 #include "document/file_io.h"
 #include "document/open_document.h"
 #include "platform/pc.h"
+#include "platform/pc_numbers.h"
 #include "resident/popup_kernel.h"
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kPspTailLength = 0x80;
-constexpr uint16_t kPspTail = 0x81;
+constexpr uint16_t kPspEnvironment = PSP_ENVIRONMENT;
+constexpr uint16_t kPspTailLength = PSP_TAIL_LENGTH;
+constexpr uint16_t kPspTail = PSP_TAIL;
 constexpr uint16_t kPathRoom = sizeof(documentPath);
 
 const char kCrLf[] = "\r\n";

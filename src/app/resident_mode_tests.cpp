@@ -11,10 +11,11 @@
 #include "app/hot_keys.h"
 #include "app/program_values.h"
 #include "app/resident_mode.h"
+#include "platform/kernel_layout.h"
+#include "platform/pc_numbers.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/run.h"
 #include "print/print.h"
-#include "resident/kernel_layout.h"
 #include "resident/popup_kernel.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
@@ -331,7 +332,7 @@ TEST_F(ResidentTest, Install_EnvironmentBlock_FreedPopUpStillFindsTheDocument) {
       EXPECT_EQ(b.owner, 0) << "environment still owned";
     }
   }
-  EXPECT_EQ(m->PeekWord(sim::Machine::kPsp, 0x2C), 0);
+  EXPECT_EQ(m->PeekWord(sim::Machine::kPsp, PSP_ENVIRONMENT), 0);
   // and a pop-up still opens the document by the path taken at start
   sim::RunResult r = PopUp({'1', kSnap, key::F10});
   ASSERT_TRUE(r.ended);

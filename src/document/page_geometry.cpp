@@ -11,7 +11,7 @@ int32_t LineNumberCount() {
 int32_t PageOfLine(int32_t line) { return line / LineNumbersPerPage() + 1; }
 
 int32_t SeparatorAbove(uint16_t page) {
-  return static_cast<int32_t>(page - 1) * LineNumbersPerPage();
+  return SeparatorAbove(page, document.trailer.LinesPerPage);
 }
 
 int32_t LastLineOf(uint16_t page) {

@@ -20,6 +20,11 @@ int32_t LineNumberCount();
 int32_t PageOfLine(int32_t line);
 // (page - 1) x (L + 1): the separator above page; its first line is one more.
 int32_t SeparatorAbove(uint16_t page);
+// The same for linesPerPage lines a page: the page window numbers its
+// elements by the lines a page it was made for.
+inline int32_t SeparatorAbove(uint16_t page, uint16_t linesPerPage) {
+  return static_cast<int32_t>(page - 1) * (static_cast<int32_t>(linesPerPage) + 1);
+}
 // The number of line L of page.
 int32_t LastLineOf(uint16_t page);
 // The pair rule: the first page of the window pair (p, p + 1) for line,

@@ -4,6 +4,7 @@
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/line_expand.h"
+#include "document/page_geometry.h"
 #include "platform/pc.h"
 
 PageWindow pageWindow;
@@ -198,8 +199,7 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst =
-      static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
+  pageWindow.windowFirst = SeparatorAbove(page, linesPerPage) + 1;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;

@@ -10,24 +10,24 @@
 
 #include "platform/pc_numbers.h"
 
-// X(Name, code, text segment, colour attribute, snow wait, tool name or 0)
+// X(Name, code, text segment, colour attribute, snow wait, tool name or nullptr)
 //   text segment     where the detection finds the adapter's text memory
 //   colour attribute the viewer shows the document in its colour attribute
 //                    (codes 3 and up) rather than its mono attribute
 //   snow wait        writes to video memory wait for the retrace (CGA)
-//   tool name        for selfdoc view --adapter; 0 for none
-#define DISPLAY_ADAPTERS(X)                                      \
-  X(Mda, 1, MONO_TEXT_SEGMENT, false, false, "mda")              \
-  X(Hercules, 2, MONO_TEXT_SEGMENT, false, false, "hercules")    \
-  X(Cga, 3, COLOUR_TEXT_SEGMENT, true, true, "cga")              \
-  X(EgaMono, 4, MONO_TEXT_SEGMENT, true, false, "ega-mono")      \
-  X(EgaColour, 5, COLOUR_TEXT_SEGMENT, true, false, "ega")       \
-  X(VgaMono, 6, MONO_TEXT_SEGMENT, true, false, "vga-mono")      \
-  X(VgaColour, 7, COLOUR_TEXT_SEGMENT, true, false, "vga")       \
-  X(McgaMono, 8, COLOUR_TEXT_SEGMENT, true, false, 0)            \
-  X(McgaColour, 9, COLOUR_TEXT_SEGMENT, true, false, "mcga")     \
-  X(EgaColourSwitches6, 10, COLOUR_TEXT_SEGMENT, true, false, 0) \
-  X(VgaColourControllerMonoDisplay, 11, COLOUR_TEXT_SEGMENT, true, false, 0)
+//   tool name        for selfdoc view --adapter; nullptr for none
+#define DISPLAY_ADAPTERS(X)                                            \
+  X(Mda, 1, MONO_TEXT_SEGMENT, false, false, "mda")                    \
+  X(Hercules, 2, MONO_TEXT_SEGMENT, false, false, "hercules")          \
+  X(Cga, 3, COLOUR_TEXT_SEGMENT, true, true, "cga")                    \
+  X(EgaMono, 4, MONO_TEXT_SEGMENT, true, false, "ega-mono")            \
+  X(EgaColour, 5, COLOUR_TEXT_SEGMENT, true, false, "ega")             \
+  X(VgaMono, 6, MONO_TEXT_SEGMENT, true, false, "vga-mono")            \
+  X(VgaColour, 7, COLOUR_TEXT_SEGMENT, true, false, "vga")             \
+  X(McgaMono, 8, COLOUR_TEXT_SEGMENT, true, false, nullptr)            \
+  X(McgaColour, 9, COLOUR_TEXT_SEGMENT, true, false, "mcga")           \
+  X(EgaColourSwitches6, 10, COLOUR_TEXT_SEGMENT, true, false, nullptr) \
+  X(VgaColourControllerMonoDisplay, 11, COLOUR_TEXT_SEGMENT, true, false, nullptr)
 
 // The adapters by their codes.
 enum class DisplayAdapter : uint8_t {

@@ -198,7 +198,7 @@ DosError DosKeepResident(uint8_t code, uint16_t paragraphs);
 
 // The program's size from its PSP to the end of its stack, in paragraphs.
 uint16_t ProgramParagraphs();
-// The segment of the pop-up kernel's state (resident/kernel_layout.h).
+// The segment of the pop-up kernel's state (platform/kernel_layout.h).
 uint16_t KernelSegment();
 // The offset, in KernelSegment(), of the kernel's handler for hook slot
 // `slot` (HOOK_INT08 ...).

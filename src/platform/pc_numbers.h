@@ -42,6 +42,16 @@
 
 // ---- DOS ---------------------------------------------------------------------
 
+// Fields of a program segment prefix.
+#define PSP_ENVIRONMENT 0x2C  // segment of the environment block (word)
+#define PSP_TAIL_LENGTH 0x80  // the command tail's length byte
+#define PSP_TAIL 0x81         // the command tail, ended by CR
+
+// The first byte of a memory control block: 'M' for a block with more
+// behind it, 'Z' for the last.
+#define MCB_MIDDLE 'M'
+#define MCB_LAST 'Z'
+
 // What the program's critical-error handler (INT 24h) stores into the
 // last-error cell before it answers "ignore".
 #define CRITICAL_ERROR_CODE 71

@@ -2,7 +2,7 @@
 // segment, the critical-error (INT 24h) handler and the break handlers
 // (INT 23h, INT 1Bh).
 #include "platform/pc_numbers.h"
-#include "resident/kernel_layout.h"
+#include "platform/kernel_layout.h"
 //
 // Memory model: the code segment starts at the load segment (PSP + 10h) with
 // .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
@@ -19,7 +19,7 @@
 // ---- The pop-up kernel's state -----------------------------------------------
 // 128 bytes at offset 0 of the code segment, that is PSP:0100h, a fixed
 // place from the PSP: the identification block and the kernel's state
-// (resident/kernel_layout.h). All zero except the hook table, whose slots
+// (platform/kernel_layout.h). All zero except the hook table, whose slots
 // start as FFFF:FFFF (not hooked). The MZ header's entry point lies past it.
 
         .section .text.reserve,"ax",@progbits

@@ -3,7 +3,7 @@
 //
 // The handlers run on whatever stack the interrupted program has, with DS
 // unknown: they reach only the kernel's state in the code segment (fields
-// at the offsets of resident/kernel_layout.h, through CS overrides) and the
+// at the offsets of platform/kernel_layout.h, through CS overrides) and the
 // previous handler of their interrupt (its far address in the hook table).
 // Each pushes little: a hook is one increment and one decrement around the
 // previous handler.
@@ -14,7 +14,11 @@
 // at its resume point. The program ends the pop-up through LeavePopup, which
 // switches back and returns into the handler from the saved registers.
 
-#include "resident/kernel_layout.h"
+#include "platform/kernel_layout.h"
+
+// The handler of every row of the hook list is defined in this file.
+#define KERNEL_HOOK_GLOBAL(slot, interrupt, handler) .globl handler;
+        KERNEL_HOOKS(KERNEL_HOOK_GLOBAL)
 
         .code16
 

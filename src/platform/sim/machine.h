@@ -431,7 +431,7 @@ class Machine {
   void PressKey(uint8_t scan, uint8_t shiftFlags);
   void TimerTick();
   void DosIdle();
-  // The pop-up kernel's handler for a hook slot (resident/kernel_layout.h),
+  // The pop-up kernel's handler for a hook slot (platform/kernel_layout.h),
   // in the program's code segment: a host routine that decides as the DOS
   // handler does.
   uint32_t KernelHandlerAddress(uint8_t slot);
