@@ -131,12 +131,6 @@ Machine::Path Machine::Resolve(std::string_view in) const {
   return r;
 }
 
-std::optional<std::string> Machine::TrueName(std::string_view path) const {
-  Path p = Resolve(path);
-  if (p.error != DosError::None) return std::nullopt;
-  return p.canonical;
-}
-
 std::string Machine::ParentOf(const std::string& canonical) {
   size_t slash = canonical.rfind('\\');
   if (slash == std::string::npos || slash <= 2) return canonical.substr(0, 3);
@@ -170,12 +164,6 @@ void Machine::SetCurrentDirectory(std::string_view path) {
   AddDirectory(path);
   Path p = Resolve(path);
   currentDirs_[p.canonical[0]] = p.canonical.substr(3);
-}
-
-void Machine::SetCurrentDrive(char letter) {
-  char d = Upper(letter);
-  if (currentDirs_.count(d) == 0) throw std::invalid_argument("no simulated drive " + std::string(1, d));
-  currentDrive_ = d;
 }
 
 // ---- Functions -------------------------------------------------------------

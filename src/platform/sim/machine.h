@@ -61,7 +61,8 @@
 // finds nothing and a wait throws `RunStopped`.
 //
 // DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open
-// (0 stdin reads nothing, 1 stdout and 2 stderr captured, 3 AUX, 4 PRN),
+// (0 stdin reads nothing, 1 stdout captured, 2 stderr discarded, 3 AUX,
+// 4 PRN),
 // 20 handles in all. Names are canonicalised as function 60h does: drive
 // letter, colon, backslash, upper case, "." and ".." resolved, each part cut
 // to 8.3. The last part of a name whose base name is a device (CON, PRN,
@@ -69,7 +70,7 @@
 // canonical form is "C:/PRN" (drive, colon, forward slash, device name), as
 // DOS writes it. PRN and LPT1 share one printer output; NUL discards; CON
 // output joins standard output. ".." above the root is error 3.
-// Host-backed files are read into memory when added; writes stay in memory.
+// Writes stay in memory.
 // A write of 0 bytes truncates the file at the position, as DOS does. Files
 // cannot grow beyond 64 MiB (a write there is a short write, disk full).
 //
@@ -292,8 +293,6 @@ class Machine {
 
   // ---- Interrupt flag and ports -------------------------------------------
   bool InterruptsEnabled() const { return interruptsEnabled_; }
-  // The last value the program wrote to a port (FFh before any write).
-  uint8_t LastOut(uint16_t port) const;
 
   // ---- Keyboard -------------------------------------------------------------
   // Script items, taken one per poll of an empty buffer.
@@ -329,8 +328,6 @@ class Machine {
   // Ctrl+Break as the BIOS keyboard interrupt gives it: the buffer emptied,
   // bit 7 of 0040:0071 set, INT 1Bh raised, the empty key (0000h) stored.
   void PressCtrlBreak();
-  // A script item: Ctrl+Break pressed when the program polls an empty buffer.
-  void AddCtrlBreak();
   // True once DOS has ended the program through its own INT 23h handler.
   bool EndedByBreak() const { return endedByBreak_; }
 
@@ -352,25 +349,18 @@ class Machine {
   void SetProgramPath(std::string_view path);  // default "C:\DOC.EXE"
   void SetEnvironment(const std::vector<std::string>& strings);  // NAME=value
   uint16_t PspSegment() const { return kPsp; }
-  uint16_t EnvironmentSegment() const { return kEnvironment; }
   std::optional<uint8_t> ExitCode() const { return exitCode_; }
   const std::string& StdoutText() const { return stdout_; }
-  const std::string& StderrText() const { return stderr_; }
   const std::string& PrinterOutput() const { return printer_; }
-  // Output written to a device other than CON, PRN/LPT1 and NUL (by name).
-  std::string DeviceOutput(std::string_view device) const;
-  // The same for every such device written to, by name.
+  // Output written to a device other than CON, PRN/LPT1 and NUL, by name.
   const std::map<std::string, std::string>& DeviceOutputs() const { return deviceOutput_; }
 
   // ---- DOS: files ----------------------------------------------------------
   // Sets the current directory of its drive, e.g. "C:\DOCS" (created).
   void SetCurrentDirectory(std::string_view path);
-  void SetCurrentDrive(char letter);  // the drive must exist
   void AddDirectory(std::string_view path);
   void AddFile(std::string_view path, std::string_view contents,
                uint8_t attribute = 0x20);
-  // Reads a host file into a DOS file; false when the host file is missing.
-  bool AddHostFile(std::string_view path, const std::string& hostPath);
   bool HasFile(std::string_view path) const;
   std::string FileContents(std::string_view path) const;
   // Every file's canonical name ("C:\\OUT.TXT"), in name order.
@@ -378,8 +368,6 @@ class Machine {
   uint8_t FileAttribute(std::string_view path) const;
   void RemoveFile(std::string_view path);
   void SetFaults(std::string_view path, const FileFaults& faults);
-  // Canonical name as function 60h gives it, or nothing on a DOS error.
-  std::optional<std::string> TrueName(std::string_view path) const;
   size_t OpenHandleCount() const;  // handles in use, 0-4 included
 
   // ---- DOS: memory ---------------------------------------------------------
@@ -419,8 +407,6 @@ class Machine {
   std::optional<uint16_t> ResidentParagraphs() const { return residentParagraphs_; }
   uint16_t CurrentPsp() const { return currentPsp_; }
   void SetCurrentPsp(uint16_t psp) { currentPsp_ = psp; }
-  uint32_t Dta() const { return FarAddress(dtaSegment_, dtaOffset_); }
-  uint8_t InDos() const { return Peek(kDosDataSegment, kInDosOffset); }
   void SetInDos(uint8_t value) { Poke(kDosDataSegment, kInDosOffset, value); }
   void SetCriticalErrorFlag(uint8_t value) { Poke(kDosDataSegment, kInDosOffset - 1, value); }
   // Refuses function 31h with this DOS error (0 = keep resident).
@@ -457,7 +443,6 @@ class Machine {
     bool snapshot = false;
     uint8_t character = 0;
     uint8_t scan = 0;
-    bool ctrlBreak = false;
   };
   enum class HandleKind : uint8_t { Free, File, Stdin, Stdout, Stderr, Con, Nul, Printer, Device };
   struct Handle {
@@ -591,7 +576,6 @@ class Machine {
   std::map<std::string, FaultState> faults_;
   Handle handles_[kHandleCount];
   std::string stdout_;
-  std::string stderr_;
   std::string printer_;
   std::map<std::string, std::string> deviceOutput_;
   std::optional<uint8_t> exitCode_;

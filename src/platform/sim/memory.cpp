@@ -85,17 +85,13 @@ uint8_t Machine::BusIn(uint16_t port) {
     return static_cast<uint8_t>(value | 0xF0);
   }
   if (port == kMonoStatusPort || port == kColourStatusPort) return 0xFF;
-  return LastOut(port);
+  auto it = lastOut_.find(port);
+  return it == lastOut_.end() ? 0xFF : it->second;  // FFh before any write
 }
 
 void Machine::BusOut(uint16_t port, uint8_t value) {
   NoteIo();
   lastOut_[port] = value;
-}
-
-uint8_t Machine::LastOut(uint16_t port) const {
-  auto it = lastOut_.find(port);
-  return it == lastOut_.end() ? 0xFF : it->second;
 }
 
 }  // namespace sim
