@@ -11,8 +11,10 @@
 // implemented a file each: memory.cpp (memory and ports), video_bios.cpp,
 // keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.cpp (names
 // and paths), dos.cpp (the INT 21h dispatcher), interrupts.cpp (the vector
-// table and dispatch); adapters.h holds the display profiles, run.h the run
-// driver, pc_sim.cpp the pc:: entry points.
+// table and dispatch), resident.cpp (the resident life); adapters.h holds
+// the display profiles, run.h the run driver, pc_sim.cpp the pc:: entry
+// points. What only those entry points use (the program's bus accesses, the
+// places of its own handlers) is behind program_port.h, not here.
 //
 // The pc:: functions act on the current machine, `sim::Current()`.
 // Constructing a Machine makes it current; destroying the current one makes
@@ -102,6 +104,7 @@
 
 #include "platform/pc.h"
 #include "platform/sim/adapters.h"
+#include "platform/sim/program_port.h"
 
 namespace sim {
 
@@ -203,9 +206,6 @@ struct Registers {
   void SetAl(uint8_t value) { ax = static_cast<uint16_t>((ax & 0xFF00) | value); }
 };
 
-// A handler of the host, run when the processor reaches its entry stub.
-using HostRoutine = std::function<void(Registers&)>;
-
 // A far address as segment * 65536 + offset, the layout of a vector.
 constexpr uint32_t FarAddress(uint16_t seg, uint16_t off) {
   return static_cast<uint32_t>(seg) << 16 | off;
@@ -219,7 +219,7 @@ struct MemoryBlock {
   bool last = false;        // 'Z' block
 };
 
-class Machine {
+class Machine final : public ProgramPort {
  public:
   explicit Machine(Adapter adapter = Adapter::VgaColour);
   ~Machine();
@@ -246,9 +246,6 @@ class Machine {
   void SetVector(uint8_t n, uint32_t address) {
     SetVector(n, static_cast<uint16_t>(address >> 16), static_cast<uint16_t>(address));
   }
-  // Writes a host routine's entry stub at address (in some program's code,
-  // or in DOS or the BIOS) and returns the address.
-  uint32_t PlaceRoutine(uint32_t address, HostRoutine routine);
   // Places a routine in the next free slot of the callback segment (for
   // handlers that belong to no modelled program: a test's "other program").
   uint32_t AddRoutine(HostRoutine routine);
@@ -277,19 +274,6 @@ class Machine {
   // Where pc::HookBreak places the program's INT 23h and INT 1Bh handlers.
   uint32_t BreakHookVector() const;
   uint32_t BreakKeyHookVector() const;
-
-  // What pc.h's implementation keeps for the program between calls (on DOS
-  // these are statics of the program; here every machine runs a fresh one).
-  struct ProgramSide {
-    bool criticalHooked = false;
-    uint32_t criticalPrevious = 0;
-    volatile uint16_t* criticalCell = nullptr;
-    bool breakHooked = false;
-    uint8_t breakCheckingPrevious = 0;
-    uint32_t breakPrevious = 0;
-    uint32_t breakKeyPrevious = 0;
-  };
-  ProgramSide& programSide() { return programSide_; }
 
   // ---- Interrupt flag and ports -------------------------------------------
   bool InterruptsEnabled() const { return interruptsEnabled_; }
@@ -385,22 +369,6 @@ class Machine {
     pollsShowingTheWait_.clear();
   }
 
-  // ---- The processor's accesses for the program -----------------------------
-  // What pc.h's memory, port and flag functions do on the host: unlike the
-  // test accesses above, these count as the program's work (run.h), and
-  // writes into video memory are counted and judged against the retrace.
-  // Offsets wrap within the segment.
-  void BusRead(uint16_t seg, uint16_t off, void* dst, uint16_t n);
-  void BusWrite(uint16_t seg, uint16_t off, const void* src, uint16_t n);
-  void BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
-  uint8_t BusIn(uint16_t port);
-  void BusOut(uint16_t port, uint8_t value);
-  void SetInterruptFlag(bool enabled) { interruptsEnabled_ = enabled; }
-  // Lowest frame address seen at pc::KeyboardBios (the deepest stack).
-  void NoteKeyboardFrame(uintptr_t frame) {
-    if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;
-  }
-
   // ---- Resident life ----
   // The copy's memory kept by DOS function 31h, in paragraphs; empty while
   // the program has not gone resident.
@@ -417,11 +385,6 @@ class Machine {
   void PressKey(uint8_t scan, uint8_t shiftFlags);
   void TimerTick();
   void DosIdle();
-  // The pop-up kernel's handler for a hook slot (resident/kernel_layout.h),
-  // in the program's code segment: a host routine that decides as the DOS
-  // handler does.
-  uint32_t KernelHandlerAddress(uint8_t slot);
-  void SetResumePoint(void (*entry)()) { resumePoint_ = entry; }
   // How many pop-ups have started.
   uint32_t PopupCount() const { return popupCount_; }
   static constexpr uint16_t kKernelSegment = 0x0642;  // PSP + 10h, as the loader places the code
@@ -439,6 +402,21 @@ class Machine {
   static constexpr int kHandleCount = 20;
 
  private:
+  // ---- ProgramPort (program_port.h) -----------------------------------------
+  ProgramSide& programSide() override { return programSide_; }
+  void BusRead(uint16_t seg, uint16_t off, void* dst, uint16_t n) override;
+  void BusWrite(uint16_t seg, uint16_t off, const void* src, uint16_t n) override;
+  void BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) override;
+  uint8_t BusIn(uint16_t port) override;
+  void BusOut(uint16_t port, uint8_t value) override;
+  void SetInterruptFlag(bool enabled) override { interruptsEnabled_ = enabled; }
+  void NoteKeyboardFrame(uintptr_t frame) override {
+    if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;
+  }
+  uint32_t PlaceRoutine(uint32_t address, HostRoutine routine) override;
+  uint32_t KernelHandlerAddress(uint8_t slot) override;
+  void SetResumePoint(void (*entry)()) override { resumePoint_ = entry; }
+
   struct ScriptItem {
     bool snapshot = false;
     uint8_t character = 0;
