@@ -56,6 +56,12 @@ void Machine::DosService(Registers& r) {
   CheckBreak(function, r);
   uint16_t value = 0;
   switch (function) {
+    case 0x08: {  // a key into AL, read as DOS reads the console: INT 16h 00h
+      Registers key;
+      Interrupt(0x16, key);
+      r.SetAl(key.al());
+      break;
+    }
     case 0x19:  // current drive in AL, 0 = A
       r.SetAl(static_cast<uint8_t>(currentDrive_ - 'A'));
       break;

@@ -100,6 +100,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -385,6 +386,10 @@ class Machine final : public ProgramPort {
   void PressKey(uint8_t scan, uint8_t shiftFlags);
   void TimerTick();
   void DosIdle();
+  // What ends a halt of the processor (the HLT of the pop-up kernel's key
+  // wait, between two tests of the keyboard): an event the test raises
+  // there, such as a TimerTick. Without one the halt ends at once.
+  void SetHaltEvent(std::function<void()> event) { haltEvent_ = std::move(event); }
   // How many pop-ups have started.
   uint32_t PopupCount() const { return popupCount_; }
   static constexpr uint16_t kKernelSegment = 0x0642;  // PSP + 10h, as the loader places the code
@@ -570,6 +575,7 @@ class Machine final : public ProgramPort {
   uint16_t keepResidentError_ = 0;
   std::optional<uint16_t> residentParagraphs_;
   void (*resumePoint_)() = nullptr;
+  std::function<void()> haltEvent_;
   uint32_t popupCount_ = 0;
 
   Counters counters_;

@@ -201,6 +201,7 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
           test.ax = static_cast<uint16_t>(r.ax + 0x0100);
           aroundBusy(slot, test);
           if (!test.zero) break;
+          if (haltEvent_) haltEvent_();  // sti, hlt: the next interrupt, BiosBusy 0
         }
       }
       aroundBusy(slot, r);
