@@ -5,12 +5,15 @@
 //                free memory block in paragraphs
 //   TSRPROBE K   waits for a key (INT 16h 00h) and writes it as four hex
 //                digits (scan code, character)
-//   TSRPROBE B   busy: loops without any call until a key is in the BIOS
-//                buffer, then reads and writes it as K does
-//   TSRPROBE D   holds DOS's InDOS byte at 1 for 60 ticks with no call, then
-//                loops 30 ticks more with it at 0
-//   TSRPROBE E   the same with DOS's critical-error byte (InDOS - 1)
-//   TSRPROBE I   InDOS at 1 and INT 28h over and over for 60 ticks
+//   TSRPROBE S i c m
+//                a foreground state (tests/data/resident_states.txt): DOS's
+//                InDOS byte := i and its critical-error byte (InDOS - 1)
+//                := c (0 or 1), then m until a key is typed: L a loop
+//                without any call, I that loop with INT 28h on every pass
+//                (both see the key in the BIOS buffer), K a read with
+//                INT 16h 00h, C a read with DOS function 08h; then both
+//                bytes 0 and 30 ticks of a loop without calls, and the key
+//                written as K does (C: the character, the scan code 00)
 //   TSRPROBE W   watches the BIOS tick count in a busy loop for 200 ticks
 //                and writes the longest time the loop did not run (a
 //                pop-up over it), in ticks, four hex digits
@@ -43,14 +46,8 @@ start:
         je      vectors
         cmp     al, 'K'
         je      waitKey
-        cmp     al, 'B'
-        je      busyKey
-        cmp     al, 'D'
-        je      holdInDos
-        cmp     al, 'E'
-        je      holdCritErr
-        cmp     al, 'I'
-        je      idleCalls
+        cmp     al, 'S'
+        je      foregroundState
         cmp     al, 'Q'
         je      quitThree
         cmp     al, 'T'
@@ -89,65 +86,86 @@ vectors:
         call    printCrLf
         jmp     done
 
-// ---- K and B ------------------------------------------------------------------
-busyKey:
-        push    ds
-        mov     ax, 0x40
-        mov     ds, ax
-1:      mov     ax, ds:[0x1A]           // buffer head and tail
-        cmp     ax, ds:[0x1C]
-        je      1b
-        pop     ds
+// ---- K ------------------------------------------------------------------------
 waitKey:
         mov     ah, 0
         int     0x16
+printKey:
         call    printHexWord
         call    printCrLf
         jmp     done
 
-// ---- D, E and I ---------------------------------------------------------------
-// ES:DI = the flag byte; then 60 ticks with it at 1.
-holdInDos:
+// ---- S ------------------------------------------------------------------------
+// ES:DI = InDOS, SI = the command tail after "S".
+foregroundState:
         mov     ah, 0x34
         int     0x21
         mov     di, bx
-        xor     bp, bp                  // no INT 28h
-        jmp     hold
-holdCritErr:
-        mov     ah, 0x34
-        int     0x21
-        lea     di, [bx - 1]
+        call    nextArgument
+        sub     al, '0'
+        mov     es:[di], al
+        call    nextArgument
+        sub     al, '0'
+        mov     es:[di - 1], al
+        call    nextArgument
+        and     al, 0xDF
+        cmp     al, 'K'
+        je      2f
+        cmp     al, 'C'
+        je      3f
+        // L and I: BP not 0 for INT 28h on every pass, until a key is in the
+        // BIOS buffer.
         xor     bp, bp
-        jmp     hold
-idleCalls:
-        mov     ah, 0x34
+        cmp     al, 'I'
+        jne     1f
+        inc     bp
+1:      push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+4:      or      bp, bp
+        jz      5f
+        int     0x28
+5:      mov     ax, ds:[0x1A]           // buffer head and tail
+        cmp     ax, ds:[0x1C]
+        je      4b
+        pop     ds
+        call    runOn
+        jmp     waitKey
+2:      mov     ah, 0
+        int     0x16
+        jmp     6f
+3:      mov     ah, 0x08
         int     0x21
-        mov     di, bx
-        mov     bp, 1
-hold:
-        mov     byte ptr es:[di], 1
-        mov     cx, 60
-        call    waitTicks
-        mov     byte ptr es:[di], 0
-        xor     bp, bp
-        mov     cx, 30
-        call    waitTicks
-        jmp     done
+        // The copy's INT 21h hook gives calls 01h-0Ch back with interrupts
+        // disabled; the tick count of runOn needs them.
+        sti
+        xor     ah, ah
+6:      push    ax
+        call    runOn
+        pop     ax
+        jmp     printKey
 
-// In: CX ticks to wait; BP not 0: INT 28h on every pass. Reads the BIOS
-// tick count directly, so no call is made except the INT 28h asked for.
-waitTicks:
+// Both flag bytes at ES:DI - 1 cleared, then 30 ticks of a loop that reads
+// the BIOS tick count directly and makes no call.
+runOn:
+        mov     word ptr es:[di - 1], 0
         push    es
         mov     ax, 0x40
         mov     es, ax
+        mov     cx, 30
 1:      mov     dx, es:[0x6C]
-2:      or      bp, bp
-        jz      3f
-        int     0x28
-3:      cmp     dx, es:[0x6C]
+2:      cmp     dx, es:[0x6C]
         je      2b
         loop    1b
         pop     es
+        ret
+
+// Out: AL = the first character of the next word of the command tail (SI
+// moves past it).
+nextArgument:
+        lodsb
+        cmp     al, ' '
+        je      nextArgument
         ret
 
 // ---- T ------------------------------------------------------------------------
