@@ -9,8 +9,8 @@
 //
 // This class is the one face of the machine to tests; its services are
 // implemented a file each: memory.cpp (memory and ports), video_bios.cpp,
-// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.cpp (names
-// and paths), dos.cpp (the INT 21h dispatcher), interrupts.cpp (the vector
+// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.h (names
+// and paths, a class of its own), dos.cpp (the INT 21h dispatcher), interrupts.cpp (the vector
 // table and dispatch), resident.cpp (the resident life); adapters.h holds
 // the display profiles, run.h the run driver, pc_sim.cpp the pc:: entry
 // points. What only those entry points use (the program's bus accesses, the
@@ -105,6 +105,7 @@
 
 #include "platform/pc.h"
 #include "platform/sim/adapters.h"
+#include "platform/sim/dos_names.h"
 #include "platform/sim/program_port.h"
 
 namespace sim {
@@ -342,8 +343,8 @@ class Machine final : public ProgramPort {
 
   // ---- DOS: files ----------------------------------------------------------
   // Sets the current directory of its drive, e.g. "C:\DOCS" (created).
-  void SetCurrentDirectory(std::string_view path);
-  void AddDirectory(std::string_view path);
+  void SetCurrentDirectory(std::string_view path) { names_.SetCurrentDirectory(path); }
+  void AddDirectory(std::string_view path) { names_.AddDirectory(path); }
   void AddFile(std::string_view path, std::string_view contents,
                uint8_t attribute = 0x20);
   bool HasFile(std::string_view path) const;
@@ -444,12 +445,6 @@ class Machine final : public ProgramPort {
     uint32_t writes = 0;
     int64_t written = 0;
   };
-  struct Path {
-    pc::DosError error = pc::DosError::None;
-    std::string canonical;
-    bool device = false;
-    std::string deviceName;
-  };
 
   void Boot();
   // Points the vectors at the BIOS's and DOS's handlers.
@@ -485,11 +480,7 @@ class Machine final : public ProgramPort {
   // 10h): returns true once a key is in the buffer, false when the poll
   // found nothing (a snapshot, or the feed had nothing).
   bool FeedEmptyBuffer(uint8_t ah, bool reading);
-  Path Resolve(std::string_view path) const;
-  void AddDrive(std::string_view path);
-  bool DirectoryExists(const std::string& canonicalDir) const;
-  static std::string ParentOf(const std::string& canonical);
-  static std::string FaultKey(const Path& p);
+  static std::string FaultKey(const DosPath& p);
   // Faults by handle name: a file's canonical name or a device name.
   FaultState* FaultsFor(const std::string& key);
   // The handlers the BIOS and DOS install at boot: one switch on AH each.
@@ -497,14 +488,12 @@ class Machine final : public ProgramPort {
   void KeyboardService(Registers& r);
   void DosService(Registers& r);
   // The DOS functions behind DosService: each returns the DOS error code.
-  pc::DosError DosCurrentDirectory(uint8_t drive, char* out64);
   pc::DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle);
   pc::DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
   pc::DosError DosClose(uint16_t handle);
   pc::DosError DosRead(uint16_t handle, Registers& r, uint16_t& got);
   pc::DosError DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written);
   pc::DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos);
-  pc::DosError DosTrueName(const char* path, char* out128);
   pc::DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
   pc::DosError DosFree(uint16_t seg);
   pc::DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
@@ -523,7 +512,7 @@ class Machine final : public ProgramPort {
   pc::DosError ReadBytes(uint16_t handle, uint16_t count, std::string& data,
                      uint16_t& got);
   int FreeHandle() const;
-  pc::DosError OpenPath(const Path& p, uint8_t mode, uint16_t& handle);
+  pc::DosError OpenPath(const DosPath& p, uint8_t mode, uint16_t& handle);
   // MCB helpers.
   bool WalkChain(std::vector<MemoryBlock>& out) const;
   void WriteMcb(uint16_t mcbSeg, bool last, uint16_t owner, uint16_t paras);
@@ -552,10 +541,8 @@ class Machine final : public ProgramPort {
   std::string commandTail_;
   std::string programPath_ = "C:\\DOC.EXE";
   std::vector<std::string> environment_;
-  char currentDrive_ = 'C';
-  std::map<char, std::string> currentDirs_;  // drive -> "" or "DOCS\SUB"
+  DosNames names_;
   std::map<std::string, File> files_;
-  std::map<std::string, bool> directories_;  // canonical "C:\DOCS"
   std::map<std::string, FaultState> faults_;
   Handle handles_[kHandleCount];
   std::string stdout_;
