@@ -9,12 +9,13 @@
 //
 // This class is the one face of the machine to tests; its services are
 // implemented a file each: memory.cpp (memory and ports), video_bios.cpp,
-// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.h (names
-// and paths, a class of its own), dos.cpp (the INT 21h dispatcher), interrupts.cpp (the vector
-// table and dispatch), resident.cpp (the resident life); adapters.h holds
-// the display profiles, run.h the run driver, pc_sim.cpp the pc:: entry
-// points. What only those entry points use (the program's bus accesses, the
-// places of its own handlers) is behind program_port.h, not here.
+// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.h (names and
+// paths, a class of its own), dos.cpp (the INT 21h dispatcher),
+// interrupts.cpp (the vector table and dispatch), resident.cpp (the
+// resident life); adapters.h holds the display profiles, run.h the run
+// driver, pc_sim.cpp the pc:: entry points. What only those entry points
+// use (the program's bus accesses, the places of its own handlers) is
+// behind program_port.h, not here.
 //
 // The pc:: functions act on the current machine, `sim::Current()`.
 // Constructing a Machine makes it current; destroying the current one makes
