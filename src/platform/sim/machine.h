@@ -108,6 +108,7 @@
 #include "platform/sim/adapters.h"
 #include "platform/sim/dos_names.h"
 #include "platform/sim/program_port.h"
+#include "platform/sim/video_status.h"
 
 namespace sim {
 
@@ -523,10 +524,7 @@ class Machine final : public ProgramPort {
   std::vector<uint8_t> memory_;
   bool interruptsEnabled_ = true;
   std::map<uint16_t, uint8_t> lastOut_;
-  uint32_t statusReads_ = 0;
-  bool lastStatusRetrace_ = false;
-  bool videoWriteSinceStatus_ = true;
-  uint32_t herculesReads_ = 0;
+  VideoStatus videoStatus_;
   uint32_t bellCount_ = 0;
 
   std::deque<ScriptItem> script_;
