@@ -63,19 +63,19 @@
 // as waiting by the one rule written there; outside a run, a busy poll
 // finds nothing and a wait throws `RunStopped`.
 //
-// DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open
-// (0 stdin reads nothing, 1 stdout captured, 2 stderr discarded, 3 AUX,
-// 4 PRN), 20 handles in all. Function 08h reads a key through INT 16h 00h,
-// as DOS reads the console, without a break check. Names are canonicalised
-// as function 60h does: drive letter, colon, backslash, upper case, "." and
-// ".." resolved, each part cut to 8.3. The last part of a name whose base name is a device (CON, PRN,
-// LPT1-3, AUX, COM1, NUL) names the device in any directory, and its
-// canonical form is "C:/PRN" (drive, colon, forward slash, device name), as
-// DOS writes it. PRN and LPT1 share one printer output; NUL discards; CON
-// output joins standard output. ".." above the root is error 3.
-// Writes stay in memory.
-// A write of 0 bytes truncates the file at the position, as DOS does. Files
-// cannot grow beyond 64 MiB (a write there is a short write, disk full).
+// DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open (0
+// stdin reads nothing, 1 stdout captured, 2 stderr discarded, 3 AUX, 4 PRN),
+// 20 handles in all. Function 08h reads a key through INT 16h 00h, as DOS
+// reads the console, without a break check. Names are canonicalised as
+// function 60h does: drive letter, colon, backslash, upper case, "." and ".."
+// resolved, each part cut to 8.3. The last part of a name whose base name is
+// a device (CON, PRN, LPT1-3, AUX, COM1, NUL) names the device in any
+// directory, and its canonical form is "C:/PRN" (drive, colon, forward slash,
+// device name), as DOS writes it. PRN and LPT1 share one printer output; NUL
+// discards; CON output joins standard output. ".." above the root is error 3.
+// Writes stay in memory. A write of 0 bytes truncates the file at the
+// position, as DOS does. Files cannot grow beyond 64 MiB (a write there is a
+// short write, disk full).
 //
 // Breaks: DOS looks for a break at the start of every file or device call
 // (functions 3Ch-42h) while its extended break checking (function 33h,
