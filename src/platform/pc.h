@@ -77,6 +77,9 @@ struct BiosRegs {
 
 // INT 10h. The interrupt flag is as it was before the call.
 void VideoBios(BiosRegs& regs);
+// INT 33h, the mouse driver's service, with AX = function and nothing else
+// (01h show the cursor, 02h hide it). Only for an installed driver.
+void MouseCall(uint16_t function);
 // INT 16h. Returns with interrupts enabled, whatever the flag was before
 // and whatever the BIOS left: some BIOSes return from it with interrupts
 // off, and the program polls it in loops that must let the timer and

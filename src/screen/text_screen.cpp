@@ -28,6 +28,11 @@ constexpr uint16_t kRetraceReads = 32768;
 constexpr uint16_t kFixedStrideBytes = 160;   // WriteText's 80 columns
 constexpr uint8_t kBlank = 32;
 
+constexpr uint16_t kMouseVector = 0x33;
+constexpr uint8_t kIret = 0xCF;
+constexpr uint16_t kMouseShow = 0x0001;
+constexpr uint16_t kMouseHide = 0x0002;
+
 // ---- State ----------------------------------------------------------------
 
 // Both detections run once on first use; their results stay for the run.
@@ -40,6 +45,9 @@ struct ScreenState {
   bool probed = false;
   uint16_t probeSeg = kMonoSeg;
   bool probeSnow = false;
+  // Paragraphs from the video segment to the page drawn on.
+  uint16_t drawPageParas = 0;
+  bool mouseHidden = false;
 };
 
 ScreenState screen;
@@ -185,18 +193,30 @@ __attribute__((noinline)) Surface PrepareSurface() {
   EnsureDetected();
   pc::BiosRegs mode = ReadVideoMode();
   Surface s;
-  s.seg = screen.adapterSeg;
+  s.seg = static_cast<uint16_t>(screen.adapterSeg + screen.drawPageParas);
   s.stride = StrideOf(mode);
   s.activePage = HighByte(mode.bx);
   return s;
 }
 
-// Segment of a display page: the BIOS's page length in paragraphs per page.
-uint16_t PageSegment(uint16_t page) {
+// Paragraphs from the video segment to a display page: the BIOS's page
+// length in paragraphs per page.
+uint16_t PageParas(uint16_t page) {
   uint16_t paragraphs =
       static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageLengthOff) / 16u);
-  return static_cast<uint16_t>(screen.adapterSeg + page * paragraphs);
+  return static_cast<uint16_t>(page * paragraphs);
 }
+
+uint16_t PageSegment(uint16_t page) {
+  return static_cast<uint16_t>(screen.adapterSeg + PageParas(page));
+}
+
+bool MouseDriverPresent() {
+  uint16_t off = pc::PeekWord(0, kMouseVector * 4);
+  uint16_t seg = pc::PeekWord(0, kMouseVector * 4 + 2);
+  return (seg != 0 || off != 0) && pc::PeekByte(seg, off) != kIret;
+}
+
 
 // Copies the rectangle row by row between the screen page and the far
 // buffer; interrupts are enabled after every row.
@@ -286,11 +306,29 @@ uint16_t ProbeVideo() {
 
 void ResetScreenState() { screen = ScreenState{}; }
 
+bool UseActiveTextPage() {
+  pc::BiosRegs mode = ReadVideoMode();
+  uint8_t number = static_cast<uint8_t>(LowByte(mode.ax) & 0x7F);  // bit 7: kept memory
+  bool text80 = HighByte(mode.ax) == 80 && (number == 2 || number == 3 || number == 7);
+  screen.drawPageParas = text80 ? PageParas(HighByte(mode.bx)) : 0;
+  return text80;
+}
+
+void HideMouseCursor() {
+  screen.mouseHidden = MouseDriverPresent();
+  if (screen.mouseHidden) pc::MouseCall(kMouseHide);
+}
+
+void ShowMouseCursor() {
+  if (screen.mouseHidden) pc::MouseCall(kMouseShow);
+  screen.mouseHidden = false;
+}
+
 // ---- Drawing ----------------------------------------------------------------
 
 void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
                uint16_t column, uint16_t attr) {
-  uint16_t seg = ProbeVideo();
+  uint16_t seg = static_cast<uint16_t>(ProbeVideo() + screen.drawPageParas);
   pc::PokeCells(seg, CellOffset(row, column, kFixedStrideBytes), text, length,
                 LowByte(attr), screen.probeSnow);
 }
