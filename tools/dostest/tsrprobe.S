@@ -36,14 +36,16 @@
 //                reads keys (INT 16h 00h) up to "x"; back in mode 3, writes
 //                the keys and "DIFF nnnn": the bytes that differ from the
 //                pattern
+//   TSRPROBE L   the same in 80 x 50 text (mode 3 with the 8 x 8 font) over
+//                all 8,000 bytes of its page
 //   TSRPROBE P   text page 1 active, filled with a pattern; keys up to "x"
 //                (read only once one is in the BIOS buffer); page 0 again,
 //                then "DIFF nnnn nnnn": the bytes of page 0 and of page 1
 //                (its cursor word included) that changed
 //   TSRPROBE M   a mouse driver reset, its cursor shown at row 13, column
 //                41; keys up to "x" as P; the cursor hidden, then
-//                "DIFF nnnn": the bytes of page 0 that changed ("NO MOUSE"
-//                without a driver)
+//                "DIFF nnnn": the bytes of page 0 that differ from before
+//                the cursor was shown ("NO MOUSE" without a driver)
 //   TSRPROBE U   keys up to "x" as P, then the keys and "DIFF nnnn": the
 //                bytes of page 0 that changed meanwhile
 //
@@ -103,6 +105,8 @@ start:
         je      mouseScreen
         cmp     al, 'U'
         je      unchangedScreen
+        cmp     al, 'L'
+        je      tallScreen
 done:   mov     ax, 0x4C00
         int     0x21
 
@@ -392,42 +396,63 @@ typeAhead:
         jmp     1b
 2:      jmp     done
 
-// ---- G ------------------------------------------------------------------------
+// ---- G and T ------------------------------------------------------------------
 // The pattern byte of offset DI in AL.
-graphicsByte:
+patternByte:
         mov     ax, di
         xor     al, ah
         add     al, 0x5A
         ret
 
-graphicsScreen:
-        mov     ax, 0x0004
-        int     0x10
+// The pattern in CX bytes of B800h from offset 0.
+fillPattern:
         push    es
         mov     ax, 0xB800
         mov     es, ax
         xor     di, di
-1:      call    graphicsByte
+1:      call    patternByte
         mov     es:[di], al
         inc     di
-        cmp     di, 0x4000
-        jb      1b
+        loop    1b
         pop     es
-        mov     bp, 1                   // keys by INT 16h 00h
-        call    readKeys
+        ret
+
+// BX := how many of CX bytes of B800h from offset 0 differ from the pattern.
+countPattern:
         push    es
         mov     ax, 0xB800
         mov     es, ax
         xor     di, di
         xor     bx, bx
-2:      call    graphicsByte
+1:      call    patternByte
         cmp     es:[di], al
-        je      3f
+        je      2f
         inc     bx
-3:      inc     di
-        cmp     di, 0x4000
-        jb      2b
+2:      inc     di
+        loop    1b
         pop     es
+        ret
+
+graphicsScreen:
+        mov     ax, 0x0004
+        int     0x10
+        mov     si, 0x4000              // all 16 KB
+        jmp     patternScreen
+
+tallScreen:
+        mov     ax, 0x0003
+        int     0x10
+        mov     ax, 0x1112              // the 8 x 8 font: 50 rows (43 on an EGA)
+        xor     bl, bl
+        int     0x10
+        mov     si, 8000                // 80 x 50 cells
+patternScreen:
+        mov     cx, si
+        call    fillPattern
+        mov     bp, 1                   // keys by INT 16h 00h
+        call    readKeys
+        mov     cx, si
+        call    countPattern
         push    bx
         mov     ax, 0x0003
         int     0x10
@@ -502,17 +527,20 @@ mouseScreen:
         mov     ah, 0x09
         int     0x21
         jmp     done
-1:      mov     ax, 0x0004
+1:      call    savePageZero            // without the cursor
+        mov     ax, 0x0004
         mov     cx, 40 * 8
         mov     dx, 12 * 8
         int     0x33
         mov     ax, 0x0001
         int     0x33
-        call    watchPageZero
-        push    bx
+        xor     bp, bp
+        call    readKeys
+        // Hidden again, the driver puts back the cell it keeps under its
+        // cursor, wherever that went meanwhile.
         mov     ax, 0x0002
         int     0x33
-        pop     bx
+        call    comparePageZero
         call    printDiff
         call    printCrLf
         jmp     done
