@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kBiosDataSeg = 0x0040;
 constexpr uint16_t kCrtPortLowOff = 0x0063;   // low byte of the CRTC port
 constexpr uint16_t kPageLengthOff = 0x004C;   // bytes in one display page
+constexpr uint16_t kPageStartOff = 0x004E;    // where the active page starts
 constexpr uint8_t kMonoCrtPortLow = 0xB4;     // CRTC at 3B4h
 
 constexpr uint16_t kMonoSeg = 0xB000;
@@ -199,21 +200,17 @@ __attribute__((noinline)) Surface PrepareSurface() {
   return s;
 }
 
-// Paragraphs from the video segment to a display page: the BIOS's page
-// length in paragraphs per page.
-uint16_t PageParas(uint16_t page) {
+// Segment of a display page: the BIOS's page length in paragraphs per page.
+uint16_t PageSegment(uint16_t page) {
   uint16_t paragraphs =
       static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageLengthOff) / 16u);
-  return static_cast<uint16_t>(page * paragraphs);
-}
-
-uint16_t PageSegment(uint16_t page) {
-  return static_cast<uint16_t>(screen.adapterSeg + PageParas(page));
+  return static_cast<uint16_t>(screen.adapterSeg + page * paragraphs);
 }
 
 bool MouseDriverPresent() {
-  uint16_t off = pc::PeekWord(0, kMouseVector * 4);
-  uint16_t seg = pc::PeekWord(0, kMouseVector * 4 + 2);
+  uint16_t seg = 0;
+  uint16_t off = 0;
+  pc::DosGetVector(kMouseVector, seg, off);
   return (seg != 0 || off != 0) && pc::PeekByte(seg, off) != kIret;
 }
 
@@ -310,7 +307,8 @@ bool UseActiveTextPage() {
   pc::BiosRegs mode = ReadVideoMode();
   uint8_t number = static_cast<uint8_t>(LowByte(mode.ax) & 0x7F);  // bit 7: kept memory
   bool text80 = HighByte(mode.ax) == 80 && (number == 2 || number == 3 || number == 7);
-  screen.drawPageParas = text80 ? PageParas(HighByte(mode.bx)) : 0;
+  screen.drawPageParas =
+      text80 ? static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageStartOff) / 16u) : 0;
   return text80;
 }
 
