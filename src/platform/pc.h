@@ -207,8 +207,9 @@ uint16_t KernelSegment();
 uint16_t KernelHandler(uint8_t slot);
 // Where a pop-up enters the program.
 void SetResumePoint(void (*entry)());
-// Ends a pop-up: back on the interrupted program's stack with its registers
-// and flags, into the handler that started the pop-up.
+// Ends a pop-up: the BIOS keyboard buffer as the interrupted program left it
+// (a pop-up starts with it empty), then back on that program's stack with
+// its registers and flags, into the handler that started the pop-up.
 [[noreturn]] void LeavePopup();
 
 }  // namespace pc
