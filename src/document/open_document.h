@@ -15,9 +15,9 @@ struct DocumentValues {
 extern DocumentValues document;
 
 // The trailer's bytes as the first open read them; every later open must
-// find the same, or the file is no longer this document. Apart from
-// DocumentValues, whose initial values put it in the image: this starts
-// zero.
+// find the same, or the file is no longer this document. Kept apart from
+// DocumentValues, whose initial values place that record in the program's
+// file: this one starts zero and takes no room there.
 struct FirstTrailer {
   uint8_t bytes[format::kTrailerSize] = {};
   bool kept = false;

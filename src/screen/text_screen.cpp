@@ -2,8 +2,9 @@
 // INT 10h and direct video memory.
 //
 // All drawing goes straight into video memory. INT 10h is used only to learn
-// the column count and the active page, to handle the cursor and to detect
-// the adapter; never once per character.
+// the video mode, the column count and the active page, to handle the
+// cursor and to detect the adapter; never once per character. INT 33h
+// (a mouse driver, when there is one) only hides and shows its cursor.
 #include "screen/text_screen.h"
 
 #include "base/text.h"
@@ -37,6 +38,8 @@ constexpr uint16_t kMouseHide = 0x0002;
 // ---- State ----------------------------------------------------------------
 
 // Both detections run once on first use; their results stay for the run.
+// The page drawn on is chosen at each activation, and the mouse cursor is
+// hidden by one.
 struct ScreenState {
   // The adapter detection (DetectAdapter and the rectangle operations).
   AdapterCode adapter = 0;  // 0: not yet detected
@@ -213,7 +216,6 @@ bool MouseDriverPresent() {
   pc::DosGetVector(kMouseVector, seg, off);
   return (seg != 0 || off != 0) && pc::PeekByte(seg, off) != kIret;
 }
-
 
 // Copies the rectangle row by row between the screen page and the far
 // buffer; interrupts are enabled after every row.
