@@ -464,10 +464,28 @@ TEST_F(ResidentTest, PopUp_TextPageOneActive_MenuOnThatPage) {
   EXPECT_EQ(page0row14.find("Remove TSR"), std::string::npos);
 }
 
+TEST_F(ResidentTest, PopUp_MonochromeText_PopsUpAndGivesTheScreenBack) {
+  // Given the copy resident on a Hercules card (mode 7, segment B000h)
+  Fresh(sim::Adapter::Hercules);
+  Install();
+  sim::Screen dos = PaintDosScreen();
+  // When a pop-up shows its menu and "4" ends it
+  sim::RunResult r = PopUp({kSnap, '4'});
+  // Then the menu came, and the screen is as it was
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].RowText(14).substr(27, 15), "3) - Remove TSR");
+  EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
+}
+
 struct VideoModeCase {
   uint8_t mode;
   uint8_t columns;
 };
+
+void PrintTo(const VideoModeCase& c, std::ostream* os) {
+  *os << "mode " << int{c.mode} << ", " << int{c.columns} << " columns";
+}
 
 class ResidentModeTest : public ResidentTest, public ::testing::WithParamInterface<VideoModeCase> {};
 
