@@ -20,8 +20,9 @@
 //                the BIOS ticks they took, four hex digits
 //   TSRPROBE F   makes each call of a table (DOS 01h-02h, 06h-0Ch, 30h; BIOS
 //                10h, 13h, 14h, 16h, 17h; 25h, 26h, 28h) with interrupts
-//                enabled and writes, after an empty line, "IIAA F" for each:
-//                interrupt, AH, and the interrupt flag after the call (the
+//                enabled, then disabled, and writes, after an empty line,
+//                "IIAA E D" for each: interrupt, AH, and the interrupt flag
+//                after the call with them enabled and disabled (the
 //                keys that 01h, 07h, 08h, 0Ah and 16h 00h read are stored
 //                first; what 01h, 02h, 09h and 0Ah echo comes before the
 //                empty line; 26h names drive Z:, so nothing is written)
@@ -267,44 +268,15 @@ quitThree:
 flagTable:
         mov     si, offset flagCalls
         mov     di, offset flagResults
-1:      lodsb
-        cmp     al, 0xFF
+1:      cmp     byte ptr [si], 0xFF
         je      3f
-        mov     byte ptr [callInt + 1], al
-        lodsw
-        mov     word ptr [callAx], ax
-        lodsw
-        mov     word ptr [callDx], ax
-        lodsw
-        or      ax, ax
-        jz      2f
-        mov     cx, ax
-        mov     ah, 0x05
-        int     0x16
-2:      push    si
-        push    di
-        mov     ax, word ptr [callAx]
-        mov     dx, word ptr [callDx]
-        mov     bx, offset ioBuffer
-        mov     cx, 1
-        sti
-        jmp     callInt                 // the changed instruction is fetched anew
-callInt:
-        int     0x21
-        pushf
-        pop     ax
-        cmp     byte ptr cs:[callInt + 1], 0x25
-        je      4f
-        cmp     byte ptr cs:[callInt + 1], 0x26
-        jne     5f
-4:      pop     dx                      // the flags word 25h and 26h leave
-5:      pop     di
-        pop     si
-        mov     al, ah
-        shr     al, 1
-        and     al, 1
-        add     al, '0'
+        mov     bp, 1
+        call    flagCall
         stosb
+        xor     bp, bp
+        call    flagCall
+        stosb
+        add     si, 7
         jmp     1b
 3:      call    printCrLf
         mov     si, offset flagCalls
@@ -320,11 +292,54 @@ callInt:
         mov     al, ' '
         call    printChar
         mov     al, byte ptr [di]
-        inc     di
+        call    printChar
+        mov     al, ' '
+        call    printChar
+        mov     al, byte ptr [di + 1]
+        add     di, 2
         call    printChar
         call    printCrLf
         jmp     6b
 7:      jmp     done
+
+// The call of the entry at SI, made with interrupts enabled (BP not 0) or
+// disabled (BP 0): AL := "1" or "0", the interrupt flag after it. Keeps SI
+// and DI.
+flagCall:
+        push    si
+        push    di
+        mov     al, byte ptr [si]
+        mov     byte ptr [callInt + 1], al
+        mov     cx, word ptr [si + 5]   // the key to store first
+        jcxz    1f
+        mov     ah, 0x05
+        int     0x16
+1:      mov     ax, word ptr [si + 1]
+        mov     dx, word ptr [si + 3]
+        mov     bx, offset ioBuffer
+        mov     cx, 1
+        cli
+        or      bp, bp
+        jz      2f
+        sti
+2:      jmp     callInt                 // the changed instruction is fetched anew
+callInt:
+        int     0x21
+        pushf
+        pop     ax
+        sti
+        cmp     byte ptr cs:[callInt + 1], 0x25
+        je      4f
+        cmp     byte ptr cs:[callInt + 1], 0x26
+        jne     5f
+4:      pop     dx                      // the flags word 25h and 26h leave
+5:      pop     di
+        pop     si
+        mov     al, ah
+        shr     al, 1
+        and     al, 1
+        add     al, '0'
+        ret
 
 // ---- C ------------------------------------------------------------------------
 clockAfterDos:
@@ -715,7 +730,7 @@ savedSp:    .word 0
 pageCursor: .word 0
 keyEnd:     .word 0
 keyList:    .fill 16, 1, 0
-flagResults: .fill 32, 1, 0
+flagResults: .fill 64, 1, 0
 ioBuffer:   .fill 512, 1, 0
 pageCopy:   .fill 4000, 1, 0
 patternStack:

@@ -184,7 +184,8 @@ PopupInt21:
 
 // ---- BIOS keyboard (INT 16h) ------------------------------------------------
 // In:  any keyboard service call.
-// Out: the previous handler's results and flags, interrupts enabled. A
+// Out: the previous handler's results and flags, with interrupts enabled
+//      where the caller had them enabled (see .Lbios_return). A
 //      wait for a key (00h, 10h) becomes a loop of tests (01h, 11h) with
 //      BiosBusy 0 between them, so a program waiting here can be popped
 //      over; then the caller's own read. Between two tests the loop halts
@@ -201,8 +202,7 @@ PopupInt16:
         incb    %cs:KERNEL_BIOS_BUSY
         CALL_PREVIOUS HOOK_INT16
         BUSY_DOWN
-        sti
-        lretw   $2
+        jmp     .Lbios_return
 .Lkey_wait:
         pushw   %ax
 1:      sti
@@ -220,7 +220,8 @@ PopupInt16:
         jmp     .Lkey_call
 
 // ---- BIOS video, disk, serial, printer (INT 10h, 13h, 14h, 17h) --------------
-// Out: the previous handler's results and flags, interrupts enabled.
+// Out: the previous handler's results and flags, with interrupts enabled
+//      where the caller had them enabled.
 
 .macro BUSY_HOOK name, k
         .globl  \name
@@ -228,8 +229,7 @@ PopupInt16:
         incb    %cs:KERNEL_BIOS_BUSY
         CALL_PREVIOUS \k
         BUSY_DOWN
-        sti
-        lretw   $2
+        jmp     .Lbios_return
 .endm
 
         BUSY_HOOK PopupInt10, HOOK_INT10
@@ -237,10 +237,33 @@ PopupInt16:
         BUSY_HOOK PopupInt14, HOOK_INT14
         BUSY_HOOK PopupInt17, HOOK_INT17
 
+// Returns to the caller of a service with the previous handler's results
+// and flags, and with interrupts enabled when the caller had them enabled
+// (bit 9 of its flags word behind the return address): the previous
+// handler got the handler's own flags, taken with interrupts off, and may
+// give them back so. Where it enabled them itself, they stay enabled.
+.macro CALLER_IF_RETURN drop
+        pushw   %bp
+        movw    %sp, %bp
+        pushfw
+        testb   $0x02, 7(%bp)
+        jz      1f
+        popfw
+        popw    %bp
+        sti
+        lretw   \drop
+1:      popfw
+        popw    %bp
+        lretw   \drop
+.endm
+
+.Lbios_return:
+        CALLER_IF_RETURN $2
+
 // ---- Absolute disk read and write (INT 25h, 26h) ------------------------------
-// Out: the previous handler's flags with the caller's interrupt flag, and
-//      one flags word left on the caller's stack, as these two interrupts
-//      leave it.
+// Out: the previous handler's flags, with interrupts enabled where the
+//      caller had them enabled, and one flags word left on the caller's
+//      stack, as these two interrupts leave it.
 
 .macro DISK_HOOK name, k
         .globl  \name
@@ -257,23 +280,9 @@ PopupInt16:
         DISK_HOOK PopupInt25, HOOK_INT25
         DISK_HOOK PopupInt26, HOOK_INT26
 
-// The previous handler's flags with the caller's interrupt flag (bit 9 of
-// the caller's flags word behind the return address): the previous handler
-// may come back with interrupts off.
+// The same return, the caller's flags word left on its stack.
 .Ldisk_return:
-        pushw   %bp
-        movw    %sp, %bp
-        pushfw
-        testb   $0x02, 7(%bp)
-        jz      1f
-        popfw
-        popw    %bp
-        sti
-        lretw
-1:      popfw
-        popw    %bp
-        cli
-        lretw
+        CALLER_IF_RETURN $0
 
 // ---- EnterPopup -------------------------------------------------------------
 // In:  near call from the timer or idle handler, Active set, interrupts

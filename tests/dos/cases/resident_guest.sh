@@ -1,8 +1,9 @@
 # The resident copy as a guest of the program it interrupts, with real key
 # presses (Xvfb + xdotool): every call the kernel passes on (DOS character
-# calls and the rest, the BIOS services, absolute disk, DOS idle) gives
-# back the caller's interrupt flag, as without the copy, and the BIOS
-# clock still counts after DOS output; the install line written to a
+# calls and the rest, the BIOS services, absolute disk, DOS idle), made
+# with interrupts enabled and with them disabled, gives back the caller's
+# interrupt flag as without the copy, and the BIOS clock still counts
+# after DOS output; the install line written to a
 # redirected file can be typed in the same session (the copy closed the
 # handles it inherited); a key typed ahead for a busy program is read by
 # that program after a pop-up; a pop-up takes only a few words of the
@@ -47,19 +48,28 @@ dos_line 'TSRPROBE U >U.TXT'
 dos_keys RGO ctrl+alt+d sleep:3 x
 dos_run_x svga_s3
 
-table() { tr -d '\r' <"$C/$1" | grep -E '^[0-9A-F]{4} [01]$' || true; }
+table() { tr -d '\r' <"$C/$1" | grep -E '^[0-9A-F]{4} [01] [01]$' || true; }
 expect_rc INSTALL 0
 expect_bytes TYPED.TXT "$RESIDENT_ID\r\nTSR Installed.  Press <Ctrl+Alt-D> to view document.\r\n"
-# Every call was made with interrupts enabled. Without the copy DOSBox's
-# own absolute disk services (25h, 26h) come back with them disabled; with
-# the copy every call, those two included, gives the caller's flag back.
+# Each call was made with interrupts enabled (E), then disabled (D).
+# Enabled: with the copy every call gives them back enabled; without it
+# DOSBox's own absolute disk services (25h, 26h) come back with them
+# disabled. Disabled: with the copy every call comes back as without it,
+# but for the keyboard wait (16h 00h), which the copy turns into tests
+# with interrupts enabled between them, so that a key can come.
 for f in F1.TXT F2.TXT; do
   calls=$(table $f | wc -l)
   [ "$calls" = 20 ] || dos_fail "$CASE: the flag table $f has $calls calls, not 20"
 done
-if table F2.TXT | grep ' 0$' >&2; then dos_fail "$CASE: with the copy resident, these calls left interrupts disabled"; fi
-if table F1.TXT | grep -v '^2[56]00' | grep ' 0$' >&2; then
+if table F2.TXT | awk '$2 != 1' | grep . >&2; then
+  dos_fail "$CASE: with the copy resident, these calls left interrupts disabled"
+fi
+if table F1.TXT | awk '$2 != 1 && $1 != "2500" && $1 != "2600"' | grep . >&2; then
   dos_fail "$CASE: without the copy, these calls left interrupts disabled"
+fi
+if ! cmp -s <(table F1.TXT | awk '$1 != "1600" { print $1, $3 }') <(table F2.TXT | awk '$1 != "1600" { print $1, $3 }'); then
+  dos_fail "$CASE: called with interrupts disabled, calls come back otherwise with the copy resident"
+  diff <(table F1.TXT) <(table F2.TXT) >&2 || true
 fi
 for f in C1.TXT C2.TXT; do
   ticks=$((16#$(tr -d '\r' <"$C/$f" | grep -Eo '[0-9A-F]{4}$' || echo 0)))
