@@ -77,20 +77,26 @@ class ResidentTest : public ProgramTest {
       if (next == steps.size()) return sim::FeedAnswer::Stop();
       return sim::FeedAnswer::Key(steps[next++]);
     });
+    sim::RunResult r = HotKeyWith(feed, shift);
+    r.snapshots = shots;
+    stepsLeft = steps.size() - next;
+    return r;
+  }
+  size_t stepsLeft = 0;
+  uint32_t breakVectorInPopup = 0;
+
+  // Another program runs, the hot key and a tick come; the pop-up, if one
+  // starts, takes its keys from feed.
+  sim::RunResult HotKeyWith(sim::KeyFeed& feed, uint8_t shift = kCtrlAlt) {
     m->SetCurrentPsp(kOtherPsp);
-    sim::RunResult r = sim::Run(
+    return sim::Run(
         *m,
         [&] {
           m->PressKey(kScanD, shift);
           m->TimerTick();
         },
         feed);
-    r.snapshots = shots;
-    stepsLeft = steps.size() - next;
-    return r;
-  }
-  size_t stepsLeft = 0;
-  uint32_t breakVectorInPopup = 0;  // INT 23h and 1Bh at the pop-up's first wait
+  }  // INT 23h and 1Bh at the pop-up's first wait
   uint32_t breakKeyVectorInPopup = 0;
 
   uint16_t RequestTicks() const {
@@ -456,8 +462,7 @@ TEST_F(ResidentTest, PopUp_TextPageOneActive_MenuOnThatPage) {
     }
     return sim::FeedAnswer::Stop();
   });
-  m->SetCurrentPsp(kOtherPsp);
-  sim::RunResult run = sim::Run(*m, [&] { m->PressKey(kScanD, kCtrlAlt); m->TimerTick(); }, feed);
+  sim::RunResult run = HotKeyWith(feed);
   // Then its menu is drawn on page 1, and page 0 is not touched
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(row14.substr(27, 15), "3) - Remove TSR");
@@ -531,8 +536,7 @@ TEST_F(ResidentTest, PopUp_KeysTypedAhead_KeptForTheProgram) {
     }
     return sim::FeedAnswer::Stop();
   });
-  m->SetCurrentPsp(kOtherPsp);
-  sim::RunResult r = sim::Run(*m, [&] { m->PressKey(kScanD, kCtrlAlt); m->TimerTick(); }, feed);
+  sim::RunResult r = HotKeyWith(feed);
   // Then the pop-up started with an empty buffer, and afterwards the buffer
   // holds the program's key alone
   ASSERT_TRUE(r.ended);
@@ -579,8 +583,7 @@ TEST_F(ResidentTest, PopUp_MouseDriver_CursorHiddenAroundTheScreenSave) {
     callsAtMenu = calls.size();
     return sim::FeedAnswer::Key('4');
   });
-  m->SetCurrentPsp(kOtherPsp);
-  sim::RunResult r = sim::Run(*m, [&] { m->PressKey(kScanD, kCtrlAlt); m->TimerTick(); }, feed);
+  sim::RunResult r = HotKeyWith(feed);
   // Then the cursor was hidden (02h) before the menu and shown (01h) after
   // it, and the driver was asked nothing else (no reset)
   ASSERT_TRUE(r.ended);
