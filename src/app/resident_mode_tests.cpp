@@ -430,7 +430,8 @@ TEST_F(ResidentTest, PopUp_TextPageOneActive_DrawnThereBothPagesGivenBack) {
   r.ax = 0x0501;
   pc::VideoBios(r);
   const uint16_t page1 = kPageBytes;
-  for (uint16_t i = 0; i < 4000; ++i) m->Poke(0xB800, static_cast<uint16_t>(page1 + i), static_cast<uint8_t>(i * 7));
+  for (uint16_t i = 0; i < 4000; ++i)
+    m->Poke(0xB800, static_cast<uint16_t>(page1 + i), static_cast<uint8_t>(i * 7));
   std::vector<uint8_t> before(2 * kPageBytes);
   for (uint16_t i = 0; i < before.size(); ++i) before[i] = m->Peek(0xB800, i);
   // When a pop-up shows its menu, and "4" ends it
@@ -455,8 +456,10 @@ TEST_F(ResidentTest, PopUp_TextPageOneActive_MenuOnThatPage) {
   sim::FunctionFeed feed([&](sim::Machine& machine) {
     if (row14.empty()) {
       for (uint16_t c = 0; c < 80; ++c) {
-        row14 += static_cast<char>(machine.Peek(0xB800, static_cast<uint16_t>(kPageBytes + 13 * 160 + 2 * c)));
-        page0row14 += static_cast<char>(machine.Peek(0xB800, static_cast<uint16_t>(13 * 160 + 2 * c)));
+        row14 += static_cast<char>(
+            machine.Peek(0xB800, static_cast<uint16_t>(kPageBytes + 13 * 160 + 2 * c)));
+        page0row14 +=
+            static_cast<char>(machine.Peek(0xB800, static_cast<uint16_t>(13 * 160 + 2 * c)));
       }
       return sim::FeedAnswer::Key('4');
     }
@@ -492,7 +495,8 @@ void PrintTo(const VideoModeCase& c, std::ostream* os) {
   *os << "mode " << int{c.mode} << ", " << int{c.columns} << " columns";
 }
 
-class ResidentModeTest : public ResidentTest, public ::testing::WithParamInterface<VideoModeCase> {};
+class ResidentModeTest : public ResidentTest,
+                         public ::testing::WithParamInterface<VideoModeCase> {};
 
 TEST_P(ResidentModeTest, PopUp_NotAn80ColumnTextMode_TwoBeepsScreenUntouched) {
   // Given the copy resident and another program in a graphics or 40-column
@@ -500,7 +504,8 @@ TEST_P(ResidentModeTest, PopUp_NotAn80ColumnTextMode_TwoBeepsScreenUntouched) {
   Install();
   m->Poke(0x40, 0x49, GetParam().mode);
   m->PokeWord(0x40, 0x4A, GetParam().columns);
-  for (uint32_t i = 0; i < 0x8000; ++i) m->Poke(0xB800, static_cast<uint16_t>(i), static_cast<uint8_t>(i ^ (i >> 8)));
+  for (uint32_t i = 0; i < 0x8000; ++i)
+    m->Poke(0xB800, static_cast<uint16_t>(i), static_cast<uint8_t>(i ^ (i >> 8)));
   uint32_t bells = m->BellCount();
   // When the hot key comes
   sim::RunResult r = PopUp({'4'});
@@ -509,15 +514,16 @@ TEST_P(ResidentModeTest, PopUp_NotAn80ColumnTextMode_TwoBeepsScreenUntouched) {
   EXPECT_EQ(m->BellCount(), bells + 2);
   EXPECT_EQ(stepsLeft, 1u);
   for (uint32_t i = 0; i < 0x8000; ++i) {
-    ASSERT_EQ(m->Peek(0xB800, static_cast<uint16_t>(i)), static_cast<uint8_t>(i ^ (i >> 8))) << "byte " << i;
+    ASSERT_EQ(m->Peek(0xB800, static_cast<uint16_t>(i)), static_cast<uint8_t>(i ^ (i >> 8)))
+        << "byte " << i;
   }
   EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
 }
 
 // CGA graphics (4: 40 columns; 6: 80 columns), 40-column text, VGA 256 colours.
 INSTANTIATE_TEST_SUITE_P(Modes, ResidentModeTest,
-                         ::testing::Values(VideoModeCase{4, 40}, VideoModeCase{6, 80}, VideoModeCase{1, 40},
-                                           VideoModeCase{0x13, 40}));
+                         ::testing::Values(VideoModeCase{4, 40}, VideoModeCase{6, 80},
+                                           VideoModeCase{1, 40}, VideoModeCase{0x13, 40}));
 
 TEST_F(ResidentTest, PopUp_KeysTypedAhead_KeptForTheProgram) {
   // Given the copy resident and a key typed ahead for the busy program

@@ -224,7 +224,8 @@ void Machine::EnterPopup() {
   // as they were when it ends.
   auto moveTypeAhead = [this](uint16_t fromSeg, uint16_t fromOff, uint16_t toSeg, uint16_t toOff) {
     for (uint16_t i = 0; i < 2 * KERNEL_TYPE_AHEAD_WORDS; ++i) {
-      Poke(toSeg, static_cast<uint16_t>(toOff + i), Peek(fromSeg, static_cast<uint16_t>(fromOff + i)));
+      Poke(toSeg, static_cast<uint16_t>(toOff + i),
+           Peek(fromSeg, static_cast<uint16_t>(fromOff + i)));
     }
   };
   moveTypeAhead(kBiosSeg, kBdaKeyHead, ks, KERNEL_TYPE_AHEAD);
