@@ -214,11 +214,13 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
 }
 
 // The DOS EnterPopup's decisions: none while the copy has not gone
-// resident; otherwise the program from its resume point, on "its own
-// stack", until it leaves through pc::LeavePopup.
+// resident (or a pop-up already runs on the program's stack); otherwise the
+// program from its resume point, on "its own stack", with the keys typed
+// ahead set aside, until it leaves through pc::LeavePopup.
 void Machine::EnterPopup() {
   const uint16_t ks = kKernelSegment;
   if (PeekWord(ks, KERNEL_RESIDENT_MARKER) == 0 || resumePoint_ == nullptr) return;
+  if (PeekWord(ks, KERNEL_OWN_STACK_MARKER) != 0) return;  // a pop-up already on its stack
   PokeWord(ks, KERNEL_OWN_STACK_MARKER, KERNEL_OWN_STACK_SET);
   // The keys typed ahead set aside, the buffer empty for the pop-up; back
   // as they were when it ends.
