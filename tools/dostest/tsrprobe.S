@@ -434,18 +434,27 @@ fillPattern:
 
 // BX := how many of CX bytes of B800h from offset 0 differ from the pattern.
 countPattern:
+        mov     dx, offset patternByte
+// BX := how many of CX bytes of B800h from offset 0 (at DI) differ from the
+// byte the routine at DX gives in AL for each.
+countDiffering:
         push    es
         mov     ax, 0xB800
         mov     es, ax
         xor     di, di
         xor     bx, bx
-1:      call    patternByte
+1:      call    dx
         cmp     es:[di], al
         je      2f
         inc     bx
 2:      inc     di
         loop    1b
         pop     es
+        ret
+
+// The next byte of pageCopy (at SI) in AL.
+copiedByte:
+        lodsb
         ret
 
 graphicsScreen:
@@ -594,21 +603,10 @@ savePageZero:
 
 // BX := the bytes of page 0 that differ from pageCopy.
 comparePageZero:
-        push    es
-        mov     ax, 0xB800
-        mov     es, ax
-        xor     di, di
         mov     si, offset pageCopy
-        xor     bx, bx
         mov     cx, 4000
-1:      lodsb
-        cmp     es:[di], al
-        je      2f
-        inc     bx
-2:      inc     di
-        loop    1b
-        pop     es
-        ret
+        mov     dx, offset copiedByte
+        jmp     countDiffering
 
 // Reads keys into keyList until "x" (at most 8 kept). BP 0: only once a key
 // is in the BIOS buffer, with no call before (a pop-up's test helper on
