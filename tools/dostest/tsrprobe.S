@@ -225,6 +225,8 @@ timeCalls:
         loop    2b
         dec     si
         jnz     3b
+// The ticks since DI, four hex digits; ES (pushed) back.
+printTicksSince:
         mov     ax, es:[0x6C]
         sub     ax, di
         pop     es
@@ -355,12 +357,7 @@ clockAfterDos:
 2:      loop    2b
         dec     si
         jnz     1b
-        mov     ax, es:[0x6C]
-        sub     ax, di
-        pop     es
-        call    printHexWord
-        call    printCrLf
-        jmp     done
+        jmp     printTicksSince
 
 // ---- S ------------------------------------------------------------------------
 stackDepth:
