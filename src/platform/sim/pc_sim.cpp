@@ -141,6 +141,12 @@ void VideoBios(BiosRegs& regs) {
   ToBios(r, regs);
 }
 
+void MouseCall(uint16_t function) {
+  sim::Registers r;
+  r.ax = function;
+  sim::Current().Interrupt(0x33, r);
+}
+
 // The frame address of this call shows how deep the program's stack is
 // whenever it reads the keyboard.
 [[gnu::noinline]] void KeyboardBios(BiosRegs& regs) {
