@@ -69,10 +69,13 @@ void NumberField(int16_t value, uint8_t* field, uint16_t width) {
 }
 
 // True when both names canonicalise (DOS function 60h) to the same file.
-// A name DOS cannot canonicalise names no file we could destroy.
+// A name DOS cannot canonicalise names no file we could destroy. The two
+// canonical names (128 bytes each) take the job's line buffer: the output
+// is checked before the job's first line.
 bool SameFile(const char* a, const char* b) {
-  static char canonA[128];
-  static char canonB[128];
+  static_assert(kLineRoom >= 2 * 128, "the line buffer holds both names");
+  char* canonA = reinterpret_cast<char*>(jobLine);
+  char* canonB = canonA + 128;
   if (a[0] == 0 || b[0] == 0) return false;
   if (pc::DosTrueName(a, canonA) != pc::DosError::None) return false;
   if (pc::DosTrueName(b, canonB) != pc::DosError::None) return false;
