@@ -4,6 +4,8 @@
 #include "document/page_geometry.h"
 #include "document/page_window.h"
 
+uint8_t lineWork[kLineWorkBytes];
+
 bool CreateLineWindow() {
   return CreateWindow(document.trailer.LinesPerPage, document.trailer.PageRoom);
 }

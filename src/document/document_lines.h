@@ -26,3 +26,9 @@ uint8_t LineText(int32_t line, uint8_t* out);
 uint16_t ReadyLines(int32_t first, int32_t last);
 
 void ResetLineWindow();
+
+// Room for one line and what goes round it (a margin, CR LF), which the
+// search and the print job take in turn as their working line: they never
+// run at the same time, so neither keeps a buffer of its own.
+constexpr uint16_t kLineWorkBytes = 256;
+extern uint8_t lineWork[kLineWorkBytes];

@@ -27,7 +27,7 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kFormFeed = 12;
 
 // DOS names hold at most 79 characters; the rest of a longer name is cut.
-constexpr uint16_t kMaxOutputName = 79;
+constexpr uint16_t kMaxOutputName = sizeof(PrintSettings::outputName) - 1;
 
 // One printed line: margin blanks, the line (at most 154 characters), CR LF.
 // Margins from the dialog (two digits) always fit; a larger margin, which
@@ -53,9 +53,8 @@ struct PrintJob {
   uint16_t createError = 0;
 };
 PrintJob job;
-// The line being printed. Apart from the job, whose handle starts as "none",
-// so that it costs the program file no bytes.
-uint8_t jobLine[kLineRoom];
+// The line being printed is the shared working line (document_lines.h).
+static_assert(kLineRoom <= kLineWorkBytes, "a printed line fits the working line");
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -70,11 +69,11 @@ void NumberField(int16_t value, uint8_t* field, uint16_t width) {
 
 // True when both names canonicalise (DOS function 60h) to the same file.
 // A name DOS cannot canonicalise names no file we could destroy. The two
-// canonical names (128 bytes each) take the job's line buffer: the output
-// is checked before the job's first line.
+// canonical names (128 bytes each) take the working line: the output is
+// checked before the job's first line.
 bool SameFile(const char* a, const char* b) {
-  static_assert(kLineRoom >= 2 * 128, "the line buffer holds both names");
-  char* canonA = reinterpret_cast<char*>(jobLine);
+  static_assert(kLineWorkBytes >= 2 * 128, "the working line holds both names");
+  char* canonA = reinterpret_cast<char*>(lineWork);
   char* canonB = canonA + 128;
   if (a[0] == 0 || b[0] == 0) return false;
   if (pc::DosTrueName(a, canonA) != pc::DosError::None) return false;
@@ -92,13 +91,10 @@ bool SameFile(const char* a, const char* b) {
 // failed writes. Printing onto the document's own file would empty it, so
 // that name is refused like a name that cannot be created.
 void OpenOutput() {
-  static char name[kMaxOutputName + 1];
-  uint16_t n = 0;
-  while (n < kMaxOutputName && printSettings.outputName[n] != 0) {
-    name[n] = printSettings.outputName[n];
-    ++n;
-  }
-  name[n] = 0;
+  // The settings keep the name ASCIIZ; its last byte ends it whatever was
+  // stored there.
+  char* name = printSettings.outputName;
+  name[kMaxOutputName] = 0;
 
   job.output = kNoHandle;
   job.createError = 0;
@@ -191,7 +187,7 @@ void PrintPage(int16_t page) {
       printSettings.abandon = true;
       return;
     }
-    uint8_t* text = jobLine;
+    uint8_t* text = lineWork;
     if (blanks != 0) memset(text, ' ', blanks);
     uint16_t length = static_cast<uint16_t>(blanks + LineText(above + i, text + blanks));
     if (printSettings.translateToAscii)

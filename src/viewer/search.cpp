@@ -21,12 +21,10 @@ constexpr uint16_t kLastDarkColour = 0x6F;  // background 0..6
 
 // ---- State -----------------------------------------------------------------
 
-// The line under comparison, as stored. One buffer for the whole run so
-// that the search allocates nothing and keeps the stack small.
-struct SearchScratch {
-  uint8_t line[format::kMaxLineChars] = {};
-};
-SearchScratch scratch;
+// The line under comparison, as stored, is the shared working line
+// (document_lines.h): one buffer for the whole run, so that the search
+// allocates nothing and keeps the stack small.
+static_assert(format::kMaxLineChars <= kLineWorkBytes, "a line fits the working line");
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -86,8 +84,8 @@ PassEnd SearchPass(int32_t from, int32_t last) {
   for (int32_t line = from; line <= last; ++line) {
     // Esc stops at once; any other key typed during the search is dropped.
     if (PollKey() == key::Esc) return PassEnd::Esc;
-    uint8_t length = LineText(line, scratch.line);
-    int16_t column = FindInLine(scratch.line, length);
+    uint8_t length = LineText(line, lineWork);
+    int16_t column = FindInLine(lineWork, length);
     if (column != 0) {
       viewer.hitColumn = column;
       viewer.hitLine = line;
@@ -156,7 +154,7 @@ void DrawSearchHighlight() {
   if (column <= 0) return;
   int32_t row = viewer.hitLine - viewer.topLine + kFirstTextRow;
   if (row < kFirstTextRow || row >= kFirstTextRow + kTextRows) return;
-  uint8_t length = LineText(viewer.hitLine, scratch.line);
+  uint8_t length = LineText(viewer.hitLine, lineWork);
   int32_t h = viewer.horizontalOffset;
   // Column c shows character h + c - 1. The markers of a shifted view
   // (column 1) and of a line that goes on past the screen (column 80) keep
@@ -173,7 +171,7 @@ void DrawSearchHighlight() {
   if (from > to) return;
 
   uint16_t attr = viewer.textColour <= kLastDarkColour ? kHighlightOnDark : kHighlightOnLight;
-  WriteText(scratch.line + (from + h - 2), static_cast<uint16_t>(to - from + 1),
+  WriteText(lineWork + (from + h - 2), static_cast<uint16_t>(to - from + 1),
             static_cast<uint16_t>(row), static_cast<uint16_t>(from), attr);
 }
 
