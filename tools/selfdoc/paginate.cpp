@@ -107,11 +107,16 @@ class Paginator {
  public:
   Paginator(const PackOptions& options, PackReport* report) : options_(options), report_(report) {}
 
-  void Input(const std::string& name, std::string_view bytes) {
+  void Input(const InputText& input) {
+    const std::string& name = input.name;
     PackOptions inputOptions = options_;
     inputOptions.sourceName = name;
+    std::string_view bytes = input.bytes;
+    std::string unpacked;
+    if (!input.unpacked && UnpackInput(bytes, inputOptions, unpacked)) bytes = unpacked;
     bool cp437 = false;
     std::string text = DecodeInput(bytes, inputOptions, report_, &cp437);
+    unpacked = std::string();  // the decoded copy is what is read from here on
     source_ = name;
     cp437_ = cp437;
     text_ = text;
@@ -505,33 +510,45 @@ class Paginator {
 
   // Breaks at the last blank that keeps the piece storable (the blanks at
   // the break go; with no such blank, breaks hard). Continuation lines keep
-  // the line's indentation while it leaves room for text.
+  // the line's indentation while it leaves room for text. Each piece looks
+  // at no more of the line than a stored line can take, so a line of any
+  // length is wrapped in time linear in its length.
   void Wrap(std::string_view line) {
     size_t indent = Indentation(line);
     if (indent * 2 > options_.lineLength) indent = 0;
-    std::string rest(line);
-    bool first = true;
+    std::string_view tail = line;  // the text not yet stored
+    size_t lead = 0;               // blanks in front of the next piece
+    std::string piece;
     for (;;) {
-      if (Fits(rest)) {
-        AddLine(rest);
+      // The piece's lead, then the tail up to one character more than a
+      // line holds: whether the rest fits, the longest fit and the last
+      // blank within it all lie there.
+      piece.assign(lead, ' ');
+      piece.append(tail.substr(0, options_.lineLength + 1u));
+      if (piece.size() - lead == tail.size() && Fits(piece)) {
+        AddLine(piece);
         return;
       }
-      const size_t lead = first ? 0 : indent;
-      const size_t fit = LongestFit(rest);
+      const size_t fit = LongestFit(piece);
       size_t at = fit;
-      while (at > lead && rest[at] != ' ') --at;
-      std::string_view piece = TrimEnd(std::string_view(rest).substr(0, at));
-      size_t next;
-      if (piece.size() <= lead) {
-        piece = std::string_view(rest).substr(0, fit);
+      while (at > lead && piece[at] != ' ') --at;
+      std::string_view stored = TrimEnd(std::string_view(piece).substr(0, at));
+      size_t next = at;
+      if (stored.size() <= lead) {
+        // No blank to break at: the piece is cut where it stops fitting.
+        // When all of that is blanks (a line that starts with more blanks
+        // than a line holds), they go like the blanks at a break.
+        stored = TrimEnd(std::string_view(piece).substr(0, fit));
         next = fit;
-      } else {
-        next = at;
-        while (next < rest.size() && rest[next] == ' ') ++next;
       }
-      AddLine(piece);
-      rest = std::string(indent, ' ') + rest.substr(next);
-      first = false;
+      if (stored.size() > lead) AddLine(stored);
+      // Past the piece and the blanks behind it, counted in the tail (the
+      // piece reaches beyond its lead: fit > lead, at > lead).
+      next -= lead;
+      while (next < tail.size() && tail[next] == ' ') ++next;
+      tail.remove_prefix(next);
+      if (tail.empty()) return;
+      lead = indent;
     }
   }
 
@@ -634,7 +651,7 @@ std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
     for (const Heading& h : headings) {
       numbers.push_back(static_cast<uint32_t>(contentsPages + PageOfLine(starts, h.line) + 1));
     }
-    pages = ContentsPages(headings, numbers, options.linesPerPage);
+    pages = ContentsPages(headings, numbers, options.linesPerPage, options.lineLength);
   }
   for (size_t p = 0; p < starts.size(); ++p) {
     const size_t end = p + 1 < starts.size() ? starts[p + 1] : text.lines.size();
@@ -723,7 +740,7 @@ std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs,
                                       const PackOptions& options, PackReport* report) {
   CheckTextOptions(options);
   Paginator paginator(options, report);
-  for (const InputText& input : inputs) paginator.Input(input.name, input.bytes);
+  for (const InputText& input : inputs) paginator.Input(input);
   return LayOut(paginator.Finish(), options);
 }
 
