@@ -120,9 +120,10 @@ constexpr uint64_t kMaxTextBytes =
 // A gzip, xz or bzip2 input (known by its magic bytes) unpacked into `out`:
 // true; false for bytes in none of these forms. Refuses an archive (ZIP,
 // tar, also inside gzip...: "is a ZIP archive, not a text"), damaged or
-// cut-off data, and unpacked text of more than kMaxTextBytes; messages
-// start with options.sourceName.
-bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out);
+// cut-off data, and unpacked text of more than `limit` bytes as soon as it
+// passes them; messages start with options.sourceName.
+bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out,
+                 uint64_t limit = kMaxTextBytes);
 
 using Cp437Page = std::vector<std::string>;        // lines of code page 437 bytes
 using EncodedLine = std::vector<uint8_t>;          // one line in the stored codes

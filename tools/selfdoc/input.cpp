@@ -48,15 +48,16 @@ const char* ArchiveForm(std::string_view bytes) {
 // that unpacks to gigabytes costs neither the memory nor the time.
 class UnpackedText {
  public:
-  UnpackedText(const PackOptions& options, const char* form) : options_(options), form_(form) {}
+  UnpackedText(const PackOptions& options, const char* form, uint64_t limit)
+      : options_(options), form_(form), limit_(limit) {}
 
   char* buffer() { return buffer_; }
   static constexpr size_t kBuffer = 1 << 16;
 
   void Append(size_t n) {
-    if (out_.size() + n > kMaxTextBytes) {
+    if (out_.size() + n > limit_) {
       throw InputError(options_, std::string("more text than a document can hold once unpacked from ") + form_ +
-                                     " (at most " + ByteCount(kMaxTextBytes) + ")");
+                                     " (at most " + ByteCount(limit_) + ")");
     }
     out_.append(buffer_, n);
   }
@@ -68,13 +69,14 @@ class UnpackedText {
  private:
   const PackOptions& options_;
   const char* form_;
+  uint64_t limit_;
   std::string out_;
   char buffer_[kBuffer];
 };
 
 // Every member of a gzip file, one after the other (as gzip -d writes them).
-std::string Gunzip(std::string_view bytes, const PackOptions& options) {
-  auto out = std::make_unique<UnpackedText>(options, "gzip");
+std::string Gunzip(std::string_view bytes, const PackOptions& options, uint64_t limit) {
+  auto out = std::make_unique<UnpackedText>(options, "gzip", limit);
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) out->Fail("cannot be decoded (zlib did not start)");
   struct End {
@@ -102,8 +104,8 @@ std::string Gunzip(std::string_view bytes, const PackOptions& options) {
 
 // The streams of an xz file, one after the other. The decoder's memory is
 // bounded: every preset xz writes needs at most 65 MiB.
-std::string Unxz(std::string_view bytes, const PackOptions& options) {
-  auto out = std::make_unique<UnpackedText>(options, "xz");
+std::string Unxz(std::string_view bytes, const PackOptions& options, uint64_t limit) {
+  auto out = std::make_unique<UnpackedText>(options, "xz", limit);
   constexpr uint64_t kDecoderMemory = uint64_t{256} << 20;
   lzma_stream z = LZMA_STREAM_INIT;
   if (lzma_stream_decoder(&z, kDecoderMemory, LZMA_CONCATENATED) != LZMA_OK)
@@ -128,8 +130,8 @@ std::string Unxz(std::string_view bytes, const PackOptions& options) {
 }
 
 // The streams of a bzip2 file, one after the other (as bzip2 -d reads them).
-std::string Bunzip2(std::string_view bytes, const PackOptions& options) {
-  auto out = std::make_unique<UnpackedText>(options, "bzip2");
+std::string Bunzip2(std::string_view bytes, const PackOptions& options, uint64_t limit) {
+  auto out = std::make_unique<UnpackedText>(options, "bzip2", limit);
   for (;;) {
     bz_stream z{};
     if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) out->Fail("cannot be decoded (libbz2 did not start)");
@@ -314,10 +316,12 @@ std::string DecodeInput(std::string_view bytes, const PackOptions& options, Pack
   return text;
 }
 
-bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out) {
+bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out, uint64_t limit) {
   const char* form = IsGzip(bytes) ? "gzip" : IsXz(bytes) ? "xz" : IsBzip2(bytes) ? "bzip2" : nullptr;
   if (form != nullptr) {
-    out = form[0] == 'g' ? Gunzip(bytes, options) : form[0] == 'x' ? Unxz(bytes, options) : Bunzip2(bytes, options);
+    out = form[0] == 'g'   ? Gunzip(bytes, options, limit)
+          : form[0] == 'x' ? Unxz(bytes, options, limit)
+                           : Bunzip2(bytes, options, limit);
     bytes = out;
   }
   if (const char* archive = ArchiveForm(bytes)) {

@@ -81,7 +81,7 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
   }
   // Blocks that share bytes are refused, so that the lines read stay within
   // the file's own bytes (each stored line takes at least its length byte).
-  std::sort(stored.begin(), stored.end(), [&](size_t a, size_t b) {
+  std::stable_sort(stored.begin(), stored.end(), [&](size_t a, size_t b) {
     return doc.index[a].BlockPosition < doc.index[b].BlockPosition;
   });
   for (size_t k = 1; k < stored.size(); ++k) {
