@@ -75,17 +75,16 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   const uint32_t wanted = recorded ? t.LargestPageText : uint32_t{t.LinesPerPage} * format::kMaxLineChars;
   const bool capped = doc.pageRoom < wanted;
   const bool cut = largestPageText > doc.pageRoom;
-  const std::string segment = std::to_string(doc.pageRoom) + " (64 KB less 2 bytes for each of " +
-                              std::to_string(t.LinesPerPage) + " lines)";
+  const std::string segment = "64 KB less 2 bytes for each of " + std::to_string(t.LinesPerPage) + " lines";
   const std::string cuts = "page " + std::to_string(largestTextPage) + " holds " + std::to_string(largestPageText) +
                            ": the viewer cuts its text there";
   if (!recorded) {
     out << " (not recorded: the viewer keeps room for 154 characters a line";
-    if (capped) out << ", at most " << segment;
+    if (capped) out << ", within " << segment << ": " << doc.pageRoom;
     out << ")";
     if (cut) out << ", but " << cuts;
   } else if (capped) {
-    out << " characters, but the viewer's page window holds only " << segment;
+    out << " characters, but the viewer's page window holds only " << doc.pageRoom << " (" << segment << ")";
     out << (cut ? " and " + cuts : "; every page fits");
   } else if (cut) {
     out << " characters, but " << cuts;
