@@ -192,17 +192,37 @@ class Paginator {
         int32_t ch = DecodeUtf8(raw, pos);
         if (ch < 0) throw Error(lineNo, static_cast<uint32_t>(cps_.size() + 1), MalformedAdvice());
         cps_.push_back(static_cast<char32_t>(ch));
-        combining = combining || (ch >= 0x300 && IsCombiningMark(static_cast<char32_t>(ch)));
+        combining = combining || IsMark(static_cast<char32_t>(ch));
       }
-      if (combining) {
-        std::string composed = ComposeUtf8(raw);
-        cps_.clear();
-        for (size_t pos = 0; pos < composed.size();) {
-          cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
-        }
-      }
+      if (combining) ComposeMarks(raw);
     }
     for (size_t i = 0; i < cps_.size(); ++i) columns_.push_back(static_cast<uint32_t>(i + 1));
+  }
+
+  static bool IsMark(char32_t ch) { return ch >= 0x300 && IsCombiningMark(ch); }
+
+  // The line in composed form (e and a combining acute become one
+  // character), composed a piece at a time: a blank composes with nothing
+  // on either side, so the pieces in front of each blank compose apart,
+  // and a piece of characters below U+0300 (UTF-8 lead bytes below CCh) is
+  // composed already. A long line with a few marks then costs no more than
+  // its characters.
+  void ComposeMarks(std::string_view raw) {
+    std::string composed;
+    composed.reserve(raw.size());
+    for (size_t start = 0; start < raw.size();) {
+      size_t end = raw.find(' ', start + 1);
+      if (end == std::string_view::npos) end = raw.size();
+      std::string_view piece = raw.substr(start, end - start);
+      if (std::any_of(piece.begin(), piece.end(), [](char c) { return static_cast<uint8_t>(c) >= 0xCC; })) {
+        composed += ComposeUtf8(piece);
+      } else {
+        composed += piece;
+      }
+      start = end;
+    }
+    cps_.clear();
+    for (size_t pos = 0; pos < composed.size();) cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
   }
 
   // Takes out what terminals draw rather than show: ANSI escape sequences
