@@ -65,8 +65,8 @@ constexpr uint8_t kBlanks = 0xFF;   // FF n: n blanks
 // at most what the half's segment leaves beside the line ends. A page
 // with more text is cut there.
 constexpr uint32_t PageTextRoom(uint16_t linesPerPage, uint16_t largestPageText) {
-  uint32_t wanted = largestPageText != 0 ? largestPageText
-                                         : static_cast<uint32_t>(linesPerPage) * kMaxLineChars;
+  uint32_t wanted =
+      largestPageText != 0 ? largestPageText : static_cast<uint32_t>(linesPerPage) * kMaxLineChars;
   uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
   uint32_t left = table < kPageShareBytes ? kPageShareBytes - table : 0;
   return wanted < left ? wanted : left;

@@ -1,5 +1,6 @@
 // Input in the form it comes: gzip, xz and bzip2 unpacked, archives refused,
-// byte order marks and UTF-16 decoded, other encodings converted through iconv, binary data refused.
+// byte order marks and UTF-16 decoded, other encodings converted through
+// iconv, binary data refused.
 #include <bzlib.h>
 #include <iconv.h>
 #include <lzma.h>
@@ -25,16 +26,20 @@ BuildError InputError(const PackOptions& options, const std::string& what) {
 }
 
 bool IsGzip(std::string_view bytes) { return StartsWith(bytes, "\x1F\x8B"); }
-bool IsXz(std::string_view bytes) { return StartsWith(bytes, std::string_view("\xFD" "7zXZ\0", 6)); }
+bool IsXz(std::string_view bytes) {
+  return StartsWith(bytes, std::string_view("\xFD\x37zXZ\0", 6));
+}
 // "BZh", the block size 1-9, then a block's or the stream end's magic.
 bool IsBzip2(std::string_view bytes) {
   return bytes.size() >= 10 && StartsWith(bytes, "BZh") && bytes[3] >= '1' && bytes[3] <= '9' &&
-         (bytes.substr(4, 6) == "\x31\x41\x59\x26\x53\x59" || bytes.substr(4, 6) == "\x17\x72\x45\x38\x50\x90");
+         (bytes.substr(4, 6) == "\x31\x41\x59\x26\x53\x59" ||
+          bytes.substr(4, 6) == "\x17\x72\x45\x38\x50\x90");
 }
 
 // The archive whose magic the bytes start with, or nullptr.
 const char* ArchiveForm(std::string_view bytes) {
-  if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06") || StartsWith(bytes, "PK\x07\x08"))
+  if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06") ||
+      StartsWith(bytes, "PK\x07\x08"))
     return "a ZIP archive";
   // POSIX "ustar\0" and the older GNU "ustar  \0" in the first header.
   if (bytes.size() >= 512 && bytes.substr(257, 5) == "ustar") return "a tar archive";
@@ -56,8 +61,9 @@ class UnpackedText {
 
   void Append(size_t n) {
     if (out_.size() + n > limit_) {
-      throw InputError(options_, std::string("more text than a document can hold once unpacked from ") + form_ +
-                                     " (at most " + ByteCount(limit_) + ")");
+      throw InputError(
+          options_, std::string("more text than a document can hold once unpacked from ") + form_ +
+                        " (at most " + ByteCount(limit_) + ")");
     }
     out_.append(buffer_, n);
   }
@@ -134,7 +140,8 @@ std::string Bunzip2(std::string_view bytes, const PackOptions& options, uint64_t
   auto out = std::make_unique<UnpackedText>(options, "bzip2", limit);
   for (;;) {
     bz_stream z{};
-    if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) out->Fail("cannot be decoded (libbz2 did not start)");
+    if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK)
+      out->Fail("cannot be decoded (libbz2 did not start)");
     struct End {
       bz_stream& z;
       ~End() { BZ2_bzDecompressEnd(&z); }
@@ -316,8 +323,12 @@ std::string DecodeInput(std::string_view bytes, const PackOptions& options, Pack
   return text;
 }
 
-bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out, uint64_t limit) {
-  const char* form = IsGzip(bytes) ? "gzip" : IsXz(bytes) ? "xz" : IsBzip2(bytes) ? "bzip2" : nullptr;
+bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out,
+                 uint64_t limit) {
+  const char* form = IsGzip(bytes)    ? "gzip"
+                     : IsXz(bytes)    ? "xz"
+                     : IsBzip2(bytes) ? "bzip2"
+                                      : nullptr;
   if (form != nullptr) {
     out = form[0] == 'g'   ? Gunzip(bytes, options, limit)
           : form[0] == 'x' ? Unxz(bytes, options, limit)
@@ -325,7 +336,8 @@ bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string
     bytes = out;
   }
   if (const char* archive = ArchiveForm(bytes)) {
-    throw InputError(options, std::string("is ") + archive + (form ? std::string(" inside ") + form : "") +
+    throw InputError(options, std::string("is ") + archive +
+                                  (form ? std::string(" inside ") + form : "") +
                                   ", not a text (unpack it and pack the texts in it)");
   }
   return form != nullptr;

@@ -214,7 +214,8 @@ class Paginator {
       size_t end = raw.find(' ', start + 1);
       if (end == std::string_view::npos) end = raw.size();
       std::string_view piece = raw.substr(start, end - start);
-      if (std::any_of(piece.begin(), piece.end(), [](char c) { return static_cast<uint8_t>(c) >= 0xCC; })) {
+      if (std::any_of(piece.begin(), piece.end(),
+                      [](char c) { return static_cast<uint8_t>(c) >= 0xCC; })) {
         composed += ComposeUtf8(piece);
       } else {
         composed += piece;
@@ -222,7 +223,8 @@ class Paginator {
       start = end;
     }
     cps_.clear();
-    for (size_t pos = 0; pos < composed.size();) cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
+    for (size_t pos = 0; pos < composed.size();)
+      cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
   }
 
   // Takes out what terminals draw rather than show: ANSI escape sequences
