@@ -6,6 +6,9 @@
 #include <lzma.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "builder.h"
 
 namespace selfdoc {
@@ -177,6 +180,27 @@ TEST(InputForms, UnpackInput_PastTheLimit_StopsThereNamingIt) {
   std::string out;
   EXPECT_FALSE(UnpackInput(text, Options(), out, 10));
   EXPECT_EQ(out, "");
+}
+
+TEST(InputForms, PaginateInputs_CompressedMarkdownByName_ItsHeadingsListed) {
+  // Given Markdown whose first line is no heading, compressed, named as
+  // Markdown or as plain text
+  const std::string markdown = "Notes\n\n## Part two\ntext\n";
+  for (const auto& [name, bytes, listed] : std::vector<std::tuple<std::string, std::string, bool>>{
+           {"notes.md.gz", Gzip(markdown), true},
+           {"notes.md.xz", Xz(markdown), true},
+           {"notes.md.bz2", Bzip2(markdown), true},
+           {"notes.txt.xz", Xz(markdown), false}}) {
+    PackOptions o;
+    o.linesPerPage = 20;
+    o.contents = true;
+    // Then the contents page lists its "##" heading only when the name says Markdown
+    Pages pages = PaginateInputs({{name, bytes}}, o);
+    ASSERT_FALSE(pages.empty()) << name;
+    const bool found = std::any_of(pages[0].begin(), pages[0].end(),
+                                   [](const std::string& line) { return line.rfind("  Part two ", 0) == 0; });
+    EXPECT_EQ(found, listed) << name;
+  }
 }
 
 TEST(InputForms, PaginateText_NotUtf8_HintsAtCp437OnlyForCodePage437Bytes) {

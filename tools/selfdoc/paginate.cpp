@@ -163,7 +163,9 @@ class Paginator {
           suffix.begin(), suffix.end(), name.end() - static_cast<ptrdiff_t>(suffix.size()),
           [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
     };
-    if (endsWith(".md") || endsWith(".markdown") || endsWith(".md.gz")) return true;
+    if (endsWith(".md") || endsWith(".markdown") || endsWith(".md.gz") || endsWith(".md.xz") ||
+        endsWith(".md.bz2"))
+      return true;
     size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && text.compare(first, 2, "# ") == 0;
   }
