@@ -135,6 +135,8 @@ TEST(InputForms, PaginateText_InputThatIsNotText_RefusedWithTheReason) {
       {"tar archive in gzip", Gzip(TarHeader() + "text\n"), "", "in.txt: is a tar archive inside gzip, not a text"},
       {"tar archive in xz", Xz(TarHeader()), "", "in.txt: is a tar archive inside xz, not a text"},
       {"DEL in the text", "a\x7F" "b", "", "in.txt:1:2: control character U+007F in the text"},
+      {"operating system commands never ended", "ok \x1B]one \x1B]two \x1B]", "",
+       "in.txt:1:4: control character U+001B in the text"},
       {"stray control character", "ok\nx\x01y", "", "in.txt:2:2: control character U+0001 in the text"},
       {"C1 control", "x\xC2\x85", "", "in.txt:1:2: control character U+0085 in the text"},
       {"unknown encoding", "x", "no-such-code", "in.txt: unknown encoding \"no-such-code\""},

@@ -235,10 +235,11 @@ class Paginator {
   // keeps the one beneath it).
   void RemoveTerminalCodes() {
     size_t out = 0;
+    size_t unended = SIZE_MAX;
     for (size_t i = 0; i < cps_.size(); ++i) {
       const char32_t ch = cps_[i];
       if (ch == 0x1B) {
-        size_t end = EscapeEnd(i);
+        size_t end = EscapeEnd(i, unended);
         if (end != i) {
           i = end - 1;
           continue;
@@ -261,7 +262,11 @@ class Paginator {
   }
 
   // One past the escape sequence at i, or i when it is not a complete one.
-  size_t EscapeEnd(size_t i) const {
+  // `unended`: an operating system command from which on the line holds no
+  // end of one (SIZE_MAX while none is known); those that start later have
+  // none either, so a line of many unended ones is read once, not once for
+  // each.
+  size_t EscapeEnd(size_t i, size_t& unended) const {
     size_t k = i + 1;
     if (k >= cps_.size()) return i;
     if (cps_[k] == '[') {  // control sequence: parameters, intermediates, final byte
@@ -270,10 +275,12 @@ class Paginator {
       return k < cps_.size() && cps_[k] >= 0x40 && cps_[k] <= 0x7E ? k + 1 : i;
     }
     if (cps_[k] == ']') {  // operating system command, ended by BEL or ESC backslash
+      if (unended != SIZE_MAX && i > unended) return i;
       for (++k; k < cps_.size(); ++k) {
         if (cps_[k] == 0x07) return k + 1;
         if (cps_[k] == 0x1B && k + 1 < cps_.size() && cps_[k + 1] == '\\') return k + 2;
       }
+      unended = i;
       return i;
     }
     for (; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x2F; ++k) {
