@@ -15,9 +15,6 @@ constexpr uint8_t kSeparatorLength = 108;
 // The separator, which the three separator elements share, behind the two
 // shares: its length byte (0, or 108 characters of "="), one paragraph.
 constexpr uint16_t kSeparatorParagraphs = 1;
-// A half's share lies in one segment, its end offsets and texts at offsets
-// 0 .. 65534, so that the offset behind its room is a 16-bit number.
-constexpr uint32_t kShareBytesMax = 0xFFFF;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
 // from the first text byte, behind the words), then the texts of lines 1,
@@ -115,15 +112,13 @@ int32_t ElementOfLine(int32_t line) {
 }
 
 uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t pageRoom) {
-  if (pageRoom != 0) return pageRoom;
-  return static_cast<uint32_t>(linesPerPage) * format::kMaxLineChars;
+  return format::PageTextRoom(linesPerPage, pageRoom);
 }
 
 bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom) {
   uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
-  if (linesPerPage == 0 || table >= kShareBytesMax) return false;
+  if (linesPerPage == 0 || table >= format::kPageShareBytes) return false;
   uint32_t room = WindowTextRoom(linesPerPage, pageRoom);
-  if (table + room > kShareBytesMax) room = kShareBytesMax - table;
   uint16_t shareParagraphs = static_cast<uint16_t>((table + room + 15u) / 16u);
   // A document that records no room has its pages read into a buffer of
   // their own, sized once for the largest block of the index read at this
@@ -158,7 +153,8 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   PageBlockLines lines(entry.LineCount, source.length);
   uint16_t textBase = TextBase();
   // Where the texts may reach: the room's end, or in place the next code
-  // still to be read.
+  // still to be read. That may be offset 65536, 0 in 16 bits: limit - out
+  // is counted modulo 65536 and stays right.
   uint16_t limit = static_cast<uint16_t>(textBase + pageWindow.textRoom);
   uint16_t out = textBase;  // where the next text goes
   for (uint16_t k = 1; k <= pageWindow.linesPerPage; ++k) {

@@ -37,9 +37,10 @@ extern PageWindow pageWindow;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// The bytes of text room a half has: the trailer's PageRoom, or room for
-// 154 characters on each line of the page when the document records none
-// (0).
+// The bytes of text room a half has: format::PageTextRoom (the trailer's
+// PageRoom, or 154 characters a line when it records none, within the
+// half's segment), which the host's document reader checks pages against
+// too.
 uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t pageRoom);
 
 // Allocates the empty elements for linesPerPage lines a page, with pageRoom

@@ -28,10 +28,9 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   const DocumentTrailer& t = doc.trailer;
   size_t storedLines = 0, emptyLines = 0, textChars = 0, encodedBytes = 0;
   size_t largestBlock = 0, largestBlockPage = 0, longestLine = 0, longestPage = 0, longestLineNo = 0;
-  size_t hiddenLines = 0, largestRoom = 0, largestRoomPage = 0;
+  size_t hiddenLines = 0;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     storedLines += doc.pages[p].size();
-    if (doc.rooms[p] > largestRoom) largestRoom = doc.rooms[p], largestRoomPage = p + 1;
     encodedBytes += doc.index[p].BlockLength;
     if (doc.index[p].BlockLength > largestBlock) largestBlock = doc.index[p].BlockLength, largestBlockPage = p + 1;
     for (size_t k = 0; k < doc.pages[p].size(); ++k) {
@@ -66,12 +65,25 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   out << "ResidentAllowed: " << Flag(t.ResidentAllowed) << "\n";
   out << "SeparatorRule:   " << Flag(t.SeparatorRule) << "\n";
   out << "PageRoom:        " << t.PageRoom;
-  if (t.PageRoom == 0) {
-    out << " (not recorded: the viewer keeps room for 154 characters a line and reads each page"
-           " into a buffer of its own)";
-  } else if (t.PageRoom < largestRoom) {
-    out << " bytes, but page " << largestRoomPage << " needs " << largestRoom
-        << ": the viewer cuts its text there";
+  // What a half of the viewer's page window holds (format::PageTextRoom):
+  // the recorded room or 154 characters a line, within one segment beside
+  // the page's line ends.
+  const bool recorded = t.PageRoom != 0;
+  const uint32_t wanted = recorded ? t.PageRoom : uint32_t{t.LinesPerPage} * format::kMaxLineChars;
+  const bool capped = doc.pageRoom < wanted;
+  const std::string segment = "64 KB less 2 bytes for each of " + std::to_string(t.LinesPerPage) + " lines";
+  const std::string cuts = "page " + std::to_string(doc.cutPage) + (recorded ? " needs " : " holds ") +
+                           std::to_string(doc.cutPageNeeds) + ": the viewer cuts its text there";
+  if (!recorded) {
+    out << " (not recorded: the viewer keeps room for 154 characters a line";
+    if (capped) out << ", within " << segment << ": " << doc.pageRoom;
+    out << ", and reads each page into a buffer of its own)";
+    if (doc.cutPage != 0) out << ", but " << cuts;
+  } else if (capped) {
+    out << " bytes, but the viewer's page window holds only " << doc.pageRoom << " (" << segment << ")";
+    out << (doc.cutPage != 0 ? " and " + cuts : "; every page fits");
+  } else if (doc.cutPage != 0) {
+    out << " bytes, but " << cuts;
   } else {
     out << " bytes (each half of the viewer's page window: a page's codes are read into its end"
            " and expanded from its start)";
