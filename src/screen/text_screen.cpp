@@ -16,12 +16,6 @@ namespace {
 
 // ---- Constants ------------------------------------------------------------
 
-constexpr uint16_t kBiosDataSeg = BDA_SEGMENT;
-constexpr uint16_t kCrtPortLowOff = BDA_CRT_PORT;     // low byte of the CRTC port
-constexpr uint16_t kPageLengthOff = BDA_PAGE_LENGTH;  // bytes in one display page
-constexpr uint16_t kPageStartOff = BDA_PAGE_OFFSET;   // where the active page starts
-constexpr uint8_t kMonoCrtPortLow = CRT_PORT_MONO_LOW;
-
 constexpr uint16_t kMonoSeg = MONO_TEXT_SEGMENT;
 constexpr uint16_t kColourSeg = COLOUR_TEXT_SEGMENT;
 constexpr uint16_t kMonoStatusPort = MONO_STATUS_PORT;
@@ -304,7 +298,7 @@ bool UseActiveTextPage() {
   uint8_t number = static_cast<uint8_t>(LowByte(mode.ax) & 0x7F);  // bit 7: kept memory
   bool text80 = HighByte(mode.ax) == 80 && (number == 2 || number == 3 || number == 7);
   screen.drawPageParas =
-      text80 ? static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageStartOff) / 16u) : 0;
+      text80 ? static_cast<uint16_t>(pc::PeekWord(BDA_SEGMENT, BDA_PAGE_OFFSET) / 16u) : 0;
   return text80;
 }
 

@@ -17,6 +17,7 @@
 // switches back and returns into the handler.
 
 #include "platform/kernel_layout.h"
+#include "platform/pc_numbers.h"
 
 // The handler of every row of the hook list is defined in this file.
 #define KERNEL_HOOK_GLOBAL(slot, interrupt, handler) .globl handler;
@@ -27,9 +28,9 @@
 #define SLOT(k) KERNEL_HOOK_SLOT(k)
 
 // The BIOS keyboard buffer: head and tail offsets, then its 16 words.
-#define BIOS_DATA_SEG 0x40
-#define BIOS_KEY_HEAD 0x1A
-#define BIOS_KEY_TAIL 0x1C
+#define BIOS_DATA_SEG BDA_SEGMENT
+#define BIOS_KEY_HEAD BDA_KEY_HEAD
+#define BIOS_KEY_TAIL BDA_KEY_TAIL
 
 // Calls the previous handler of slot k as an interrupt would.
 .macro CALL_PREVIOUS k
