@@ -95,21 +95,23 @@ std::optional<int16_t> ModifiedForm(std::string_view text) {
   const char final = text.back();
   std::string_view params = text.substr(1, text.size() - 2);
   size_t semicolon = params.find(';');
+  // The key's own sequence, built by appending (GCC 12 at -O3 takes the
+  // "[" + string of the shorter spelling for an overlapping copy).
   std::string plain;
   std::string_view modifier;
   if (semicolon != std::string_view::npos) {
     std::string_view number = params.substr(0, semicolon);
     modifier = params.substr(semicolon + 1);
     if (final == '~') {
-      plain = "[" + std::string(number) + "~";
+      plain.append(1, '[').append(number).append(1, '~');
     } else if (number == "1" && std::string_view("PQRS").find(final) != std::string_view::npos) {
-      plain = std::string("O") + final;
+      plain.append(1, 'O').append(1, final);
     } else if (number == "1") {
-      plain = std::string("[") + final;
+      plain.append(1, '[').append(1, final);
     }
   } else if (introducer == 'O' && !params.empty()) {
     modifier = params;
-    plain = std::string("O") + final;
+    plain.append(1, 'O').append(1, final);
   }
   if (plain.empty() || modifier.empty()) return std::nullopt;
   std::optional<int16_t> code = CommonForm(plain);
@@ -150,7 +152,7 @@ KeySequenceDecoder::KeySequenceDecoder(const std::vector<std::pair<std::string, 
 std::optional<int16_t> KeySequenceDecoder::Feed(char32_t ch) {
   if (held_.empty()) {
     if (ch == kEsc) {
-      held_ = "\x1B";
+      held_.assign(1, '\x1B');
       return std::nullopt;
     }
     if (ch == '\r' || ch == '\n') return 13;

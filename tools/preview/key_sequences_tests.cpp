@@ -36,10 +36,17 @@ Keys Decode(std::u32string_view characters) {
   return Decode(decoder, characters);
 }
 
+// The characters as a message shows them: "ESC [ 4 ~", others by number.
 std::string Shown(std::u32string_view characters) {
   std::string text;
   for (char32_t ch : characters) {
-    text += ch == 0x1B ? std::string("ESC") : ch < 0x20 || ch > 0x7E ? "\\" + std::to_string(ch) : std::string(1, static_cast<char>(ch));
+    if (ch == 0x1B) {
+      text += "ESC";
+    } else if (ch < 0x20 || ch > 0x7E) {
+      text += std::to_string(static_cast<uint32_t>(ch));
+    } else {
+      text += static_cast<char>(ch);
+    }
     text += ' ';
   }
   return text;

@@ -14,8 +14,8 @@ endif()
 find_program(SELFDOC_DOS_CXX NAMES g++ g++-14 g++-13 g++-12 DOC "GCC's g++, which builds the DOS programs")
 set(dos_gcc_version "")
 if(SELFDOC_DOS_CXX)
-  # A g++ that is really another compiler (a link to clang++) has no
-  # -dumpfullversion answer that "gcc -v" confirms; ask for GCC by name.
+  # A g++ that is really another compiler (a link to clang++) is refused:
+  # its -v banner names no GCC version.
   execute_process(COMMAND ${SELFDOC_DOS_CXX} -v ERROR_VARIABLE dos_gcc_banner OUTPUT_QUIET RESULT_VARIABLE rc)
   if(rc EQUAL 0 AND dos_gcc_banner MATCHES "gcc version ([0-9.]+)")
     set(dos_gcc_version ${CMAKE_MATCH_1})
