@@ -3,27 +3,28 @@
 #
 #   build.sh [--werror] [--progress]
 #
-# --werror   warnings are errors (scripts/test.sh and CI); without it they
-#            are not, since another compiler version warns differently.
+# --werror   warnings are errors (scripts/test.sh and CI) from then on;
+#            without it the build folder keeps what it has (in a new one
+#            they are not errors: another compiler version warns
+#            differently).
 # --progress the build's own output is kept back: on a terminal one line
 #            shows how far it is; on a failure the output is shown.
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, is the number of jobs (default:
 # every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-werror=OFF
+werror=()
 progress=no
 for arg in "$@"; do
   case $arg in
-    --werror) werror=ON ;;
+    --werror) werror=(-DSELFDOC_HOST_WERROR=ON -DSELFDOC_DOS_WERROR=ON) ;;
     --progress) progress=yes ;;
     *) echo "build.sh: unknown argument $arg" >&2; exit 2 ;;
   esac
 done
 bash scripts/deps.sh
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSELFDOC_HOST_WERROR=$werror -DSELFDOC_DOS_WERROR=$werror >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 if [ "$progress" = no ]; then
   cmake --build build -j "$jobs"
   exit 0
