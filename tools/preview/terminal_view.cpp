@@ -156,14 +156,15 @@ class Terminal {
     refresh();
   }
 
-  enum class Input : uint8_t { None, Character, Resize };
-  // Waits up to timeoutMs (0: does not wait) for a character.
+  enum class Input : uint8_t { None, Character, Resize, Other };
+  // Waits up to timeoutMs (0: does not wait) for a character. Other: a
+  // report of the terminal library that is neither (none is asked for).
   Input Read(int timeoutMs, char32_t& ch) {
     wtimeout(stdscr, timeoutMs);
     wint_t got = 0;
     int kind = wget_wch(stdscr, &got);
     if (kind == ERR) return Input::None;
-    if (kind == KEY_CODE_YES) return got == KEY_RESIZE ? Input::Resize : Input::None;
+    if (kind == KEY_CODE_YES) return got == KEY_RESIZE ? Input::Resize : Input::Other;
     ch = static_cast<char32_t>(got);
     return Input::Character;
   }
@@ -248,8 +249,8 @@ class TerminalFeed final : public KeyFeed {
     for (;;) {
       char32_t ch = 0;
       Terminal::Input input = terminal_.Read(decoder_.Pending() ? decoder_.WaitMs() : waitMs, ch);
-      if (input == Terminal::Input::Resize) {
-        next.resized = true;
+      if (input == Terminal::Input::Resize || input == Terminal::Input::Other) {
+        next.resized = next.resized || input == Terminal::Input::Resize;
         if (decoder_.Pending()) continue;
         return next;
       }
