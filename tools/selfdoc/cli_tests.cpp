@@ -708,7 +708,11 @@ TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
        "choose another place with --printer"},
   };
   std::vector<uint8_t> built = BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
+  // A locked folder is opened again, so that a user who is not root can
+  // remove it.
+  auto unlock = [this] { std::system(("chmod -R u+w '" + dir_.string() + "'").c_str()); };
   for (const Case& c : cases) {
+    unlock();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Write("in.txt", c.input);
@@ -734,6 +738,7 @@ TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
                                        << " lacks: " << r.err;
     }
   }
+  unlock();
 }
 
 }  // namespace
