@@ -217,13 +217,10 @@ int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::st
   return result;
 }
 
-}  // namespace
-
-namespace {
-
-constexpr const char* kMachines[] = {"hercules",    "cga",         "tandy",         "pcjr",
-                                     "ega",         "vgaonly",     "svga_s3",       "svga_et3000",
-                                     "svga_et4000", "svga_paradise", "vesa_nolfb",  "vesa_oldvbe"};
+// DOSBox's machine= values.
+constexpr const char* kMachines[] = {"hercules",    "cga",           "tandy",      "pcjr",
+                                     "ega",         "vgaonly",       "svga_s3",    "svga_et3000",
+                                     "svga_et4000", "svga_paradise", "vesa_nolfb", "vesa_oldvbe"};
 
 void Lower(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -247,7 +244,8 @@ std::string CyclesProblem(std::string& cycles) {
   bool digits = !cycles.empty() && cycles.size() <= 10 &&
                 cycles.find_first_not_of("0123456789") == std::string::npos;
   if (digits && std::stoll(cycles) >= 1 && std::stoll(cycles) <= INT32_MAX) return "";
-  return "\"" + cycles + "\" is not auto, max or a number of cycles 1.." + std::to_string(INT32_MAX);
+  return "\"" + cycles + "\" is not auto, max or a number of cycles 1.." +
+         std::to_string(INT32_MAX);
 }
 
 std::string CapturesProblem(const std::string& folder) {
@@ -332,7 +330,8 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
   if (options.captures.empty()) {
     fs::create_directories(captures, ec);
   } else {
-    captures = fs::absolute(captures, ec).string();  // the folder the user named exists (CapturesProblem)
+    captures =
+        fs::absolute(captures, ec).string();  // the folder the user named exists (CapturesProblem)
   }
   {
     std::ofstream out(drive + "/" + dosName, std::ios::binary);

@@ -230,6 +230,7 @@ TEST(DosBoxConfText, DosBoxConf_Options_SetMachineCyclesCapturesAndTheEnd) {
 
 TEST(DosBoxValues, MachineAndCyclesProblem_Values_AcceptDosBoxsOwnInLowerCase) {
   // Given values DOSBox takes, in any letter case, and values it does not
+  // clang-format off
   const std::pair<std::string, std::string> machines[] = {
       {"svga_s3", ""}, {"HERCULES", ""}, {"VgaOnly", ""}, {"tandy", ""}, {"vesa_oldvbe", ""},
       {"vga", "\"vga\" is none of DOSBox's machine types: hercules, cga,"}, {"", "\"\" is none"},
@@ -240,6 +241,7 @@ TEST(DosBoxValues, MachineAndCyclesProblem_Values_AcceptDosBoxsOwnInLowerCase) {
       {"0", "\"0\" is not auto, max or a number of cycles 1..2147483647"}, {"2147483648", "\"2147483648\" is not"},
       {"-5", "\"-5\" is not"}, {"fast", "\"fast\" is not"}, {"12k", "\"12k\" is not"}, {"", "\"\" is not"},
   };
+  // clang-format on
   for (const auto& [value, problem] : machines) {
     // When each is checked
     std::string checked = value;

@@ -15,10 +15,10 @@ namespace {
 constexpr int16_t kUp = -72, kDown = -80, kLeft = -75, kRight = -77;
 constexpr int16_t kHome = -71, kEnd = -79, kPgUp = -73, kPgDn = -81, kIns = -82, kDel = -83;
 constexpr int16_t kShiftTab = -15;
-constexpr int16_t kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63, kF6 = -64, kF7 = -65, kF8 = -66,
-                  kF9 = -67, kF10 = -68, kF11 = -133, kF12 = -134;
-constexpr int16_t kCtrlLeft = -115, kCtrlRight = -116, kCtrlHome = -119, kCtrlEnd = -117, kCtrlPgUp = -132,
-                  kCtrlPgDn = -118;
+constexpr int16_t kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63, kF6 = -64, kF7 = -65,
+                  kF8 = -66, kF9 = -67, kF10 = -68, kF11 = -133, kF12 = -134;
+constexpr int16_t kCtrlLeft = -115, kCtrlRight = -116, kCtrlHome = -119, kCtrlEnd = -117,
+                  kCtrlPgUp = -132, kCtrlPgDn = -118;
 constexpr char32_t kEsc = 0x1B;
 constexpr size_t kLongest = 24;
 
@@ -30,6 +30,7 @@ struct Sequence {
 // The common forms, the text after ESC. Where terminals disagree (rxvt's
 // ESC [ 7 ~ is Home, the VT220's ESC [ 1 ~ is its Find key, which stands
 // where the PC has Home), the key in the same place on the PC's keypad.
+// clang-format off
 constexpr Sequence kSequences[] = {
     // Cursor keys: normal mode (ESC [) and application mode (ESC O).
     {"[A", kUp}, {"[B", kDown}, {"[C", kRight}, {"[D", kLeft},
@@ -59,6 +60,7 @@ constexpr Sequence kSequences[] = {
     // corners and Enter.
     {"Ow", kHome}, {"Oy", kPgUp}, {"Oq", kEnd}, {"Os", kPgDn}, {"OM", 13},
 };
+// clang-format on
 
 // xterm's modifier parameter (ESC [ 1 ; 5 D): 2 Shift, 5 Ctrl. Shift
 // gives the key itself, as on a PC's grey keys; Ctrl the keys a PC has a
@@ -70,7 +72,8 @@ std::optional<int16_t> WithModifier(int16_t code, std::string_view modifier) {
                                                    {kHome, kCtrlHome}, {kEnd, kCtrlEnd},
                                                    {kPgUp, kCtrlPgUp}, {kPgDn, kCtrlPgDn}};
   if (modifier == "1") return code;
-  if (modifier == "2" && std::find(std::begin(kShifted), std::end(kShifted), code) != std::end(kShifted)) {
+  if (modifier == "2" &&
+      std::find(std::begin(kShifted), std::end(kShifted), code) != std::end(kShifted)) {
     return code;
   }
   if (modifier == "5") {
@@ -121,6 +124,7 @@ std::optional<int16_t> ModifiedForm(std::string_view text) {
 }  // namespace
 
 std::span<const TerminfoKey> TerminfoKeys() {
+  // clang-format off
   static constexpr TerminfoKey kKeys[] = {
       {"kcuu1", kUp},      {"kcud1", kDown},     {"kcub1", kLeft},     {"kcuf1", kRight},
       {"khome", kHome},    {"kend", kEnd},       {"kich1", kIns},      {"kdch1", kDel},
@@ -133,6 +137,7 @@ std::span<const TerminfoKey> TerminfoKeys() {
       {"kLFT5", kCtrlLeft}, {"kRIT5", kCtrlRight}, {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd},
       {"kPRV5", kCtrlPgUp}, {"kNXT5", kCtrlPgDn},
   };
+  // clang-format on
   return kKeys;
 }
 
@@ -146,7 +151,8 @@ std::vector<std::pair<std::string, int16_t>> DescribedSequences() {
   return sequences;
 }
 
-KeySequenceDecoder::KeySequenceDecoder(const std::vector<std::pair<std::string, int16_t>>& terminalSequences)
+KeySequenceDecoder::KeySequenceDecoder(
+    const std::vector<std::pair<std::string, int16_t>>& terminalSequences)
     : terminal_(terminalSequences.begin(), terminalSequences.end()) {}
 
 std::optional<int16_t> KeySequenceDecoder::Feed(char32_t ch) {

@@ -49,7 +49,8 @@ class KeySequenceDecoder {
   // Sequences of the terminal in use (the text after its ESC, and the key
   // code), read from its description; they take precedence over the common
   // forms.
-  explicit KeySequenceDecoder(const std::vector<std::pair<std::string, int16_t>>& terminalSequences = {});
+  explicit KeySequenceDecoder(
+      const std::vector<std::pair<std::string, int16_t>>& terminalSequences = {});
 
   // Takes the next character from the terminal; gives the key it completes,
   // if any. Characters outside a sequence are keys of their own (code page

@@ -12,11 +12,11 @@ namespace {
 
 using Keys = std::vector<int16_t>;
 
-constexpr int16_t kUp = -72, kDown = -80, kLeft = -75, kRight = -77, kHome = -71, kEnd = -79, kPgUp = -73,
-                  kPgDn = -81, kIns = -82, kDel = -83, kShiftTab = -15;
+constexpr int16_t kUp = -72, kDown = -80, kLeft = -75, kRight = -77, kHome = -71, kEnd = -79,
+                  kPgUp = -73, kPgDn = -81, kIns = -82, kDel = -83, kShiftTab = -15;
 constexpr int16_t kF1 = -59, kF4 = -62, kF5 = -63, kF6 = -64, kF10 = -68, kF11 = -133, kF12 = -134;
-constexpr int16_t kCtrlLeft = -115, kCtrlRight = -116, kCtrlHome = -119, kCtrlEnd = -117, kCtrlPgUp = -132,
-                  kCtrlPgDn = -118;
+constexpr int16_t kCtrlLeft = -115, kCtrlRight = -116, kCtrlHome = -119, kCtrlEnd = -117,
+                  kCtrlPgUp = -132, kCtrlPgDn = -118;
 
 // The keys a run of characters gives, the terminal then falling silent.
 Keys Decode(KeySequenceDecoder& decoder, std::u32string_view characters) {
@@ -60,6 +60,7 @@ struct SequenceCase {
 
 TEST(KeySequences, Decode_EachTerminalsSequences_GiveThePcKeys) {
   // Given the characters each kind of terminal sends for its keys
+  // clang-format off
   const SequenceCase cases[] = {
       {"xterm", U"\x1B[A", {kUp}},            {"xterm", U"\x1BOB", {kDown}},
       {"xterm", U"\x1B[C", {kRight}},         {"xterm", U"\x1BOD", {kLeft}},
@@ -93,6 +94,7 @@ TEST(KeySequences, Decode_EachTerminalsSequences_GiveThePcKeys) {
       {"VT220 Prev", U"\x1B[5~", {kPgUp}},    {"VT220 Next", U"\x1B[6~", {kPgDn}},
       {"VT220 PF1", U"\x1BOP", {kF1}},        {"VT220 F11", U"\x1B[23~", {kF11}},
   };
+  // clang-format on
   for (const SequenceCase& c : cases) {
     // When they are decoded
     // Then they give the key a PC has in the same place
@@ -102,6 +104,7 @@ TEST(KeySequences, Decode_EachTerminalsSequences_GiveThePcKeys) {
 
 TEST(KeySequences, Decode_CharactersAndEsc_GiveTheirKeys) {
   // Given typed characters, and Esc on its own
+  // clang-format off
   const SequenceCase cases[] = {
       {"letter", U"f", {'f'}},           {"digit", U"4", {'4'}},        {"CR", U"\r", {13}},
       {"LF", U"\n", {13}},               {"tab", U"\t", {9}},           {"DEL", U"\x7F", {8}},
@@ -111,6 +114,7 @@ TEST(KeySequences, Decode_CharactersAndEsc_GiveTheirKeys) {
       {"Esc, then a sequence", U"\x1B\x1B[A", {27, kUp}},
       {"keys in a row", U"1\x1B[6~\x1B[4~\x1B", {'1', kPgDn, kEnd, 27}},
   };
+  // clang-format on
   for (const SequenceCase& c : cases) {
     EXPECT_EQ(Decode(c.characters), c.keys) << c.terminal;
   }
@@ -119,6 +123,7 @@ TEST(KeySequences, Decode_CharactersAndEsc_GiveTheirKeys) {
 TEST(KeySequences, Decode_SequencesNoKeyHas_AreDroppedWhole) {
   // Given sequences of keys the PC has no code for, of no key at all, and
   // sequences cut short by what follows
+  // clang-format off
   const SequenceCase cases[] = {
       {"F13", U"\x1B[25~", {}},
       {"VT220 Do", U"\x1B[29~", {}},
@@ -136,6 +141,7 @@ TEST(KeySequences, Decode_SequencesNoKeyHas_AreDroppedWhole) {
       {"cut by the next sequence", U"\x1B[4\x1B[A", {kUp}},
       {"cut by a character", U"\x1BO\u00E9", {130}},
   };
+  // clang-format on
   for (const SequenceCase& c : cases) {
     // When they are decoded
     // Then nothing of them reaches the viewer: no Esc (which would leave

@@ -207,7 +207,9 @@ class Terminal {
 class TerminalFeed final : public KeyFeed {
  public:
   TerminalFeed(Terminal& terminal, const TerminalOptions& options)
-      : terminal_(terminal), decoder_(DescribedSequences()), blink_(options.blink),
+      : terminal_(terminal),
+        decoder_(DescribedSequences()),
+        blink_(options.blink),
         firstKeys_(options.firstKeys) {}
 
   bool KeyGiven() const { return keyGiven_; }

@@ -100,8 +100,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void CheckOutputPath(const std::string& output, const std::string& input, bool force, const std::string& option,
-                     const std::string& forceOption) {
+void CheckOutputPath(const std::string& output, const std::string& input, bool force,
+                     const std::string& option, const std::string& forceOption) {
   if (output == "-") return;
   // The file is written beside the file a link leads to, under a temporary
   // name first, so that folder must take new files.

@@ -690,24 +690,30 @@ TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
     std::string args;
     std::string hint;  // in standard error
   };
-  const std::string asOther = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string asOther =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const std::vector<Case> cases = {
-      {"pack", "cp in.txt ro.exe && chmod 444 ro.exe", "x\n", "pack in.txt -o ro.exe", "use --force"},
+      {"pack", "cp in.txt ro.exe && chmod 444 ro.exe", "x\n", "pack in.txt -o ro.exe",
+       "use --force"},
       {"pack", "", "snow \xE2\x98\x83\n", "pack in.txt -o out.exe --strict", "--replace"},
-      {"pack", "", "x\n", "pack in.txt -o out.exe --title " + std::string(36, 'T'), "--truncate-titles"},
+      {"pack", "", "x\n", "pack in.txt -o out.exe --title " + std::string(36, 'T'),
+       "--truncate-titles"},
       {"pack", "", "caf\xE9\n", "pack in.txt -o out.exe", "--encoding"},
       {"pack", "", std::string("t\0e\0x\0t\0", 8), "pack in.txt -o out.exe", "--encoding UTF-16LE"},
       {"pack", "mkdir locked && cp in.txt locked/ && chmod 555 locked", "x\n", "pack locked/in.txt",
-       "selfdoc: locked/IN.EXE: cannot write in locked: Permission denied; choose another place with -o"},
-      {"unpack", "cp doc.exe ro.txt && chmod 444 ro.txt", "x\n", "unpack doc.exe -o ro.txt", "use --force"},
+       "selfdoc: locked/IN.EXE: cannot write in locked: Permission denied; choose another place "
+       "with -o"},
+      {"unpack", "cp doc.exe ro.txt && chmod 444 ro.txt", "x\n", "unpack doc.exe -o ro.txt",
+       "use --force"},
       {"unpack", "mkdir locked && chmod 555 locked", "x\n", "unpack doc.exe -o locked/out.txt",
        "choose another place with -o"},
-      {"view", "echo old > ro.txt && chmod 444 ro.txt", "x\n", "view --dump doc.exe --printer ro.txt",
-       "choose another file with --printer"},
-      {"view", "mkdir locked && chmod 555 locked", "x\n", "view --dump doc.exe --printer locked/prn.txt",
-       "choose another place with --printer"},
+      {"view", "echo old > ro.txt && chmod 444 ro.txt", "x\n",
+       "view --dump doc.exe --printer ro.txt", "choose another file with --printer"},
+      {"view", "mkdir locked && chmod 555 locked", "x\n",
+       "view --dump doc.exe --printer locked/prn.txt", "choose another place with --printer"},
   };
-  std::vector<uint8_t> built = BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
+  std::vector<uint8_t> built =
+      BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
   // A locked folder is opened again, so that a user who is not root can
   // remove it.
   auto unlock = [this] { std::system(("chmod -R u+w '" + dir_.string() + "'").c_str()); };
@@ -723,7 +729,8 @@ TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
     // When the command fails
     CommandResult r = Selfdoc(c.args);
     if (!asOther.empty() && c.setUp.find("locked") != std::string::npos) {
-      std::string cmd = "cd '" + dir_.string() + "' && " + asOther + "'" SELFDOC_EXE "' " + c.args + " 2>stderr.txt";
+      std::string cmd = "cd '" + dir_.string() + "' && " + asOther + "'" SELFDOC_EXE "' " + c.args +
+                        " 2>stderr.txt";
       int raw = std::system(cmd.c_str());
       r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
       r.err = Read("stderr.txt");
@@ -734,8 +741,8 @@ TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
     EXPECT_NE(r.err.find(c.hint), std::string::npos) << c.args << ": " << r.err;
     const std::set<std::string> options = HelpOptions(Selfdoc("help " + c.command).out);
     for (const std::string& name : OptionNamesIn(r.err)) {
-      EXPECT_TRUE(options.count(name)) << c.args << ": the hint names " << name << ", which " << c.command
-                                       << " lacks: " << r.err;
+      EXPECT_TRUE(options.count(name)) << c.args << ": the hint names " << name << ", which "
+                                       << c.command << " lacks: " << r.err;
     }
   }
   unlock();

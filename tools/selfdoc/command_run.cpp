@@ -22,9 +22,10 @@ void SetUpRun(CLI::App& app) {
   auto check = [](std::string (*problem)(std::string&)) {
     return CLI::Validator([problem](std::string& text) { return problem(text); }, "");
   };
-  run->add_option("--machine", options->machine,
-                  "DOSBox's machine type: svga_s3, vgaonly, ega, cga, hercules, tandy, pcjr, svga_et3000,"
-                  " svga_et4000, svga_paradise, vesa_nolfb, vesa_oldvbe")
+  run->add_option(
+         "--machine", options->machine,
+         "DOSBox's machine type: svga_s3, vgaonly, ega, cga, hercules, tandy, pcjr, svga_et3000,"
+         " svga_et4000, svga_paradise, vesa_nolfb, vesa_oldvbe")
       ->type_name("TYPE")
       ->check(check(preview::MachineProblem))
       ->capture_default_str();
@@ -34,9 +35,11 @@ void SetUpRun(CLI::App& app) {
       ->capture_default_str();
   run->add_flag("--stay", options->stayAtPrompt,
                 "Stay at the DOS prompt when the document ends (to try the resident pop-up)");
-  run->add_option("--captures", options->captures, "Folder for DOSBox's screenshots (Ctrl+F5); it must exist")
+  run->add_option("--captures", options->captures,
+                  "Folder for DOSBox's screenshots (Ctrl+F5); it must exist")
       ->type_name("FOLDER")
-      ->check(CLI::Validator([](std::string& folder) { return preview::CapturesProblem(folder); }, ""));
+      ->check(
+          CLI::Validator([](std::string& folder) { return preview::CapturesProblem(folder); }, ""));
   run->add_flag("--verbose", options->verbose, "Show DOSBox's own output (kept out of the terminal otherwise)");
   run->callback([path, options] {
     preview::LaunchOutcome outcome = preview::RunInDosBox(*path, *options);

@@ -233,7 +233,8 @@ void CheckEncoding(const std::string& encoding) {
   if (encoding.empty() || IsCp437Name(encoding) || IsUtf8Name(encoding)) return;
   iconv_t cd = iconv_open("UTF-8", encoding.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    throw BuildError("--encoding: unknown encoding \"" + encoding + "\" (iconv --list names those known)");
+    throw BuildError("--encoding: unknown encoding \"" + encoding +
+                     "\" (iconv --list names those known)");
   }
   iconv_close(cd);
 }
