@@ -2,6 +2,7 @@
 // error, standard input and output, and no output file after any failure.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -490,7 +491,18 @@ TEST_F(SelfdocCommand, CommandLine_UsageErrorsAndFailures_ExitStatusAndOneLine) 
       {"pack in.txt --color-attr 300", 2, "selfdoc: --color-attr: \"300\" is not a byte value"},
       {"pack in.txt --width 120 --line-length 100", 2, "selfdoc: width 120 is outside 20..100 (the line length)"},
       {"pack in.txt --heading '(ab'", 2, "selfdoc: --heading: \"(ab\" is not a regular expression"},
-      {"pack in.txt --encoding no-such-code", 1, "selfdoc: in.txt: unknown encoding \"no-such-code\""},
+      {"pack in.txt --encoding no-such-code", 2, "selfdoc: --encoding: unknown encoding \"no-such-code\""},
+      {"pack in.txt --encoding latin1 -o out.exe", 0, ""},
+      {"view in.txt --keys Bogus", 2, "selfdoc: --keys: key list: \"Bogus\" is not a key name"},
+      {"view in.txt --keys 1,,2", 2, "selfdoc: --keys: key list: empty item"},
+      {"run in.txt --machine bogus", 2, "selfdoc: run: --machine: \"bogus\" is none of DOSBox's machine types"},
+      {"run in.txt --machine ''", 2, "selfdoc: run: --machine: \"\" is none of DOSBox's machine types"},
+      {"run in.txt --cycles fast", 2, "selfdoc: run: --cycles: \"fast\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles -5", 2, "selfdoc: run: --cycles: \"-5\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles 0", 2, "selfdoc: run: --cycles: \"0\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles 99999999999", 2, "selfdoc: run: --cycles: \"99999999999\" is not auto"},
+      {"run in.txt --captures no/such/folder", 2, "selfdoc: run: --captures: no/such/folder: no such folder"},
+      {"run in.txt --captures in.txt", 2, "selfdoc: run: --captures: in.txt: not a folder"},
       {"pack in.txt --title", 2, "selfdoc: pack: --title needs a value"},
       {"pack", 2, "selfdoc: pack: TEXT is required"},
       {"info a.exe b.exe", 2, "selfdoc: info: unexpected argument: b.exe"},
@@ -635,6 +647,13 @@ TEST_F(SelfdocCommand, UnsafeOutputsAndInputs_RefusedOrHandledWithOneLine) {
        0, "", "[ -L out.exe ] && [ \"$(head -c 2 real.exe)\" = MZ ]"},
       {"dangling symlink output", "ln -s new.exe out.exe", "pack in.txt -o out.exe", 0, "",
        "[ -L out.exe ] && [ \"$(head -c 2 new.exe)\" = MZ ]"},
+      {"output in a missing folder", "", "pack in.txt -o no/such/out.exe", 2,
+       "selfdoc: no/such/out.exe: cannot write in no/such: No such file or directory; choose another place with -o",
+       "[ ! -e no ]"},
+      {"read-only printer file of view", "echo old > ro.txt && chmod 444 ro.txt", "view --dump doc.exe --printer ro.txt",
+       2, "selfdoc: ro.txt: the file is read-only; choose another file with --printer", "[ \"$(cat ro.txt)\" = old ]"},
+      {"captures folder not made", "", "run doc.exe --captures shots/new", 2,
+       "selfdoc: run: --captures: shots/new: no such folder", "[ ! -e shots ]"},
       {"info of /dev/zero", "", "info /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
       {"unpack of /dev/zero", "", "unpack /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
       {"view of /dev/zero", "", "view --dump /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
@@ -736,6 +755,80 @@ TEST_F(SelfdocCommand, ManPage_ListsTheOptionsHelpLists) {
   for (const std::string& name : OptionNamesIn(page)) {
     EXPECT_TRUE(helpOptions.count(name)) << "selfdoc.1 names " << name << ", which no help lists";
   }
+}
+
+// The option list of a command's help: every option name it shows.
+std::set<std::string> HelpOptions(const std::string& help) {
+  return OptionNamesIn(help.substr(help.find("\nOptions:")));
+}
+
+TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
+  // Given failures whose messages tell what to use instead, in a folder
+  // the command may not write in (as another user when run as root, whom
+  // permissions do not stop)
+  struct Case {
+    std::string command;
+    std::string setUp;
+    std::string input;
+    std::string args;
+    std::string hint;  // in standard error
+  };
+  const std::string asOther =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::vector<Case> cases = {
+      {"pack", "cp in.txt ro.exe && chmod 444 ro.exe", "x\n", "pack in.txt -o ro.exe",
+       "use --force"},
+      {"pack", "", "snow \xE2\x98\x83\n", "pack in.txt -o out.exe --strict", "--replace"},
+      {"pack", "", "x\n", "pack in.txt -o out.exe --title " + std::string(36, 'T'),
+       "--truncate-titles"},
+      {"pack", "", "caf\xE9\n", "pack in.txt -o out.exe", "--encoding"},
+      {"pack", "", std::string("t\0e\0x\0t\0", 8), "pack in.txt -o out.exe", "--encoding UTF-16LE"},
+      {"pack", "mkdir locked && cp in.txt locked/ && chmod 555 locked", "x\n", "pack locked/in.txt",
+       "selfdoc: locked/IN.EXE: cannot write in locked: Permission denied; choose another place "
+       "with -o"},
+      {"unpack", "cp doc.exe ro.txt && chmod 444 ro.txt", "x\n", "unpack doc.exe -o ro.txt",
+       "use --force"},
+      {"unpack", "mkdir locked && chmod 555 locked", "x\n", "unpack doc.exe -o locked/out.txt",
+       "choose another place with -o"},
+      {"view", "echo old > ro.txt && chmod 444 ro.txt", "x\n",
+       "view --dump doc.exe --printer ro.txt", "choose another file with --printer"},
+      {"view", "mkdir locked && chmod 555 locked", "x\n",
+       "view --dump doc.exe --printer locked/prn.txt", "choose another place with --printer"},
+  };
+  std::vector<uint8_t> built =
+      BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
+  // A locked folder is opened again, so that a user who is not root can
+  // remove it.
+  auto unlock = [this] { std::system(("chmod -R u+w '" + dir_.string() + "'").c_str()); };
+  for (const Case& c : cases) {
+    unlock();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("in.txt", c.input);
+    Write("doc.exe", std::string(built.begin(), built.end()));
+    if (!c.setUp.empty()) {
+      ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.setUp).c_str()), 0) << c.setUp;
+    }
+    // When the command fails
+    CommandResult r = Selfdoc(c.args);
+    if (!asOther.empty() && c.setUp.find("locked") != std::string::npos) {
+      std::string cmd = "cd '" + dir_.string() + "' && " + asOther + "'" SELFDOC_EXE "' " + c.args +
+                        " 2>stderr.txt";
+      int raw = std::system(cmd.c_str());
+      r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      r.err = Read("stderr.txt");
+    }
+    // Then its message gives the hint, and every option it names is one
+    // the command's help lists
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.hint), std::string::npos) << c.args << ": " << r.err;
+    const std::set<std::string> options = HelpOptions(Selfdoc("help " + c.command).out);
+    for (const std::string& name : OptionNamesIn(r.err)) {
+      EXPECT_TRUE(options.count(name)) << c.args << ": the hint names " << name << ", which "
+                                       << c.command << " lacks: " << r.err;
+    }
+  }
+  unlock();
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ std::string ComposeUtf8(std::string_view utf8);
 std::string DecodeInput(std::string_view bytes, const PackOptions& options, PackReport* report,
                         bool* cp437);
 
+// Refuses an encoding name that iconv does not know (BuildError), before
+// any text is read.
+void CheckEncoding(const std::string& encoding);
+
 // The text's stored lines before they are laid out on pages.
 struct TextLine {
   std::string text;          // code page 437
