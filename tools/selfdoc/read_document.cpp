@@ -116,8 +116,8 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     Cp437Page& lines = doc.pages[p];
     lines.reserve(e.LineCount);
     sizes.clear();
-    size_t pageText = 0;
     PageBlockLines blockLines(e.LineCount, e.BlockLength);
+    size_t pageText = 0;
     for (uint16_t k = 1; k <= e.LineCount; ++k) {
       PageBlockLines::Span bytes = blockLines.Next(block[BlockLengthByteAt(k)]);
       std::span<const uint8_t> encoded =
