@@ -75,6 +75,13 @@ PageIndexEntry IndexEntry(uint16_t page) {
   return entry;
 }
 
+uint16_t IndexLineCount(uint16_t page) {
+  if (pageIndex.segment == 0 || page == 0 || page > pageIndex.capacity) return 0;
+  return pc::PeekWord(pageIndex.segment,
+                      static_cast<uint16_t>((page - 1u) * format::kIndexEntrySize +
+                                            format::index_entry::LineCount));
+}
+
 void ReadBlockBytes(uint16_t file, uint32_t position, uint16_t seg, uint16_t off, uint16_t length) {
   if (length == 0) return;
   pc::FillFar(seg, off, ' ', length);

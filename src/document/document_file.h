@@ -32,6 +32,10 @@ bool AllocatePageIndex(uint16_t count);
 void ReadPageIndex(uint16_t file, const DocumentTrailer& trailer);
 // Entry of page 1..capacity; an empty entry outside that range.
 PageIndexEntry IndexEntry(uint16_t page);
+// LineCount of page 1..capacity, 0 outside that range. For callers that
+// need only the count: an entry held as a local (8 bytes with a 32-bit
+// member) makes the 16-bit build realign its stack frame.
+uint16_t IndexLineCount(uint16_t page);
 
 // The page block buffer: one DOS memory block, sized at start for the
 // largest block of the index (at most 64 KB).

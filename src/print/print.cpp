@@ -176,7 +176,7 @@ void PrintPage(int16_t page) {
 
   // Lines past the page's length are not part of it; a count larger than the
   // lines a page has (a damaged index) is cut there.
-  uint16_t lines = IndexEntry(static_cast<uint16_t>(page)).LineCount;
+  uint16_t lines = IndexLineCount(static_cast<uint16_t>(page));
   if (lines > document.trailer.LinesPerPage) lines = document.trailer.LinesPerPage;
   const int32_t above = SeparatorAbove(static_cast<uint16_t>(page));
 
