@@ -47,8 +47,12 @@ void TakeSpan(const uint8_t* pattern, uint16_t patternLength, int32_t start, uin
 void DrawMenuBackground() {
   uint8_t centredRow[kScreenColumns];
   uint8_t shiftedRow[kScreenColumns];
-  memcpy(centredRow, BlankLine, kScreenColumns);
-  memcpy(shiftedRow, BlankLine, kScreenColumns);
+  memset(centredRow, ' ', kScreenColumns);
+  memset(shiftedRow, ' ', kScreenColumns);
+  // The blank rows first, while the rows are still blank: no table of 80
+  // blanks in the program for them.
+  for (uint16_t r = 2; r <= kScreenRows; r = static_cast<uint16_t>(r + 2))
+    WriteText(centredRow, kScreenColumns, r, 1, document.trailer.BackgroundAttr);
 
   const char* subtitle = document.trailer.Title2;
   uint16_t subtitleLength = TrimmedLength(subtitle, format::kTitleSize);
@@ -73,8 +77,8 @@ void DrawMenuBackground() {
     TakeSpan(pattern, length, centredStart + unitLength / 2, shiftedRow);
   }
 
-  for (uint16_t r = 1; r <= kScreenRows; ++r) {
-    const uint8_t* row = r % 2 == 0 ? BlankLine : r % 4 == 1 ? shiftedRow : centredRow;
+  for (uint16_t r = 1; r <= kScreenRows; r = static_cast<uint16_t>(r + 2)) {
+    const uint8_t* row = r % 4 == 1 ? shiftedRow : centredRow;
     WriteText(row, kScreenColumns, r, 1, document.trailer.BackgroundAttr);
   }
 }

@@ -4,14 +4,6 @@
 #include "base/text.h"
 #include "screen/text_screen.h"
 
-const uint8_t BlankLine[kScreenColumns] = {
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-};
-
 void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t style,
                    uint16_t attr) {
   FillRect(top, left, bottom, right, attr);
@@ -30,7 +22,7 @@ void DrawDialogFrame(DialogBands bands) {
 
 void ShowMessage(const uint8_t* text, uint16_t length) {
   uint8_t row[kScreenColumns];
-  memcpy(row, BlankLine, kScreenColumns);
+  memset(row, ' ', kScreenColumns);
   if (length > kScreenColumns - 1) length = kScreenColumns - 1;
   memcpy(row + 1, text, length);
   WriteText(row, kScreenColumns, kMessageRow, 1, kDialogAttr);

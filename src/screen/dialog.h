@@ -14,9 +14,6 @@ constexpr uint16_t kDialogAttr = 0x70;
 // The frame style of every box: single line.
 constexpr uint16_t kSingleLine = 1;
 
-// 80 blanks, the start of every composed row.
-extern const uint8_t BlankLine[kScreenColumns];
-
 // FillRect, then DrawBox: a box cleared inside and framed.
 void DrawFilledBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t style,
                    uint16_t attr);

@@ -56,7 +56,7 @@ uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
 // left marker when the view does not start at the line's first character,
 // and the right marker when the line goes on past column 80.
 void ComposeRow(const uint8_t* text, uint8_t length, uint8_t* row) {
-  memcpy(row, BlankLine, kScreenColumns);
+  memset(row, ' ', kScreenColumns);
   int16_t h = viewer.horizontalOffset;
   // Column c shows character h + c - 1 of the line (1-based): the view is
   // one block of the line from index h - 1 on. The keys keep h at 1 or
@@ -90,7 +90,7 @@ void DrawPageLabel() {
 
 void DrawTitleBar() {
   uint8_t row[kScreenColumns];
-  memcpy(row, BlankLine, kScreenColumns);
+  memset(row, ' ', kScreenColumns);
   memcpy(row + 1, document.trailer.Title1, format::kTitleSize);
   WriteText(row, kScreenColumns, kTitleRow, 1, kDialogAttr);
 }
