@@ -50,9 +50,7 @@ void SaveScreen() {
 // The message comes after the screen is restored, so that it stays visible.
 [[noreturn]] void EndForLackOfMemory() {
   CloseActivation();
-  WriteStdout(NotEnoughMemory);
-  WriteStdout("\r\n");
-  pc::DosExit(0);
+  EndWithLine(NotEnoughMemory, 0);
 }
 
 Screen FirstScreen() {
@@ -97,11 +95,7 @@ void RemoveCriticalErrorHook() { pc::UnhookCriticalError(); }
 
 void ActivationStart() {
   if (activation.screenSaveBuffer == 0) {
-    if (!AllocateScreenSaveBuffer()) {
-      WriteStdout(NotEnoughMemory);
-      WriteStdout("\r\n");
-      pc::DosExit(0);
-    }
+    if (!AllocateScreenSaveBuffer()) EndWithLine(NotEnoughMemory, 0);
     activation.adapterCode = DetectAdapter();
   }
 
@@ -135,9 +129,7 @@ void ActivationStart() {
   if (program.residentRequest >= 1 && program.residentRequest <= kHotKeyCount) {
     InstallResident(program.residentRequest);
     CloseActivation();
-    WriteStdout(AlreadyResident);
-    WriteStdout("\r\n");
-    pc::DosExit(1);
+    EndWithLine(AlreadyResident, 1);
   }
   RunScreens(FirstScreen());
 }

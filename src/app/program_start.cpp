@@ -112,17 +112,13 @@ void ProgramStart() {
   if (tsr.found && document.trailer.ResidentAllowed == 0) {
     CloseDocumentFile();
     WriteStdout(kCrLf);
-    WriteStdout("TSR option has been disabled.");
-    WriteStdout(kCrLf);
-    EndProgram();
+    EndWithLine("TSR option has been disabled.", 0);
   }
 
   CloseDocumentFile();
 
   if (!AllocatePageIndex(document.trailer.PageCount)) {
-    WriteStdout(NotEnoughMemory);
-    WriteStdout(kCrLf);
-    EndProgram();
+    EndWithLine(NotEnoughMemory, 0);
   }
 
   // The activation (screen, menu and viewer) follows here.

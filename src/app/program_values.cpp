@@ -21,13 +21,22 @@ void WriteStdout(const char* text) {
   pc::DosWrite(1, text, TextLength(text), written);
 }
 
+void WriteStdoutLine(const char* text) {
+  WriteStdout(text);
+  WriteStdout("\r\n");
+}
+
+void EndWithLine(const char* text, uint8_t code) {
+  WriteStdoutLine(text);
+  pc::DosExit(code);
+}
+
 bool OpenDocument() {
   if (OpenDocumentFile()) return true;
   Beep();
   Beep();
   if (!program.isResident) {
-    WriteStdout("Unable to open document.  File may have been modified.");
-    WriteStdout("\r\n");
+    WriteStdoutLine("Unable to open document.  File may have been modified.");
     WriteStdout("Press Return ");
     WaitKey();
   }

@@ -45,6 +45,11 @@ extern const char NotEnoughMemory[];
 
 // Writes bytes to standard output through DOS.
 void WriteStdout(const char* text);
+// The text and CR LF.
+void WriteStdoutLine(const char* text);
+// Writes the text and CR LF, then ends the program with the exit code (DOS
+// function 4Ch). Used before any screen is drawn, or after it is restored.
+[[noreturn]] void EndWithLine(const char* text, uint8_t code);
 
 // Opens the document and reads its trailer; reports a failure (two beeps,
 // and outside a pop-up the message and a key wait).
