@@ -110,6 +110,15 @@ void PadShortDocument(std::vector<EncodedPage>& pages, const PackOptions& option
 
 }  // namespace
 
+BuildError::BuildError(const std::string& headline, std::vector<std::string> details)
+    : std::runtime_error([&] {
+        std::string all = headline;
+        for (const std::string& line : details) all += "\n" + line;
+        return all;
+      }()),
+      headline_(headline),
+      details_(std::move(details)) {}
+
 std::string DosNameFromPath(std::string_view path) {
   std::string_view name = path.substr(path.find_last_of('/') + 1);
   size_t dot = name.find_last_of('.');
@@ -172,22 +181,48 @@ std::string TitleToCp437(std::string_view titleText, const PackOptions& options,
   std::string out;
   const bool cp437 = options.inputCp437;
   const std::string title = cp437 ? std::string(titleText) : ComposeUtf8(titleText);
+  std::u32string cps;
   for (size_t pos = 0; pos < title.size();) {
     int32_t ch = cp437 ? static_cast<uint8_t>(title[pos++]) : DecodeUtf8(title, pos);
     if (ch < 0) throw BuildError(std::string(what) + " is not valid UTF-8");
     if (ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
       throw BuildError(std::string(what) + " holds a tab or line break");
     }
-    int byte = cp437 ? ch : UnicodeToCp437(static_cast<char32_t>(ch));
+    cps.push_back(static_cast<char32_t>(ch));
+  }
+  auto refuse = [&] {
+    if (!options.replaceUnmappable) {
+      throw BuildError(std::string(what) + " holds a character with no code page 437 form"
+                       " (use --replace to write \"?\")");
+    }
+    out += '?';
+  };
+  const bool nearest = !cp437 && !options.strictMapping;
+  std::string form;
+  auto hasForm = [&](char32_t ch) {
+    form.clear();
+    return IsControlCharacter(ch) || UnicodeToCp437(ch) >= 0 || NearestCp437(ch, form);
+  };
+  const std::vector<uint8_t> runs =
+      nearest && options.transliterate ? TransliterationRuns(cps, hasForm) : std::vector<uint8_t>();
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const char32_t ch = cps[i];
+    if (!runs.empty() && runs[i]) {
+      size_t end = i + 1;
+      while (end < cps.size() && runs[end]) ++end;
+      std::vector<char32_t> leftovers;
+      if (i > 0 && BlankBeside(ch, cps[i - 1])) out += ' ';
+      MapLatin(TransliterateToLatin(std::span(cps).subspan(i, end - i)), out, &leftovers);
+      if (end < cps.size() && BlankBeside(cps[end - 1], cps[end])) out += ' ';
+      if (!leftovers.empty() && !options.replaceUnmappable) refuse();
+      i = end - 1;
+      continue;
+    }
+    int byte = cp437 ? static_cast<int>(ch) : UnicodeToCp437(ch);
     if (byte >= 0) {
       out += static_cast<char>(byte);
-    } else if (options.strictMapping || IsControlCharacter(static_cast<char32_t>(ch)) ||
-               !NearestCp437(static_cast<char32_t>(ch), out)) {
-      if (!options.replaceUnmappable) {
-        throw BuildError(std::string(what) + " holds a character with no code page 437 form"
-                         " (use --replace to write \"?\")");
-      }
-      out += '?';
+    } else if (!nearest || IsControlCharacter(ch) || !NearestCp437(ch, out)) {
+      refuse();
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();

@@ -60,10 +60,12 @@ TEST(Cp437Mapping, PaginateText_CharactersTheCodePageLacks_GetTheirNearestForm) 
   }
 }
 
-TEST(Cp437Mapping, PaginateText_NoNearestForm_QuestionMarkOnlyWithReplace) {
-  // Given Cyrillic and a Chinese character, which have no code page 437 form
+TEST(Cp437Mapping, PaginateText_NoTransliterate_QuestionMarkOnlyWithReplace) {
+  // Given Cyrillic and a Chinese character, which have no code page 437
+  // form, packed without transliteration
   const std::string text = "\xD0\x96\xD0\xB8\xD0\xB2 \xE4\xB8\xAD";
   PackOptions replace = Options();
+  replace.transliterate = false;
   replace.replaceUnmappable = true;
   PackReport report;
   // When packed with --replace they become "?" and are counted
@@ -71,7 +73,8 @@ TEST(Cp437Mapping, PaginateText_NoNearestForm_QuestionMarkOnlyWithReplace) {
   EXPECT_EQ(report.replacedChars, 4u);
   EXPECT_EQ(report.mappedChars, 0u);
   // and without it packing fails
-  EXPECT_THROW(Stored(text), BuildError);
+  replace.replaceUnmappable = false;
+  EXPECT_THROW(Stored(text, replace), BuildError);
 }
 
 TEST(Cp437Mapping, PaginateText_Unmappable_ErrorListsEveryCharacterWithFirstPlaceAndCount) {
@@ -99,6 +102,7 @@ TEST(Cp437Mapping, PaginateText_Unmappable_ErrorListsEveryCharacterWithFirstPlac
   for (const Case& c : cases) {
     PackOptions o = Options();
     o.strictMapping = c.strict;
+    o.transliterate = false;
     try {
       PaginateText(c.text, o);
       ADD_FAILURE() << c.name << ": no error";

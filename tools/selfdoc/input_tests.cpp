@@ -49,7 +49,7 @@ TEST(InputForms, PaginateText_InputForms_GiveTheseLines) {
       {"UTF-8 byte order mark", "\xEF\xBB\xBFhi", "", {"hi"}},
       {"--encoding latin1", "caf\xE9 na\xEFve", "latin1", {"caf\x82 na\x8Bve"}},
       {"--encoding windows-1252", "\x93q\x94 \x96 \x85", "windows-1252", {"\"q\" - ..."}},
-      {"--encoding koi8-r", "\xE6\xC1\xCA\xCC", "koi8-r", {"????"}},
+      {"--encoding koi8-r", "\xE6\xC1\xCA\xCC", "koi8-r", {"Fajl"}},
       {"gzip of latin1", Gzip("\xE9t\xE9"), "latin1", {"\x82t\x82"}},
       {"bold and underline by overstrike", "N\bNA\bAM\bME\bE\n_\bu_\bs_\be\n", "", {"NAME", "use"}},
       {"overstrike of a UTF-8 character", "\xE2\x80\x90\b\xE2\x80\x90x", "", {"-x"}},

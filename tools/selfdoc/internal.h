@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,32 @@ bool IsCombiningMark(char32_t ch);
 
 // The text in composed form (e and a combining acute become one character).
 std::string ComposeUtf8(std::string_view utf8);
+
+// Which characters of a line go to transliteration (1) and which not (0):
+// those above ASCII for which hasForm is false, and the letters and marks
+// of their own script next to them, so that a Greek word goes whole rather
+// than around the letters the code page has. Empty when none goes.
+std::vector<uint8_t> TransliterationRuns(std::span<const char32_t> cps,
+                                         const std::function<bool(char32_t)>& hasForm);
+
+// The run of characters in Latin letters (ICU's Any-Latin), as UTF-8;
+// characters it has no Latin for come back as they are.
+std::string TransliterateToLatin(std::span<const char32_t> run);
+
+// Whether a transliterated run needs a blank between its end character and
+// the letter or digit beside it: scripts written without blanks between
+// words come out a syllable a word ("Zhang Dan张丹" gives "Zhang Dan zhang
+// dan").
+bool BlankBeside(char32_t runEnd, char32_t neighbour);
+
+// Appends a transliteration in code page 437: the code page's own
+// characters, then nearest forms (accents the code page has stay, the
+// others come off), "?" for the rest, which go to leftovers.
+void MapLatin(std::string_view latinUtf8, std::string& out, std::vector<char32_t>* leftovers);
+
+// The name of the character's script ("Cyrillic", "Han"), or nullptr for
+// the characters every script shares (punctuation, digits, marks).
+const char* ScriptName(char32_t ch);
 
 // The input as UTF-8 (or as code page 437 bytes, *cp437 then set): gzip
 // unpacked, a byte order mark's UTF-16/32 decoded or options.encoding
