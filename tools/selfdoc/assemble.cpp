@@ -128,56 +128,7 @@ std::string DosNameFromPath(std::string_view path) {
   return ext.empty() ? base : base + "." + ext;
 }
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
-}
-
-// "# Title", up to six "#" then a blank; closing "#"s dropped.
-std::string_view AtxHeading(std::string_view line) {
-  size_t level = line.find_first_not_of('#');
-  if (level == 0 || level > 6 || level == std::string_view::npos) return {};
-  if (line[level] != ' ' && line[level] != '\t') return {};
-  std::string_view text = Trim(line.substr(level));
-  size_t closing = text.find_last_not_of('#');
-  if (closing == std::string_view::npos) return {};
-  if (closing + 1 < text.size() && (text[closing] == ' ' || text[closing] == '\t')) {
-    text = Trim(text.substr(0, closing + 1));
-  }
-  return text;
-}
-
-// A line of three or more "=" or of three or more "-" under a line of text.
-bool IsSetextUnderline(std::string_view line) {
-  line = Trim(line);
-  return line.size() >= 3 && (line.find_first_not_of('=') == std::string_view::npos ||
-                              line.find_first_not_of('-') == std::string_view::npos);
-}
-
-}  // namespace
-
-std::string FirstHeading(std::string_view text) {
-  std::string_view previous;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find_first_of("\n\f", start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (std::string_view atx = AtxHeading(line); !atx.empty()) return std::string(atx);
-    if (!Trim(previous).empty() && AtxHeading(previous).empty() && !IsSetextUnderline(previous) &&
-        IsSetextUnderline(line)) {
-      return std::string(Trim(previous));
-    }
-    previous = line;
-    start = end + 1;
-  }
-  return "";
-}
-
-std::string TitleToCp437(std::string_view titleText, const PackOptions& options, const char* what) {
+std::string TitleCp437Form(std::string_view titleText, const PackOptions& options, const char* what) {
   std::string out;
   const bool cp437 = options.inputCp437;
   const std::string title = cp437 ? std::string(titleText) : ComposeUtf8(titleText);
@@ -226,6 +177,11 @@ std::string TitleToCp437(std::string_view titleText, const PackOptions& options,
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string TitleToCp437(std::string_view titleText, const PackOptions& options, const char* what) {
+  std::string out = TitleCp437Form(titleText, options, what);
   if (out.size() > format::kTitleSize) {
     if (!options.truncateTitles) {
       throw BuildError(std::string(what) + " is " + std::to_string(out.size()) +

@@ -248,9 +248,17 @@ std::string DocumentText(const DocumentContents& doc, bool cp437);
 // "LIC-GPL-.EXE", "my manual.exe" "MY_MANUA.EXE"); "DOC" when no stem is left.
 std::string DosNameFromPath(std::string_view path);
 
-// The text of the first Markdown heading ("# Title", or a line underlined
-// with "===" or "---"), or "" when the text has none.
-std::string FirstHeading(std::string_view text);
+// The title pack gives a text when none is named, at most 35 characters,
+// in the text's encoding (UTF-8, or code page 437 with inputCp437): a
+// rendered manual page's NAME line ("ls - list directory contents"); else
+// the first Markdown heading ("# Title", or a line underlined with "===" or
+// "---") that is a title: not inside a fenced block, not after a
+// changelog's first entry, not a comment, not only punctuation or box
+// drawing, with Markdown's links, images, emphasis, code marks and
+// backslash escapes undone; else the input's file name without its
+// extension, or "Document" for standard input or a device such as
+// /dev/fd/63. Text longer than 35 is cut between words, never inside one.
+std::string DefaultTitle(std::string_view text, const std::string& inputName, const PackOptions& options);
 
 // Code page 437 <-> Unicode.
 char32_t Cp437ToUnicode(uint8_t byte);

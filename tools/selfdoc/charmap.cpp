@@ -163,6 +163,8 @@ bool WrittenWithoutBlanks(char32_t ch) {
   return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA;
 }
 
+}  // namespace
+
 bool IsLetterOrDigit(char32_t ch) {
   if (ch < 0x80) return (ch | 0x20) - 'a' < 26 || ch - '0' < 10;
   if (ch > 0x10FFFF) return false;
@@ -170,8 +172,6 @@ bool IsLetterOrDigit(char32_t ch) {
   return (c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_LO) ||
          (c >= UTF8PROC_CATEGORY_ND && c <= UTF8PROC_CATEGORY_NO);
 }
-
-}  // namespace
 
 const char* ScriptName(char32_t ch) {
   UScriptCode script = ScriptOf(ch);

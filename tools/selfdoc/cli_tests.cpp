@@ -559,9 +559,9 @@ TEST_F(SelfdocCommand, Pack_NoTitleGiven_FirstHeadingOrFileName) {
       {"Setup Notes\n===========\nbody\n", "Setup Notes"},
       {"Chapter\n---\n", "Chapter"},
       {"#include <stdio.h>\n-----\n", "#include <stdio.h>"},
-      {"plain text\n\n-----\nno heading above a rule after a blank line\n", "in.txt"},
-      {"####### seven is no heading\n", "in.txt"},
-      {"# " + std::string(40, 'x') + "\n", std::string(35, 'x')},
+      {"plain text\n\n-----\nno heading above a rule after a blank line\n", "in"},
+      {"####### seven is no heading\n", "in"},
+      {"# " + std::string(40, 'x') + "\n", "in"},
       {"# Caf\xC3\xA9 \xE2\x95\x90\n", "Caf\x82 \xCD"},
   };
   for (const Case& c : cases) {

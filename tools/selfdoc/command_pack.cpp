@@ -54,20 +54,6 @@ bool EndsInExe(const std::string& path) {
   return ext == ".EXE";
 }
 
-// The title when none is given: the first Markdown heading, else the
-// input's file name; cut to the 35 characters the field holds.
-std::string DefaultTitle(const std::string& text, const PackArguments& args) {
-  std::string title = FirstHeading(text);
-  const std::string& input = args.inputs.front();
-  if (title.empty() && input != "-") title = BaseName(input);
-  size_t chars = 0;
-  for (size_t pos = 0; pos < title.size(); ++pos) {
-    bool starts = args.options.inputCp437 || (static_cast<unsigned char>(title[pos]) & 0xC0) != 0x80;
-    if (starts && ++chars > format::kTitleSize) return title.substr(0, pos);
-  }
-  return title;
-}
-
 // One way characters took into the code page, for the summary line.
 struct CharacterGroup {
   size_t count;
@@ -165,7 +151,7 @@ void RunPack(const PackArguments& args) {
       first = ReadableText(texts.front(), options);
     } catch (const BuildError&) {
     }
-    options.title = DefaultTitle(first, args);
+    options.title = DefaultTitle(first, input, options);
     try {
       CheckPackOptions(options);
     } catch (const BuildError&) {
@@ -211,8 +197,8 @@ void SetUpPack(CLI::App& app) {
       ->type_name("FILE");
   pack->add_flag("-f,--force", args->force, "Replace an output file that is read-only");
   pack->add_option("--title", o.title,
-                   "First title line, at most 35 characters (default: the text's first Markdown heading,"
-                   " else its file name)");
+                   "First title line, at most 35 characters (default: a manual page's NAME line or the"
+                   " text's first Markdown heading, else its file name without extension)");
   pack->add_option("--subtitle", o.subtitle, "Second title line, woven into the menu background");
   AddNumberOption(pack, "--lines-per-page", o.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage,
                   "Lines on a page when no form feed ends it sooner");

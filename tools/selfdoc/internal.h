@@ -132,5 +132,10 @@ std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
                                      const std::vector<uint32_t>& pages, uint16_t linesPerPage);
 
 std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what);
+// The same without the check of its width.
+std::string TitleCp437Form(std::string_view title, const PackOptions& options, const char* what);
+
+// True for letters and digits of every script.
+bool IsLetterOrDigit(char32_t ch);
 
 }  // namespace selfdoc
