@@ -154,8 +154,8 @@ std::string TitleCp437Form(std::string_view titleText, const PackOptions& option
     form.clear();
     return IsControlCharacter(ch) || UnicodeToCp437(ch) >= 0 || NearestCp437(ch, form);
   };
-  const std::vector<uint8_t> runs =
-      nearest && options.transliterate ? TransliterationRuns(cps, hasForm) : std::vector<uint8_t>();
+  std::vector<uint8_t> runs;
+  if (nearest && options.transliterate) TransliterationRuns(cps, hasForm, runs);
   for (size_t i = 0; i < cps.size(); ++i) {
     const char32_t ch = cps[i];
     if (!runs.empty() && runs[i]) {

@@ -181,15 +181,14 @@ const char* ScriptName(char32_t ch) {
   return uscript_getName(script);
 }
 
-std::vector<uint8_t> TransliterationRuns(std::span<const char32_t> cps,
-                                         const std::function<bool(char32_t)>& hasForm) {
-  std::vector<uint8_t> runs(cps.size(), 0);
-  bool any = false;
-  for (size_t i = 0; i < cps.size(); ++i) {
-    runs[i] = cps[i] >= 0x80 && !hasForm(cps[i]);
-    any = any || runs[i];
-  }
-  if (!any) return {};
+void TransliterationRuns(std::span<const char32_t> cps, const std::function<bool(char32_t)>& hasForm,
+                         std::vector<uint8_t>& runs) {
+  runs.clear();
+  size_t first = 0;
+  while (first < cps.size() && (cps[first] < 0x80 || hasForm(cps[first]))) ++first;
+  if (first == cps.size()) return;  // most lines
+  runs.assign(cps.size(), 0);
+  for (size_t i = first; i < cps.size(); ++i) runs[i] = cps[i] >= 0x80 && !hasForm(cps[i]);
   // A character of a script other than Latin joins the run beside it when
   // it is of the run's script, and so does a mark.
   auto joins = [&](size_t i, size_t to) {
@@ -204,7 +203,6 @@ std::vector<uint8_t> TransliterationRuns(std::span<const char32_t> cps,
   for (size_t i = cps.size() - 1; i-- > 0;) {
     if (!runs[i] && runs[i + 1] && joins(i, i + 1)) runs[i] = 1;
   }
-  return runs;
 }
 
 std::string TransliterateToLatin(std::span<const char32_t> run) {

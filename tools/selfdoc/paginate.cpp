@@ -379,9 +379,12 @@ class Paginator {
   void MarkTransliteration() {
     runs_.clear();
     if (!transliterate_ || cp437_) return;
-    runs_ = TransliterationRuns(cps_, [this](char32_t ch) {
-      return IsControlCharacter(ch) || UnicodeToCp437(ch) >= 0 || Nearest(ch) != nullptr;
-    });
+    TransliterationRuns(
+        cps_,
+        [this](char32_t ch) {
+          return UnicodeToCp437(ch) >= 0 || IsControlCharacter(ch) || Nearest(ch) != nullptr;
+        },
+        runs_);
   }
 
   // The characters cps_[begin, end) in Latin letters, mapped as any text.
