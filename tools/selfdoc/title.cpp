@@ -3,6 +3,7 @@
 // heading that is a title), else the file's own name.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "internal.h"
@@ -46,12 +47,14 @@ std::string Shown(std::string_view line) {
   return out;
 }
 
-std::vector<std::string> ShownLines(std::string_view text) {
-  std::vector<std::string> lines;
+using Lines = std::vector<std::string_view>;
+
+Lines SplitLines(std::string_view text) {
+  Lines lines;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find_first_of("\n\f", start);
     if (end == std::string_view::npos) end = text.size();
-    lines.push_back(Shown(text.substr(start, end - start)));
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
   return lines;
@@ -75,14 +78,19 @@ constexpr size_t kManualHeadLines = 12;
 
 // The NAME section's text of a rendered manual page ("ls - list directory
 // contents"), its lines joined; nullopt for other texts.
-std::optional<std::string> ManualName(const std::vector<std::string>& lines) {
-  for (size_t i = 0; i < lines.size() && i < kManualHeadLines; ++i) {
-    if (Trim(lines[i]) != "NAME" || lines[i][0] != 'N') continue;
+std::optional<std::string> ManualName(const Lines& raw) {
+  // Rendered pages may show their words in bold or underlined by overstrike.
+  auto line = [&](size_t k) { return Shown(raw[k]); };
+  for (size_t i = 0; i < raw.size() && i < kManualHeadLines; ++i) {
+    const std::string heading = line(i);
+    if (Trim(heading) != "NAME" || heading[0] != 'N') continue;
     std::string name;
     size_t k = i + 1;
-    while (k < lines.size() && Trim(lines[k]).empty()) ++k;
-    for (; k < lines.size() && !Trim(lines[k]).empty() && (lines[k][0] == ' ' || lines[k][0] == '\t'); ++k) {
-      name += " " + std::string(Trim(lines[k]));
+    while (k < raw.size() && Trim(line(k)).empty()) ++k;
+    for (; k < raw.size(); ++k) {
+      const std::string text = line(k);
+      if (Trim(text).empty() || (text[0] != ' ' && text[0] != '\t')) break;
+      name += " " + std::string(Trim(text));
     }
     if (!name.empty()) return Squeezed(name);
   }
@@ -146,7 +154,7 @@ bool IsChangelogEntry(std::string_view line) {
 // A heading that a comment looks like: a sentence ("# Older entries have
 // been removed from this changelog."), or one of several "#" lines in a
 // row, as in a script or a configuration file.
-bool IsComment(const std::vector<std::string>& lines, size_t i, size_t level, std::string_view text) {
+bool IsComment(const Lines& lines, size_t i, size_t level, std::string_view text) {
   if (text.size() > 1 && text.back() == '.' && text[text.size() - 2] != '.') return true;
   if (level != 1) return false;
   auto commentLine = [&](size_t k) {
@@ -156,9 +164,9 @@ bool IsComment(const std::vector<std::string>& lines, size_t i, size_t level, st
   return (i > 0 && commentLine(i - 1)) || (i + 1 < lines.size() && commentLine(i + 1));
 }
 
-// The heading texts of the text in order, up to its first changelog entry.
-std::vector<std::string> Headings(const std::vector<std::string>& lines) {
-  std::vector<std::string> found;
+// Gives take() the heading texts of the text in order, up to its first
+// changelog entry, until take() says it has what it wants.
+void Headings(const Lines& lines, const std::function<bool(std::string_view)>& take) {
   bool inFence = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
@@ -170,16 +178,15 @@ std::vector<std::string> Headings(const std::vector<std::string>& lines) {
     if (IsChangelogEntry(lines[i])) break;
     std::string_view text;
     if (size_t level = AtxHeading(line, text)) {
-      if (!IsComment(lines, i, level, text)) found.emplace_back(text);
+      if (!IsComment(lines, i, level, text) && take(text)) return;
       continue;
     }
     if (i + 1 < lines.size() && !Trim(line).empty() && !IsSetextUnderline(line) &&
         IsSetextUnderline(lines[i + 1])) {
-      found.emplace_back(Trim(line));
+      if (take(Trim(line))) return;
       ++i;
     }
   }
-  return found;
 }
 
 bool IsAsciiPunctuation(char c) { return c > 0x20 && c < 0x7F && std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", c); }
@@ -372,18 +379,18 @@ std::string DefaultTitle(std::string_view text, const std::string& inputName, co
 
   std::string readable = options.inputCp437 ? AsUtf8(text) : std::string(text);
   if (StartsWith(readable, "\xEF\xBB\xBF")) readable.erase(0, 3);
-  const std::vector<std::string> lines = ShownLines(readable);
-  std::vector<std::string> candidates;
-  if (std::optional<std::string> name = ManualName(lines)) candidates.push_back(*name);
-  for (const std::string& heading : Headings(lines)) candidates.push_back(Plain(heading));
-  for (const std::string& candidate : candidates) {
-    if (!HasLetterOrDigit(candidate)) continue;
-    if (std::optional<std::string> title = Fitted(candidate, utf8, "")) return encoded(*title);
-  }
+  const Lines lines = SplitLines(readable);
+  std::optional<std::string> title;
+  auto fits = [&](const std::string& candidate) {
+    if (HasLetterOrDigit(candidate)) title = Fitted(candidate, utf8, "");
+    return title.has_value();
+  };
+  if (std::optional<std::string> name = ManualName(lines)) fits(*name);
+  if (!title) Headings(lines, [&](std::string_view heading) { return fits(Plain(heading)); });
+  if (title) return encoded(*title);
   // A file's name is cut after a separator, or where it must when it has none.
   const std::string name = NameOfFile(inputName);
-  if (std::optional<std::string> title = Fitted(name, utf8, "-_.")) return encoded(*title);
-  if (std::optional<std::string> title = Fitted(name.substr(0, format::kTitleSize), utf8, "")) {
+  if ((title = Fitted(name, utf8, "-_.")) || (title = Fitted(name.substr(0, format::kTitleSize), utf8, ""))) {
     return encoded(*title);
   }
   return "Document";
