@@ -17,17 +17,6 @@ namespace {
 constexpr size_t kContentsWidth = 76;
 constexpr size_t kMaxIndentLevel = 4;
 
-// The text with blanks at its ends gone and runs of blanks made one.
-std::string Squeezed(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // Whether a line can stand in the contents: it holds a letter or a digit
 // (code page 437's accented and Greek letters count), so that a border of
 // box drawing, a rule or a row of punctuation does not.
@@ -147,6 +136,17 @@ class Pattern {
 };
 
 }  // namespace
+
+std::string Squeezed(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 void CheckHeadingPattern(const std::string& pattern) { Pattern compiled(pattern); }
 

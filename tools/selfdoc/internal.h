@@ -104,6 +104,9 @@ void CheckTextOptions(const PackOptions& options);
 // Line shapes that reflow and the contents page both read: the blanks in
 // front, a line of blanks only, a Markdown code fence (``` or ~~~).
 size_t Indentation(std::string_view s);
+// The text with blanks at its ends gone, tabs made blanks and runs of
+// blanks made one.
+std::string Squeezed(std::string_view s);
 bool IsBlankLine(std::string_view s);
 bool IsFence(std::string_view s);
 

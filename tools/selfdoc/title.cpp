@@ -60,17 +60,6 @@ Lines SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string Squeezed(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\t') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // --- Manual pages ----------------------------------------------------------
 
 // How far into a rendered manual page its NAME section is looked for.
