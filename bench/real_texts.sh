@@ -13,7 +13,9 @@
 #
 # Prints the share that packs for each set and writes the failures, one a
 # line ("path<TAB>first line of the message"), to OUT_DIR/<set>.failed
-# (default: a new folder under /tmp). REAL_TEXTS_JOBS sets how many packs
+# (default: a new folder under /tmp). A rendering that takes over a minute
+# is cut off (groff loops on some translated pages); its pack then sees the
+# text cut short. REAL_TEXTS_JOBS sets how many packs
 # run at once (default 4); REAL_TEXTS_LIMIT takes only the first N texts of
 # each set (for a quick look).
 set -euo pipefail
@@ -34,8 +36,8 @@ pack_one() {
   tmp=$(mktemp -d)
   case $kind in
     doc) "$SELFDOC" pack "$path" -o "$tmp/OUT.EXE" 2>"$tmp/err" >/dev/null ;;
-    cat) man -P cat "$path" 2>/dev/null | "$SELFDOC" pack - -o "$tmp/OUT.EXE" 2>"$tmp/err" >/dev/null ;;
-    wide) MANWIDTH=132 MAN_KEEP_FORMATTING=1 man -P cat "$path" 2>/dev/null |
+    cat) timeout 60 man -P cat "$path" 2>/dev/null | "$SELFDOC" pack - -o "$tmp/OUT.EXE" 2>"$tmp/err" >/dev/null ;;
+    wide) MANWIDTH=132 MAN_KEEP_FORMATTING=1 timeout 60 man -P cat "$path" 2>/dev/null |
             "$SELFDOC" pack - -o "$tmp/OUT.EXE" 2>"$tmp/err" >/dev/null ;;
   esac
   if [ -s "$tmp/OUT.EXE" ]; then
