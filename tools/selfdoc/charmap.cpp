@@ -235,6 +235,50 @@ void MapLatin(std::string_view latinUtf8, std::string& out, std::vector<char32_t
   }
 }
 
+namespace {
+
+bool IsC1(char32_t ch) { return ch >= 0x80 && ch <= 0x9F; }
+
+// The length of the UTF-8 sequence that cps[i..] spells out as Latin-1
+// characters (Ã and U+0093 for the bytes C3h 93h), with at least one C1
+// character among them; 0 when they spell none. The character goes to ch.
+size_t MisdecodedSequence(const std::vector<char32_t>& cps, size_t i, char32_t& ch) {
+  std::string bytes;
+  bool c1 = false;
+  for (size_t k = i; k < cps.size() && k < i + 4 && cps[k] >= 0x80 && cps[k] <= 0xFF; ++k) {
+    bytes += static_cast<char>(cps[k]);
+    c1 = c1 || IsC1(cps[k]);
+    size_t pos = 0;
+    const int32_t decoded = DecodeUtf8(bytes, pos);
+    if (decoded >= 0 && pos == bytes.size()) {
+      ch = static_cast<char32_t>(decoded);
+      return c1 && bytes.size() >= 2 ? bytes.size() : 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+size_t RepairMisdecoded(std::vector<char32_t>& cps) {
+  if (std::none_of(cps.begin(), cps.end(), IsC1)) return 0;
+  size_t repaired = 0, out = 0;
+  for (size_t i = 0; i < cps.size();) {
+    char32_t ch = cps[i];
+    size_t used = MisdecodedSequence(cps, i, ch);
+    if (used == 0) {
+      used = 1;
+      // The rest of a sequence cut short (a lead byte's character before it).
+      if (IsC1(ch) && out > 0 && cps[out - 1] >= 0xC0 && cps[out - 1] <= 0xFF) ch = 0xFFFD;
+    }
+    repaired += ch != cps[i] || used > 1;
+    cps[out++] = ch;
+    i += used;
+  }
+  cps.resize(out);
+  return repaired;
+}
+
 bool IsControlCharacter(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
 bool NearestCp437(char32_t ch, std::string& out) {

@@ -51,6 +51,8 @@ TEST(Cp437Mapping, PaginateText_CharactersTheCodePageLacks_GetTheirNearestForm) 
       {"ligature, superscript, fraction", "\xEF\xAC\x81 x\xC2\xB9 \xC2\xBE", "fi x1 3/4", 3},
       {"ligatured letters", "\xC5\x93uvre \xC5\x81\xC3\xB3" "d\xC5\xBA", "oeuvre L\xA2" "dz", 3},
       {"euro sign", "5 \xE2\x82\xAC", "5 EUR", 1},
+      {"UTF-8 once read as Latin-1 (C1 characters in it)", "DESCRIPCI\xC3\x83\xC2\x93N", "DESCRIPCION", 1},
+      {"such a sequence cut short", "Mule\xC3\xA2\xC2\x99 x", "Mule\x83? x", 1},
       {"small theta as the code page's theta, capital sharp s", "\xCE\xB8 STRA\xE1\xBA\x9E" "E", "\xE9 STRASSE", 2},
   };
   for (const Case& c : cases) {

@@ -34,6 +34,14 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages,
 
 // A title in the input's encoding, converted to code page 437 and checked
 // against the field's width (or cut with truncateTitles).
+// Text whose UTF-8 bytes were once read as Latin-1 holds C1 control
+// characters, which no text means: a UTF-8 sequence spelled out in such
+// characters (Ã and U+0093 for Ó) becomes its character again, and a C1
+// character left of a sequence cut short (after a letter of Latin-1's
+// upper half) the replacement character U+FFFD. Other C1 characters stay.
+// Gives how many characters it mended; lines without C1 characters stay.
+size_t RepairMisdecoded(std::vector<char32_t>& cps);
+
 // True for the C0 and C1 control characters and DEL.
 bool IsControlCharacter(char32_t ch);
 

@@ -220,6 +220,7 @@ class Paginator {
         }
       }
     }
+    if (!cp437_) RepairMisdecoded(cps_);
     for (size_t i = 0; i < cps_.size(); ++i) columns_.push_back(static_cast<uint32_t>(i + 1));
   }
 
