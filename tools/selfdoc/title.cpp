@@ -112,7 +112,8 @@ bool IsSetextUnderline(std::string_view line) {
 
 // A line that starts an entry of a changelog: a Debian entry's first line
 // ("pkg (1.2-3) unstable; urgency=low") or its signature, a GNU ChangeLog's
-// date line, an RPM changelog's "* Mon Jan 1 2024 Name".
+// date line, an RPM changelog's "* Mon Jan 1 2024 Name", a git log's
+// "commit" line.
 bool IsChangelogEntry(std::string_view line) {
   auto digits = [&](size_t at, size_t n) {
     if (line.size() < at + n) return false;
@@ -133,6 +134,10 @@ bool IsChangelogEntry(std::string_view line) {
   if (digits(0, 4) && line.substr(4, 1) == "-" && digits(5, 2) && line.substr(7, 1) == "-" && digits(8, 2)) {
     return line.substr(10, 2) == "  ";
   }
+  if (StartsWith(line, "commit ") && line.size() >= 47 &&
+      std::all_of(line.begin() + 7, line.begin() + 47, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+    return true;  // git log
+  }
   if (StartsWith(line, "* ") && line.size() > 6 && line[5] == ' ') {
     static constexpr std::string_view kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     return std::find(std::begin(kDays), std::end(kDays), line.substr(2, 3)) != std::end(kDays);
@@ -143,8 +148,12 @@ bool IsChangelogEntry(std::string_view line) {
 // A heading that a comment looks like: a sentence ("# Older entries have
 // been removed from this changelog."), or one of several "#" lines in a
 // row, as in a script or a configuration file.
+bool IsSentence(std::string_view text) {
+  return text.size() > 1 && text.back() == '.' && text[text.size() - 2] != '.';
+}
+
 bool IsComment(const Lines& lines, size_t i, size_t level, std::string_view text) {
-  if (text.size() > 1 && text.back() == '.' && text[text.size() - 2] != '.') return true;
+  if (IsSentence(text)) return true;
   if (level != 1) return false;
   auto commentLine = [&](size_t k) {
     std::string_view other;
@@ -170,9 +179,12 @@ void Headings(const Lines& lines, const std::function<bool(std::string_view)>& t
       if (!IsComment(lines, i, level, text) && take(text)) return;
       continue;
     }
-    if (i + 1 < lines.size() && !Trim(line).empty() && !IsSetextUnderline(line) &&
+    // An underlined line stands alone: the last line of a paragraph over a
+    // rule is no heading.
+    const bool alone = i == 0 || Trim(lines[i - 1]).empty();
+    if (alone && i + 1 < lines.size() && !Trim(line).empty() && !IsSetextUnderline(line) &&
         IsSetextUnderline(lines[i + 1])) {
-      if (take(Trim(line))) return;
+      if (!IsSentence(Trim(line)) && take(Trim(line))) return;
       ++i;
     }
   }
@@ -294,10 +306,12 @@ std::string Plain(std::string_view s) {
   return Squeezed(out);
 }
 
-bool HasLetterOrDigit(std::string_view utf8) {
+// A title has words: a letter at least (a version number such as "5.4"
+// alone is no title, nor are punctuation and box drawing).
+bool HasLetter(std::string_view utf8) {
   for (size_t pos = 0; pos < utf8.size();) {
     int32_t ch = DecodeUtf8(utf8, pos);
-    if (ch >= 0 && IsLetterOrDigit(static_cast<char32_t>(ch))) return true;
+    if (ch >= 0 && IsLetterOrDigit(static_cast<char32_t>(ch)) && !(ch >= '0' && ch <= '9')) return true;
   }
   return false;
 }
@@ -371,7 +385,7 @@ std::string DefaultTitle(std::string_view text, const std::string& inputName, co
   const Lines lines = SplitLines(readable);
   std::optional<std::string> title;
   auto fits = [&](const std::string& candidate) {
-    if (HasLetterOrDigit(candidate)) title = Fitted(candidate, utf8, "");
+    if (HasLetter(candidate)) title = Fitted(candidate, utf8, "");
     return title.has_value();
   };
   if (std::optional<std::string> name = ManualName(lines)) fits(*name);
