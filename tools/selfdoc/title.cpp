@@ -113,7 +113,7 @@ bool IsSetextUnderline(std::string_view line) {
 // A line that starts an entry of a changelog: a Debian entry's first line
 // ("pkg (1.2-3) unstable; urgency=low") or its signature, a GNU ChangeLog's
 // date line, an RPM changelog's "* Mon Jan 1 2024 Name", a git log's
-// "commit" line.
+// "commit" or "Author:" line.
 bool IsChangelogEntry(std::string_view line) {
   auto digits = [&](size_t at, size_t n) {
     if (line.size() < at + n) return false;
@@ -138,6 +138,7 @@ bool IsChangelogEntry(std::string_view line) {
       std::all_of(line.begin() + 7, line.begin() + 47, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
     return true;  // git log
   }
+  if (StartsWith(line, "Author: ") && line.find('<') != std::string_view::npos) return true;
   if (StartsWith(line, "* ") && line.size() > 6 && line[5] == ' ') {
     static constexpr std::string_view kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     return std::find(std::begin(kDays), std::end(kDays), line.substr(2, 3)) != std::end(kDays);
@@ -179,9 +180,9 @@ void Headings(const Lines& lines, const std::function<bool(std::string_view)>& t
       if (!IsComment(lines, i, level, text) && take(text)) return;
       continue;
     }
-    // An underlined line stands alone: the last line of a paragraph over a
-    // rule is no heading.
-    const bool alone = i == 0 || Trim(lines[i - 1]).empty();
+    // An underlined line stands alone (the last line of a paragraph over a
+    // rule is no heading) and is not indented as code.
+    const bool alone = (i == 0 || Trim(lines[i - 1]).empty()) && line.find_first_not_of(' ') < 4;
     if (alone && i + 1 < lines.size() && !Trim(line).empty() && !IsSetextUnderline(line) &&
         IsSetextUnderline(lines[i + 1])) {
       if (!IsSentence(Trim(line)) && take(Trim(line))) return;

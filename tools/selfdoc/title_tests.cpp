@@ -41,6 +41,8 @@ TEST(DefaultTitle, DefaultTitle_Texts_TheTitleAPersonWouldChoose) {
       {"after a git log's first commit",
        "commit a919700fbde28c29ccdb1d2a8bceba80ade19e73\nAuthor: A <a@b.org>\n\n a.c | 1 +\n ----------\n",
        "ChangeLog", "ChangeLog"},
+      {"an indented line over a rule is code", "    int main() {\n    ---\n", "main.txt", "main"},
+      {"after a git log's first author", "Author: A <a@b.org>\nDate: now\n\n# Title\n", "ChangeLog", "ChangeLog"},
       {"the last line of a paragraph over a rule", "This is released under the licence\nin the file COPYING\n-----\n",
        "bzip2.txt", "bzip2"},
       {"an underlined sentence", "See the file LICENSE.\n-----\n", "bzip2.txt", "bzip2"},
