@@ -149,6 +149,14 @@ bool IsChangelogEntry(std::string_view line) {
 // A heading that a comment looks like: a sentence ("# Older entries have
 // been removed from this changelog."), or one of several "#" lines in a
 // row, as in a script or a configuration file.
+bool HasLetterOrDigit(std::string_view utf8) {
+  for (size_t pos = 0; pos < utf8.size();) {
+    int32_t ch = DecodeUtf8(utf8, pos);
+    if (ch >= 0 && IsLetterOrDigit(static_cast<char32_t>(ch))) return true;
+  }
+  return false;
+}
+
 bool IsSentence(std::string_view text) {
   return text.size() > 1 && text.back() == '.' && text[text.size() - 2] != '.';
 }
@@ -177,7 +185,11 @@ void Headings(const Lines& lines, const std::function<bool(std::string_view)>& t
     if (IsChangelogEntry(lines[i])) break;
     std::string_view text;
     if (size_t level = AtxHeading(line, text)) {
-      if (!IsComment(lines, i, level, text) && take(text)) return;
+      // A heading starts a block: a "#" line right under a line of words
+      // goes on a paragraph (a line that begins with the sign).
+      std::string_view before;
+      const bool opens = i == 0 || !HasLetterOrDigit(lines[i - 1]) || AtxHeading(lines[i - 1], before) > 0;
+      if (opens && !IsComment(lines, i, level, text) && take(text)) return;
       continue;
     }
     // An underlined line stands alone (the last line of a paragraph over a
@@ -312,7 +324,7 @@ std::string Plain(std::string_view s) {
 bool HasLetter(std::string_view utf8) {
   for (size_t pos = 0; pos < utf8.size();) {
     int32_t ch = DecodeUtf8(utf8, pos);
-    if (ch >= 0 && IsLetterOrDigit(static_cast<char32_t>(ch)) && !(ch >= '0' && ch <= '9')) return true;
+    if (ch >= 0 && (ch < '0' || ch > '9') && IsLetterOrDigit(static_cast<char32_t>(ch))) return true;
   }
   return false;
 }

@@ -51,6 +51,7 @@ TEST(DefaultTitle, DefaultTitle_Texts_TheTitleAPersonWouldChoose) {
       {"only punctuation", "# -- * --\n", "in.txt", "in"},
       {"a sentence is a comment", "# This file was made by a tool.\n", "in.txt", "in"},
       {"lines of a comment block", "# Copyright 2024\n# Licence: MIT\n\nbody\n", "setup.cfg", "setup"},
+      {"a \"#\" line inside a paragraph", "Comments are introduced with\n# sign and go on\n", "NEWS", "NEWS"},
       {"inside a fenced block", "```\n# not a title\n```\n# Title\n", "in.txt", "Title"},
       // Markdown marks undone
       {"badges: images in links", "# rustfmt [![linux](https://ci.example/x.svg)](https://ci.example/x)\n",
