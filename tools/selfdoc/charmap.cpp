@@ -181,8 +181,8 @@ const char* ScriptName(char32_t ch) {
   return uscript_getName(script);
 }
 
-void TransliterationRuns(std::span<const char32_t> cps, const std::function<bool(char32_t)>& hasForm,
-                         std::vector<uint8_t>& runs) {
+void TransliterationRuns(std::span<const char32_t> cps,
+                         const std::function<bool(char32_t)>& hasForm, std::vector<uint8_t>& runs) {
   runs.clear();
   size_t first = 0;
   while (first < cps.size() && (cps[first] < 0x80 || hasForm(cps[first]))) ++first;

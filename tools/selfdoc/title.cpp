@@ -38,7 +38,9 @@ std::string Shown(std::string_view line) {
     }
     if (c == '\x1B' && i + 1 < line.size() && line[i + 1] == '[') {
       size_t k = i + 2;
-      while (k < line.size() && static_cast<uint8_t>(line[k]) >= 0x20 && static_cast<uint8_t>(line[k]) <= 0x3F) ++k;
+      while (k < line.size() && static_cast<uint8_t>(line[k]) >= 0x20 &&
+             static_cast<uint8_t>(line[k]) <= 0x3F)
+        ++k;
       i = k;  // the final byte goes too
       continue;
     }
@@ -117,25 +119,29 @@ bool IsSetextUnderline(std::string_view line) {
 bool IsChangelogEntry(std::string_view line) {
   auto digits = [&](size_t at, size_t n) {
     if (line.size() < at + n) return false;
-    return std::all_of(line.begin() + static_cast<ptrdiff_t>(at), line.begin() + static_cast<ptrdiff_t>(at + n),
+    return std::all_of(line.begin() + static_cast<ptrdiff_t>(at),
+                       line.begin() + static_cast<ptrdiff_t>(at + n),
                        [](char c) { return c >= '0' && c <= '9'; });
   };
   if (!line.empty() && ((line[0] >= 'a' && line[0] <= 'z') || (line[0] >= '0' && line[0] <= '9'))) {
     const size_t version = line.find(" (");
     const size_t urgency = line.find("; urgency=");
-    if (version != std::string_view::npos && urgency != std::string_view::npos && version < urgency &&
-        line.substr(0, version).find(' ') == std::string_view::npos)
+    if (version != std::string_view::npos && urgency != std::string_view::npos &&
+        version < urgency && line.substr(0, version).find(' ') == std::string_view::npos)
       return true;
   }
   if (StartsWith(line, " -- ")) {
     const size_t close = line.find('>');
-    return line.find('<') < close && close != std::string_view::npos && line.substr(close + 1, 2) == "  ";
+    return line.find('<') < close && close != std::string_view::npos &&
+           line.substr(close + 1, 2) == "  ";
   }
-  if (digits(0, 4) && line.substr(4, 1) == "-" && digits(5, 2) && line.substr(7, 1) == "-" && digits(8, 2)) {
+  if (digits(0, 4) && line.substr(4, 1) == "-" && digits(5, 2) && line.substr(7, 1) == "-" &&
+      digits(8, 2)) {
     return line.substr(10, 2) == "  ";
   }
   if (StartsWith(line, "commit ") && line.size() >= 47 &&
-      std::all_of(line.begin() + 7, line.begin() + 47, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+      std::all_of(line.begin() + 7, line.begin() + 47,
+                  [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
     return true;  // git log
   }
   if (StartsWith(line, "Author: ") && line.find('<') != std::string_view::npos) return true;
@@ -188,7 +194,8 @@ void Headings(const Lines& lines, const std::function<bool(std::string_view)>& t
       // A heading starts a block: a "#" line right under a line of words
       // goes on a paragraph (a line that begins with the sign).
       std::string_view before;
-      const bool opens = i == 0 || !HasLetterOrDigit(lines[i - 1]) || AtxHeading(lines[i - 1], before) > 0;
+      const bool opens =
+          i == 0 || !HasLetterOrDigit(lines[i - 1]) || AtxHeading(lines[i - 1], before) > 0;
       if (opens && !IsComment(lines, i, level, text) && take(text)) return;
       continue;
     }
@@ -203,7 +210,9 @@ void Headings(const Lines& lines, const std::function<bool(std::string_view)>& t
   }
 }
 
-bool IsAsciiPunctuation(char c) { return c > 0x20 && c < 0x7F && std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", c); }
+bool IsAsciiPunctuation(char c) {
+  return c > 0x20 && c < 0x7F && std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", c);
+}
 
 // The end of a bracketed part that starts at s[open] ("[", "("): one past
 // its closing bracket, nested pairs and escaped brackets skipped; npos when
@@ -324,7 +333,8 @@ std::string Plain(std::string_view s) {
 bool HasLetter(std::string_view utf8) {
   for (size_t pos = 0; pos < utf8.size();) {
     int32_t ch = DecodeUtf8(utf8, pos);
-    if (ch >= 0 && (ch < '0' || ch > '9') && IsLetterOrDigit(static_cast<char32_t>(ch))) return true;
+    if (ch >= 0 && (ch < '0' || ch > '9') && IsLetterOrDigit(static_cast<char32_t>(ch)))
+      return true;
   }
   return false;
 }
@@ -364,7 +374,8 @@ std::string NameOfFile(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (const char* suffix : {".gz", ".xz", ".bz2", ".Z"}) {
     const size_t n = std::strlen(suffix);
-    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) name.resize(name.size() - n);
+    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0)
+      name.resize(name.size() - n);
   }
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
@@ -386,12 +397,15 @@ std::string AsUtf8(std::string_view text) {
 
 }  // namespace
 
-std::string DefaultTitle(std::string_view text, const std::string& inputName, const PackOptions& options) {
+std::string DefaultTitle(std::string_view text, const std::string& inputName,
+                         const PackOptions& options) {
   // Everything is read as UTF-8 here; the title goes back in the input's
   // encoding, where each of its characters has a code page 437 glyph.
   PackOptions utf8 = options;
   utf8.inputCp437 = false;
-  auto encoded = [&](const std::string& cp437) { return options.inputCp437 ? cp437 : Cp437ToUtf8(cp437); };
+  auto encoded = [&](const std::string& cp437) {
+    return options.inputCp437 ? cp437 : Cp437ToUtf8(cp437);
+  };
 
   std::string readable = options.inputCp437 ? AsUtf8(text) : std::string(text);
   if (StartsWith(readable, "\xEF\xBB\xBF")) readable.erase(0, 3);
@@ -406,7 +420,8 @@ std::string DefaultTitle(std::string_view text, const std::string& inputName, co
   if (title) return encoded(*title);
   // A file's name is cut after a separator, or where it must when it has none.
   const std::string name = NameOfFile(inputName);
-  if ((title = Fitted(name, utf8, "-_.")) || (title = Fitted(name.substr(0, format::kTitleSize), utf8, ""))) {
+  if ((title = Fitted(name, utf8, "-_.")) ||
+      (title = Fitted(name.substr(0, format::kTitleSize), utf8, ""))) {
     return encoded(*title);
   }
   return "Document";
