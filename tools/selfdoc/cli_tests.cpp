@@ -133,6 +133,12 @@ TEST_F(SelfdocCommand, Pack_Failures_NonZeroOneLineAndNoOutputFile) {
       {"lines per page too small", "x", "pack in.txt -o out.exe --lines-per-page 10", "--lines-per-page"},
       {"bad long-lines value", "x", "pack in.txt -o out.exe --long-lines=fold", "--long-lines"},
       {"empty output name", "x", "pack in.txt -o ''", "selfdoc: --output: the name is empty"},
+      {"empty input", "", "pack in.txt -o out.exe", "selfdoc: in.txt: no text to pack"},
+      {"empty input without -o", "", "pack in.txt", "selfdoc: in.txt: no text to pack"},
+      {"/dev/null", "x", "pack /dev/null -o out.exe", "selfdoc: /dev/null: no text to pack"},
+      {"one of several inputs empty", "", "pack - in.txt -o out.exe < /dev/null", "selfdoc: -: no text to pack"},
+      {"ZIP magic", std::string("PK\x03\x04\x14\0\0\0", 8) + "rest", "pack in.txt -o out.exe",
+       "selfdoc: in.txt: is a ZIP archive, not a text"},
   };
   for (const Case& c : cases) {
     Write("in.txt", c.input);
@@ -319,6 +325,70 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
     for (const std::string& line : c.shown) EXPECT_NE(r.out.find(line), std::string::npos) << c.name << ": " << line;
     for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << c.name << ": " << text;
+  }
+}
+
+TEST_F(SelfdocCommand, InfoUnpackView_DocumentsTheViewerWouldMisread_InfoTellsOthersRefuse) {
+  struct Case {
+    const char* name;
+    uint16_t linesPerPage;                   // stored instead of the built 60
+    int32_t recorded;                        // LargestPageText stored instead of pack's figure (-1: kept)
+    bool shareBlocks;                        // pages 2 and 3 name page 1's block
+    uint16_t lineChars;                      // each of the 60 lines of the three pages
+    std::string info;                        // a line of info's output, or its one-line refusal
+    std::string refusal;                     // of unpack and view ("" when they accept it)
+  };
+  const std::string cutAt5536 =
+      "damaged document: page 1 holds 6000 characters; the viewer's page window holds 5536 and would cut its text";
+  const std::vector<Case> cases = {
+      {"L 30000: the window holds 65536 - 60000 characters", 30000, -1, false, 100,
+       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "of 30000 lines) and page 1 holds 6000: the viewer cuts its text there\n",
+       cutAt5536},
+      {"L 30000, nothing recorded", 30000, 0, false, 100,
+       "LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line, within 64 KB less 2 bytes "
+       "for each of 30000 lines: 5536), but page 1 holds 6000: the viewer cuts its text there\n",
+       cutAt5536},
+      {"L 30000, short pages fit", 30000, 6000, false, 90,
+       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "of 30000 lines); every page fits\n",
+       ""},
+      {"L 40000, more than the viewer numbers", 40000, -1, false, 10,
+       "selfdoc: doc.exe: damaged document: lines per page 40000 is more than the viewer numbers (32766)\n",
+       "damaged document: lines per page 40000 is more than the viewer numbers (32766)"},
+      {"every page on page 1's block", 60, -1, true, 10,
+       "selfdoc: doc.exe: damaged document: page 2's block (position ", "damaged document: page 2's block (position "},
+  };
+  for (const Case& c : cases) {
+    std::vector<Cp437Page> pages(3, Cp437Page(60, std::string(c.lineChars, 'x')));
+    PackOptions o;
+    o.linesPerPage = 60;
+    std::vector<uint8_t> file = BuildDocumentFromPages(pages, o, {});
+    uint8_t* trailer = file.data() + file.size() - 112;
+    StoreLe16(trailer + 90, c.linesPerPage);
+    if (c.recorded >= 0) StoreLe16(trailer + 100, static_cast<uint16_t>(c.recorded));
+    if (c.shareBlocks) {
+      uint8_t* index = file.data() + LoadLe32(trailer + 84) - 1;
+      std::memcpy(index + 8, index, 8);
+      std::memcpy(index + 16, index, 8);
+    }
+    Write("doc.exe", std::string(file.begin(), file.end()));
+    CommandResult info = Selfdoc("info doc.exe");
+    const bool refused = c.info.rfind("selfdoc: ", 0) == 0;
+    EXPECT_EQ(info.status, refused ? 1 : 0) << c.name << ": " << info.err;
+    EXPECT_NE((refused ? info.err : info.out).find(c.info), std::string::npos) << c.name << ": " << info.out << info.err;
+    for (const char* command : {"unpack doc.exe -o back.txt", "view --dump doc.exe"}) {
+      fs::remove(Path("back.txt"));
+      CommandResult r = Selfdoc(command);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(r.status, 0) << c.name << ", " << command << ": " << r.err;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << c.name << ", " << command;
+      EXPECT_EQ(r.err.substr(0, 18 + c.refusal.size()), "selfdoc: doc.exe: " + c.refusal) << c.name << ", " << command;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ", " << command << ": one line expected";
+      EXPECT_FALSE(fs::exists(Path("back.txt"))) << c.name;
+    }
   }
 }
 
