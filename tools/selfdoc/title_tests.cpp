@@ -22,10 +22,7 @@ TEST(DefaultTitle, DefaultTitle_Texts_TheTitleAPersonWouldChoose) {
       "LS(1)                     User Commands                    LS(1)\n\nNAME\n"
       "       ls - list directory contents\n\nSYNOPSIS\n       ls [OPTION]... [FILE]...\n";
   const std::vector<Case> cases = {
-      // Good headings
-      {"ATX heading with closing hashes", "Some words\n\n# The Guide #\n", "in.txt", "The Guide"},
-      {"underlined heading", "Setup Notes\n===========\nbody\n", "in.txt", "Setup Notes"},
-      {"a lower level first", "### Third level first\n# Top\n", "in.txt", "Third level first"},
+      // Good headings (the plain ATX and underlined ones are in the command's tests)
       {"transliterated", "# \xD0\xA0\xD1\x83\xD1\x81\xD0\xBB\xD0\xB0\xD0\xBD\n", "in.txt",
        "Ruslan"},
       {"rendered manual page", manualPage, "ls.txt", "ls - list directory contents"},
