@@ -260,7 +260,7 @@ size_t MisdecodedSequence(const std::vector<char32_t>& cps, size_t i, char32_t& 
 
 }  // namespace
 
-size_t RepairMisdecoded(std::vector<char32_t>& cps) {
+size_t RepairMisdecoded(std::vector<char32_t>& cps, std::vector<uint32_t>& columns) {
   if (std::none_of(cps.begin(), cps.end(), IsC1)) return 0;
   size_t repaired = 0, out = 0;
   for (size_t i = 0; i < cps.size();) {
@@ -268,14 +268,17 @@ size_t RepairMisdecoded(std::vector<char32_t>& cps) {
     size_t used = MisdecodedSequence(cps, i, ch);
     if (used == 0) {
       used = 1;
-      // The rest of a sequence cut short (a lead byte's character before it).
-      if (IsC1(ch) && out > 0 && cps[out - 1] >= 0xC0 && cps[out - 1] <= 0xFF) ch = 0xFFFD;
+      // The rest of a sequence cut short or spelled out twice: after a
+      // letter of Latin-1's upper half or any character beyond it.
+      if (IsC1(ch) && out > 0 && cps[out - 1] >= 0xC0) ch = 0xFFFD;
     }
     repaired += ch != cps[i] || used > 1;
+    columns[out] = columns[i];
     cps[out++] = ch;
     i += used;
   }
   cps.resize(out);
+  columns.resize(out);
   return repaired;
 }
 

@@ -53,6 +53,7 @@ TEST(Cp437Mapping, PaginateText_CharactersTheCodePageLacks_GetTheirNearestForm) 
       {"euro sign", "5 \xE2\x82\xAC", "5 EUR", 1},
       {"UTF-8 once read as Latin-1 (C1 characters in it)", "DESCRIPCI\xC3\x83\xC2\x93N", "DESCRIPCION", 1},
       {"such a sequence cut short", "Mule\xC3\xA2\xC2\x99 x", "Mule\x83? x", 1},
+      {"the rest of a sequence after its character", "Mule\xE2\x80\x99\xC2\x80\xC2\x99", "Mule'??", 3},
       {"small theta as the code page's theta, capital sharp s", "\xCE\xB8 STRA\xE1\xBA\x9E" "E", "\xE9 STRASSE", 2},
   };
   for (const Case& c : cases) {

@@ -38,9 +38,11 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages,
 // characters, which no text means: a UTF-8 sequence spelled out in such
 // characters (Ã and U+0093 for Ó) becomes its character again, and a C1
 // character left of a sequence cut short (after a letter of Latin-1's
-// upper half) the replacement character U+FFFD. Other C1 characters stay.
+// upper half or any character beyond it) the replacement character U+FFFD.
+// Other C1 characters (after ASCII) stay, and are refused as controls.
 // Gives how many characters it mended; lines without C1 characters stay.
-size_t RepairMisdecoded(std::vector<char32_t>& cps);
+// columns (one for each character) keep step with the characters.
+size_t RepairMisdecoded(std::vector<char32_t>& cps, std::vector<uint32_t>& columns);
 
 // True for the C0 and C1 control characters and DEL.
 bool IsControlCharacter(char32_t ch);

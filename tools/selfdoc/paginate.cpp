@@ -221,7 +221,6 @@ class Paginator {
       }
       if (combining) ComposeMarks(raw);
     }
-    if (!cp437_) RepairMisdecoded(cps_);
     for (size_t i = 0; i < cps_.size(); ++i) columns_.push_back(static_cast<uint32_t>(i + 1));
   }
 
@@ -329,6 +328,7 @@ class Paginator {
     }
     Decode(raw, lineNo);
     RemoveTerminalCodes();
+    if (!cp437_) RepairMisdecoded(cps_, columns_);  // also where overstrike spelled it out twice
     MarkTransliteration();
     bool afterFormFeed = false;
     for (size_t i = 0; i < cps_.size(); ++i) {
