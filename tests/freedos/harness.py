@@ -36,6 +36,9 @@
 #   pc.expect_text_stays(TEXT, SECONDS)
 #                              TEXT stays on the screen for that long
 #   pc.file(NAME)              C:\NAME's bytes (flushes DOS's buffers first)
+#   pc.insert_b()              a blank diskette into the empty drive B:
+#   pc.eject_b()               and out again
+#   pc.file_b(NAME)            B:NAME's bytes, as pc.file
 #   pc.printed()               the bytes that reached LPT1 so far
 #   pc.check(COND, WHAT)       records a failure unless COND
 #   pc.end()                   quits QEMU, exit status of the case
@@ -425,13 +428,13 @@ class Pc:
         got = self.exit_code()
         self.check(got == str(want), '%s: exit code %s, expected %s' % (what, got, want))
 
-    def file(self, name):
+    def file(self, name, image=None):
         self.command('FLUSH')
         self.prompt()
         out = os.path.join(self.work, 'out-' + name)
         if os.path.exists(out):
             os.unlink(out)
-        r = subprocess.run(['mcopy', '-n', '-i', self.c_image, '::/' + name, out],
+        r = subprocess.run(['mcopy', '-n', '-i', image or self.c_image, '::/' + name, out],
                            env=MTOOLS_ENV, capture_output=True)
         if r.returncode != 0:
             return None
@@ -444,6 +447,21 @@ class Pc:
             self.fail('%s was not written' % name)
         elif got != want:
             self.fail('%s holds %r, expected %r' % (name, got, want))
+
+    def insert_b(self):
+        """A blank formatted diskette into the empty drive B:."""
+        self.floppy_b = os.path.join(self.work, 'b.img')
+        r = subprocess.run(['mkfs.fat', '-C', self.floppy_b, '1440'], capture_output=True)
+        if r.returncode != 0:
+            self.fatal('mkfs.fat: %s' % r.stderr.decode(errors='replace'))
+        self._qmp('blockdev-change-medium', device='floppy1', filename=self.floppy_b, format='raw')
+
+    def eject_b(self):
+        self._qmp('eject', device='floppy1', force=True)
+
+    def file_b(self, name):
+        """B:NAME's bytes (DOS's buffers flushed first), None when absent."""
+        return self.file(name, self.floppy_b)
 
     def printed(self):
         with open(self.lpt, 'rb') as f:

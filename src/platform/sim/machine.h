@@ -160,6 +160,12 @@ struct FileFaults {
   uint32_t criticalReadRepeat = 1;
   uint32_t criticalWriteAt = 0;
   uint32_t criticalWriteRepeat = 1;
+  // A critical error during a create (a drive not ready when DOS reads its
+  // directory): with the program's handler, 71 is stored and the create
+  // ends as after "ignore" as FreeDOS ends it, with a handle although no
+  // file was made (its writes go nowhere); with DOS's own handler it fails
+  // with error 83.
+  bool criticalCreate = false;
 };
 
 struct Counters {

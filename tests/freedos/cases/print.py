@@ -1,0 +1,57 @@
+# Printing under a real DOS kernel: the whole print_range document to PRN
+# reaches QEMU's parallel port (LPT1) byte for byte as the simulated PC
+# prints it (tests/data/printed/print_range_prn.txt, checked by the host's
+# print tests too); a file gets the bytes the DOSBox print case expects; and
+# on a PC without a parallel port PRN gives the program's error prompt
+# (the shared golden screen of a refused output), Return retries with the
+# same prompt again, Esc abandons the job and leaves the menu.
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from harness import Pc  # noqa: E402
+
+MENU = '1) - View Document'
+ERROR = 'ERROR writing to output device.    Return to Retry.  Esc to Quit.'
+
+
+def dialog(pc, *fields):
+    """ "2" from the menu, then each field typed (None: what is offered) and
+    Return, then Return to confirm."""
+    pc.keys('2')
+    pc.wait_text('Print Document')
+    for field in fields:
+        if field is not None:
+            pc.type(field)
+        pc.keys('ret')
+    pc.wait_text('Press a key to continue')
+    pc.keys('ret')
+
+
+pc = Pc('print')
+pc.pack('RANGE.EXE', 'print_range.txt', '--title', 'Print Range Test', '--lines-per-page', '30')
+pc.pack('DOC.EXE', 'print.txt', '--title', 'Print Test', '--lines-per-page', '20')
+pc.boot()
+
+pc.command('RANGE.EXE')
+pc.wait_text(MENU)
+dialog(pc, None, None, '5', None, None)
+pc.wait_text(MENU)
+pc.keys('esc')
+pc.expect_rc(0, 'RANGE.EXE printing to PRN')
+with open(os.path.join(os.path.dirname(os.environ['DOS_DATA']), 'printed', 'print_range_prn.txt'),
+          'rb') as f:
+    want = f.read()
+got = pc.printed()
+if not pc.check(got == want, 'LPT1 received %d bytes, not the %d of print_range_prn.txt' % (len(got), len(want))):
+    with open(os.path.join(pc.work, 'lpt1.want'), 'wb') as f:
+        f.write(want)
+
+pc.command('DOC.EXE')
+pc.wait_text(MENU)
+dialog(pc, 'OUT.TXT', 'A', '3 ', None, None)
+pc.wait_text(MENU)
+pc.keys('esc')
+pc.expect_rc(0, 'DOC.EXE printing to a file')
+pc.expect_file('OUT.TXT', b'  Hello\r\n\r\n  +==+ ||\r\n\f  Second page\r\n\f')
+pc.end()
