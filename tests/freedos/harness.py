@@ -11,7 +11,7 @@
 #   pc = Pc(name, **options)   a new temp folder; options: printer (LPT1
 #                              present, default on), drive_b (an empty
 #                              second floppy drive), xms (HIMEMX.EXE and
-#                              DOS=HIGH)
+#                              DOS=HIGH; default FREEDOS_XMS=1)
 #   pc.pack(NAME, TEXT, *opt)  selfdoc pack TEXT -o C:\NAME [opt..]
 #   pc.put(NAME, DATA)         C:\NAME with DATA (bytes) or a host file's
 #                              contents (a path)
@@ -35,6 +35,10 @@
 #                              writes it from the first stable screen
 #   pc.expect_text_stays(TEXT, SECONDS)
 #                              TEXT stays on the screen for that long
+#   pc.expect_no_text(TEXT, SECONDS)
+#                              TEXT does not show for that long
+#   pc.wait_same(SNAP, WHAT)   waits until the screen is SNAP again
+#   pc.wait_cursor(ROW, COL)   waits for the cursor there (1-based)
 #   pc.file(NAME)              C:\NAME's bytes (flushes DOS's buffers first)
 #   pc.insert_b()              a blank diskette into the empty drive B:
 #   pc.eject_b()               and out again
@@ -46,6 +50,7 @@
 # Environment (set by CTest): SELFDOC_FREEDOS_IMAGES (the folder with the
 # boot floppies; default ../shared/freedos beside the repository: without it
 # the case says so and is skipped), FREEDOS_KERNEL (fd2042 or fd2040),
+# FREEDOS_XMS (1: HimemX and DOS=HIGH), DOSTEST_COM,
 # SNAPSHOT_TEXT, DOS_DATA, DOS_SCREENS, SELFDOC_BIN, TSRPROBE_COM, QEMU
 # (default qemu-system-i386), FREEDOS_TIMEOUT (seconds a wait may take,
 # default 60), SELFDOC_KEEP_DOS=1 keeps the temp folder.
@@ -106,9 +111,11 @@ def skip_without_images():
 
 
 class Pc:
-    def __init__(self, name, printer=True, drive_b=False, xms=False):
+    def __init__(self, name, printer=True, drive_b=False, xms=None):
         self.images, self.kernel = skip_without_images()
-        self.name = name
+        if xms is None:
+            xms = os.environ.get('FREEDOS_XMS') == '1'
+        self.name = name + ('.xms' if xms else '')
         self.printer = printer
         self.drive_b = drive_b
         self.xms = xms
@@ -362,6 +369,24 @@ class Pc:
 
     def wait_text(self, text):
         return self._wait(lambda snap: any(text in r for r in self.rows(snap)), repr(text))
+
+    def wait_same(self, snap, what):
+        """Waits until the screen and cursor are SNAP again."""
+        self._wait(lambda now: now == snap, what)
+
+    def wait_cursor(self, row, col):
+        """Waits for the cursor at ROW, COL (1-based)."""
+        self._wait(lambda snap: (snap[4001] + 1, snap[4000] + 1) == (row, col),
+                   'the cursor at row %d column %d' % (row, col))
+
+    def expect_no_text(self, text, seconds):
+        """TEXT does not show on the screen for that long."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if any(text in r for r in self.text()):
+                self.fail('%r showed on the screen' % text)
+                return
+            time.sleep(0.1)
 
     def expect_text_stays(self, text, seconds):
         end = time.time() + seconds

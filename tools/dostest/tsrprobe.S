@@ -15,6 +15,13 @@
 //                and writes the longest time the loop did not run (a
 //                pop-up over it), in ticks, four hex digits
 //   TSRPROBE Q   ends through INT 21h function 00h with AL = 3
+//   TSRPROBE F   file work: "FILEIO" on the screen, then rounds of writing
+//                FILEIO.DAT (64 records of 128 bytes, byte i of record r
+//                being r * 7 + i) and reading it back through one handle,
+//                with some work outside DOS after each record, until a key
+//                is in the BIOS buffer (at least 4 rounds); then reads the
+//                key and writes "rounds RRRR bad BBBB": the rounds made and
+//                the bytes read back wrong (or missing), four hex digits
 //   TSRPROBE T   times 200,000 rounds of BIOS video (INT 10h 0Fh), keyboard
 //                status (INT 16h 01h) and DOS (INT 21h 0Bh and 30h) calls:
 //                the BIOS ticks they took, four hex digits
@@ -57,6 +64,8 @@ start:
         je      timeCalls
         cmp     al, 'W'
         je      watchTicks
+        cmp     al, 'F'
+        je      fileWork
 done:   mov     ax, 0x4C00
         int     0x21
 
@@ -206,6 +215,121 @@ watchTicks:
         call    printCrLf
         jmp     done
 
+// ---- F ------------------------------------------------------------------------
+// BP = rounds made, DI = bad bytes; the handle in fileHandle.
+fileWork:
+        mov     dx, offset fileText
+        mov     ah, 9
+        int     0x21
+        mov     ah, 0x3C
+        xor     cx, cx
+        mov     dx, offset fileName
+        int     0x21
+        jc      9f
+        mov     fileHandle, ax
+        xor     bp, bp
+        xor     di, di
+1:      call    fileRewind
+        xor     dx, dx                  // DL = record
+2:      call    fillRecord
+        push    dx
+        mov     ah, 0x40
+        mov     bx, fileHandle
+        mov     cx, 128
+        mov     dx, offset recordOut
+        int     0x21
+        pop     dx
+        call    workOutside
+        inc     dl
+        cmp     dl, 64
+        jb      2b
+        call    fileRewind
+        xor     dx, dx
+3:      call    fillRecord
+        push    dx
+        mov     ah, 0x3F
+        mov     bx, fileHandle
+        mov     cx, 128
+        mov     dx, offset recordIn
+        int     0x21
+        pop     dx
+        jnc     4f
+        xor     ax, ax
+4:      mov     cx, 128                 // the bytes not read count as bad
+        sub     cx, ax
+        add     di, cx
+        mov     cx, ax
+        mov     si, offset recordOut
+        mov     bx, offset recordIn
+5:      jcxz    6f
+        mov     al, [si]
+        cmp     al, [bx]
+        je      7f
+        inc     di
+7:      inc     si
+        inc     bx
+        dec     cx
+        jmp     5b
+6:      call    workOutside
+        inc     dl
+        cmp     dl, 64
+        jb      3b
+        inc     bp
+        cmp     bp, 4
+        jb      1b
+        push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+        mov     ax, ds:[0x1A]
+        cmp     ax, ds:[0x1C]
+        pop     ds
+        je      1b
+        mov     ah, 0x3E
+        mov     bx, fileHandle
+        int     0x21
+        mov     ah, 0
+        int     0x16
+        mov     dx, offset roundsText
+        mov     ah, 9
+        int     0x21
+        mov     ax, bp
+        call    printHexWord
+        mov     dx, offset badText
+        mov     ah, 9
+        int     0x21
+        mov     ax, di
+        call    printHexWord
+        call    printCrLf
+9:      jmp     done
+
+fileRewind:
+        mov     ax, 0x4200
+        mov     bx, fileHandle
+        xor     cx, cx
+        xor     dx, dx
+        int     0x21
+        ret
+
+// recordOut := record DL's bytes.
+fillRecord:
+        mov     al, dl
+        mov     ah, 7
+        mul     ah
+        mov     si, offset recordOut
+        mov     cx, 128
+1:      mov     [si], al
+        inc     al
+        inc     si
+        loop    1b
+        ret
+
+// A stretch of work without any call, so that timer ticks also meet the
+// program outside DOS.
+workOutside:
+        mov     cx, 3000
+1:      loop    1b
+        ret
+
 // ---- Q ------------------------------------------------------------------------
 quitThree:
         mov     ax, 0x0003
@@ -248,6 +372,21 @@ vectorList:
         .byte   0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x21, 0x25, 0x26, 0x28, 0xFF
 freeText:
         .ascii  "FREE $"
+fileText:
+        .ascii  "FILEIO\r\n$"
+fileName:
+        .asciz  "FILEIO.DAT"
+roundsText:
+        .ascii  "rounds $"
+badText:
+        .ascii  " bad $"
+        .balign 2
+fileHandle:
+        .word   0
+recordOut:
+        .fill   128, 1, 0
+recordIn:
+        .fill   128, 1, 0
         .balign 2
         .fill   256, 1, 0
 stackTop:
