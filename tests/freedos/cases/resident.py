@@ -40,6 +40,10 @@ pc.put('WAIT08.COM', waiting_program(b'\xb4\x08\xcd\x21', 'waiting in INT 21h 08
 pc.pack('DOC.EXE', 'small.txt', '--title', 'Pop-up Test', '--lines-per-page', '20')
 pc.boot()
 
+if pc.xms:
+    pc.command('A:\\MEM >MEM.TXT')
+    mem = pc.file('MEM.TXT') or b''
+    pc.check(b'resident in the high memory area' in mem, 'DOS is not in the HMA: %r' % mem)
 pc.command('TSRPROBE V >V1.TXT')
 pc.command('DOC.EXE TSR:1')
 pc.expect_rc(0, 'the install')
