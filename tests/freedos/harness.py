@@ -19,8 +19,8 @@
 #                              and AUTOEXEC.BAT), C: (a fresh FAT16 disk with
 #                              the files), QEMU started, its DOS prompt
 #   pc.command(LINE)           waits for the prompt, types LINE and Return
-#   pc.prompt()                waits for the prompt ("C:\>" on the cursor's
-#                              row with the cursor behind it)
+#   pc.prompt()                waits for the prompt ("C:\>" with the cursor
+#                              behind it at the end of its row)
 #   pc.exit_code()             the last command's exit code ("0".."31", "32+")
 #   pc.expect_rc(N, WHAT)      it is N
 #   pc.type(TEXT)              the text as key presses
@@ -362,9 +362,12 @@ class Pc:
             time.sleep(0.1)
 
     def prompt(self):
+        # The cursor right behind "C:\>" with nothing after it on its row
+        # (FreeCOM 0.82 writes the prompt where a program left the cursor).
         def at_prompt(snap):
             col, row = snap[4000], snap[4001]
-            return row < 25 and self.rows(snap)[row] == 'C:\\>' and col == 4
+            line = self.rows(snap)[row] if row < 25 else ''
+            return line.endswith('C:\\>') and len(line) == col
         self._wait(at_prompt, 'the DOS prompt')
 
     def wait_text(self, text):
