@@ -86,6 +86,10 @@ void ReadPageBlock(uint16_t file, const PageIndexEntry& entry) {
   FileSeek(file, 0, entry.BlockPosition - 1);
   if (lastError != 0) return;
   FileReadFar(file, blockBuffer.segment, 0, length);
+  // After a critical error (a drive not ready) DOS was told to go on: it
+  // reports the bytes as read and leaves in the buffer whatever its own
+  // sector buffer held. None of them is the file's: the block is blank.
+  if (lastError == last_error::kCriticalError) pc::FillFar(blockBuffer.segment, 0, ' ', length);
 }
 
 // The index is read in stretches of entries into the stack, one far copy

@@ -41,6 +41,7 @@
 #   pc.wait_cursor(ROW, COL)   waits for the cursor there (1-based)
 #   pc.file(NAME)              C:\NAME's bytes (flushes DOS's buffers first)
 #   pc.insert_b()              a blank diskette into the empty drive B:
+#                              (the same one again after pc.eject_b())
 #   pc.eject_b()               and out again
 #   pc.file_b(NAME)            B:NAME's bytes, as pc.file
 #   pc.printed()               the bytes that reached LPT1 so far
@@ -172,6 +173,7 @@ class Pc:
         if not os.access(selfdoc, os.X_OK):
             self.fatal('the selfdoc command %r is not built (target selfdoc)' % selfdoc)
         out = os.path.join(self.work, name)
+        # TEXT: a file of tests/data/texts, or a path.
         r = subprocess.run([selfdoc, 'pack', os.path.join(self.data, text), '-o', out] + list(options))
         if r.returncode != 0:
             self.fatal('selfdoc pack %s failed' % text)
@@ -477,11 +479,13 @@ class Pc:
             self.fail('%s holds %r, expected %r' % (name, got, want))
 
     def insert_b(self):
-        """A blank formatted diskette into the empty drive B:."""
+        """A blank formatted diskette into the empty drive B: (the same one
+        again after eject_b)."""
         self.floppy_b = os.path.join(self.work, 'b.img')
-        r = subprocess.run(['mkfs.fat', '-C', self.floppy_b, '1440'], capture_output=True)
-        if r.returncode != 0:
-            self.fatal('mkfs.fat: %s' % r.stderr.decode(errors='replace'))
+        if not os.path.exists(self.floppy_b):
+            r = subprocess.run(['mkfs.fat', '-C', self.floppy_b, '1440'], capture_output=True)
+            if r.returncode != 0:
+                self.fatal('mkfs.fat: %s' % r.stderr.decode(errors='replace'))
         self._qmp('blockdev-change-medium', device='floppy1', filename=self.floppy_b, format='raw')
 
     def eject_b(self):

@@ -223,8 +223,14 @@ DosError Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, 
     uint32_t n = ++f->reads;
     if (Fires(f->faults.criticalReadAt, f->faults.criticalReadRepeat, n)) {
       if (!RaiseCriticalError(false)) return DosError::FailOnCriticalError;
-      // "Ignore": DOS reports the transfer as done.
+      // "Ignore": DOS reports the transfer as done and hands over what its
+      // sector buffer held, which is not these bytes of the file: here the
+      // file's first bytes (FreeDOS gave an earlier sector of the file).
       got = count;
+      if (h->kind == HandleKind::File) {
+        const std::string& stale = files_[h->name].data;
+        data.assign(stale, 0, std::min<size_t>(count, stale.size()));
+      }
       if (h->kind == HandleKind::File) h->position += count;
       return DosError::None;
     }
