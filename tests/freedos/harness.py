@@ -45,6 +45,8 @@
 #   pc.eject_b()               and out again
 #   pc.file_b(NAME)            B:NAME's bytes, as pc.file
 #   pc.printed()               the bytes that reached LPT1 so far
+#   pc.print_dialog(FIELD..)   the viewer's "2", the print dialog's fields
+#                              typed (None: as offered), confirmed
 #   pc.check(COND, WHAT)       records a failure unless COND
 #   pc.end()                   quits QEMU, exit status of the case
 #
@@ -443,6 +445,22 @@ class Pc:
             f.write(got)
         subprocess.run(['diff', '-u', path, got_path], stdout=sys.stderr)
         self.fail('the screen is not %s' % golden)
+
+    # ---- the viewer ---------------------------------------------------------
+
+    def print_dialog(self, *fields):
+        """"2" from the viewer's main menu, each of the five fields typed
+        (None or left out: what the dialog offers) and Return, then Return
+        to confirm."""
+        self.keys('2')
+        self.wait_text('Print Document')
+        fields = list(fields) + [None] * (5 - len(fields))
+        for field in fields:
+            if field is not None:
+                self.type(field)
+            self.keys('ret')
+        self.wait_text('Press a key to continue')
+        self.keys('ret')
 
     # ---- results ------------------------------------------------------------
 

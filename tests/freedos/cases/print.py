@@ -12,20 +12,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from harness import Pc  # noqa: E402
 
 MENU = '1) - View Document'
-ERROR = 'ERROR writing to output device.    Return to Retry.  Esc to Quit.'
-
-
-def dialog(pc, *fields):
-    """ "2" from the menu, then each field typed (None: what is offered) and
-    Return, then Return to confirm."""
-    pc.keys('2')
-    pc.wait_text('Print Document')
-    for field in fields:
-        if field is not None:
-            pc.type(field)
-        pc.keys('ret')
-    pc.wait_text('Press a key to continue')
-    pc.keys('ret')
 
 
 pc = Pc('print')
@@ -35,7 +21,7 @@ pc.boot()
 
 pc.command('RANGE.EXE')
 pc.wait_text(MENU)
-dialog(pc, None, None, '5', None, None)
+pc.print_dialog(None, None, '5')
 pc.wait_text(MENU)
 pc.keys('esc')
 pc.expect_rc(0, 'RANGE.EXE printing to PRN')
@@ -49,7 +35,7 @@ if not pc.check(got == want, 'LPT1 received %d bytes, not the %d of print_range_
 
 pc.command('DOC.EXE')
 pc.wait_text(MENU)
-dialog(pc, 'OUT.TXT', 'A', '3 ', None, None)
+pc.print_dialog('OUT.TXT', 'A', '3 ')
 pc.wait_text(MENU)
 pc.keys('esc')
 pc.expect_rc(0, 'DOC.EXE printing to a file')
