@@ -11,6 +11,7 @@
 #include "print/print.h"
 #include "resident/popup_kernel.h"
 #include "screen/dialog.h"
+#include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "viewer/viewer.h"
 
@@ -22,6 +23,8 @@ constexpr uint16_t kSaveCells = 2001;
 constexpr uint16_t kSaveParagraphs = (kSaveCells * 2 + 15) / 16;
 constexpr int16_t kActivePage = -1;
 constexpr uint16_t kResidentIdLength = 76;
+// Standard input, output, error, auxiliary and printer.
+constexpr uint16_t kInheritedHandles = 5;
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -37,6 +40,7 @@ bool AllocateScreenSaveBuffer() {
 }
 
 void SaveScreen() {
+  HideMouseCursor();
   activation.savedCursor = ReadCursor();
   SaveRect(1, 1, kScreenRows, kScreenColumns, activation.screenSaveBuffer, 0, kActivePage);
 }
@@ -68,6 +72,10 @@ void InstallResident(uint16_t n) {
   WriteStdout("TSR Installed.  Press <");
   WriteStdout(hotKey.name);
   WriteStdout("> to view document.\r\n");
+  // The standard handles came from the shell: kept by a resident copy, a
+  // redirected output would stay open, incomplete, until the next reboot.
+  // The install line above was their last use.
+  for (uint16_t handle = 0; handle < kInheritedHandles; ++handle) pc::DosClose(handle);
   StayResident(ResidentId, kResidentIdLength);
 }
 
@@ -77,6 +85,7 @@ void CloseActivation() {
   if (activation.screenSaveBuffer != 0) {
     RestoreRect(1, 1, kScreenRows, kScreenColumns, activation.screenSaveBuffer, 0, kActivePage);
     RestoreCursor(activation.savedCursor);
+    ShowMouseCursor();
   }
 }
 
@@ -94,6 +103,14 @@ void ActivationStart() {
     activation.adapterCode = DetectAdapter();
   }
 
+  // A pop-up comes only where it can be seen and undone: over an 80-column
+  // text mode, on its active page. Over any other screen the hot key gets
+  // the refusal of a document gone, and the screen is not touched.
+  if (!UseActiveTextPage() && program.isResident) {
+    Beep();
+    Beep();
+    PopDown();
+  }
   SaveScreen();
   InstallCriticalErrorHook();
   if (!OpenDocument()) ExitSequence();

@@ -29,6 +29,8 @@ constexpr uint8_t kScanD = 0x20;
 constexpr int16_t kSnap = 0;
 // The foreground program a pop-up interrupts.
 constexpr uint16_t kOtherPsp = 0x3000;
+// One text page of 80 x 25 in video memory (the BIOS's 0040:004C).
+constexpr uint16_t kPageBytes = 4096;
 
 std::string InstallLine(const std::string& name) {
   return "TSR Installed.  Press <" + name + "> to view document.\r\n";
@@ -75,20 +77,26 @@ class ResidentTest : public ProgramTest {
       if (next == steps.size()) return sim::FeedAnswer::Stop();
       return sim::FeedAnswer::Key(steps[next++]);
     });
+    sim::RunResult r = HotKeyWith(feed, shift);
+    r.snapshots = shots;
+    stepsLeft = steps.size() - next;
+    return r;
+  }
+  size_t stepsLeft = 0;
+  uint32_t breakVectorInPopup = 0;
+
+  // Another program runs, the hot key and a tick come; the pop-up, if one
+  // starts, takes its keys from feed.
+  sim::RunResult HotKeyWith(sim::KeyFeed& feed, uint8_t shift = kCtrlAlt) {
     m->SetCurrentPsp(kOtherPsp);
-    sim::RunResult r = sim::Run(
+    return sim::Run(
         *m,
         [&] {
           m->PressKey(kScanD, shift);
           m->TimerTick();
         },
         feed);
-    r.snapshots = shots;
-    stepsLeft = steps.size() - next;
-    return r;
-  }
-  size_t stepsLeft = 0;
-  uint32_t breakVectorInPopup = 0;  // INT 23h and 1Bh at the pop-up's first wait
+  }  // INT 23h and 1Bh at the pop-up's first wait
   uint32_t breakKeyVectorInPopup = 0;
 
   uint16_t RequestTicks() const {
@@ -401,6 +409,192 @@ TEST_F(ResidentTest, PopUp_BreakKeys_OursWhileItRunsGivenBackAfter) {
   EXPECT_EQ(breakKeyVectorInPopup, m->BreakKeyHookVector());
   EXPECT_EQ(m->Vector(0x23), own23);
   EXPECT_EQ(m->Vector(0x1B), own1B);
+}
+
+// ---- A guest of the interrupted program -------------------------------------------
+
+TEST_F(ResidentTest, Install_StandardHandles_ClosedAfterTheInstallLine) {
+  // Given the copy installed with its install line on standard output
+  Install();
+  // Then no handle is left open in the resident copy: the inherited
+  // standard handles too are closed, after the line was written
+  EXPECT_EQ(m->OpenHandleCount(), 0u);
+  EXPECT_NE(m->StdoutText().find(InstallLine("Ctrl+Alt-D")), std::string::npos);
+}
+
+TEST_F(ResidentTest, PopUp_TextPageOneActive_DrawnThereBothPagesGivenBack) {
+  // Given the copy resident and another program showing text page 1
+  Install();
+  PaintDosScreen();
+  pc::BiosRegs r;
+  r.ax = 0x0501;
+  pc::VideoBios(r);
+  const uint16_t page1 = kPageBytes;
+  for (uint16_t i = 0; i < 4000; ++i)
+    m->Poke(0xB800, static_cast<uint16_t>(page1 + i), static_cast<uint8_t>(i * 7));
+  std::vector<uint8_t> before(2 * kPageBytes);
+  for (uint16_t i = 0; i < before.size(); ++i) before[i] = m->Peek(0xB800, i);
+  // When a pop-up shows its menu, and "4" ends it
+  sim::RunResult popup = PopUp({'4'});
+  // Then both pages are as they were, page 1 still the active one
+  ASSERT_TRUE(popup.ended);
+  std::vector<uint8_t> after(before.size());
+  for (uint16_t i = 0; i < after.size(); ++i) after[i] = m->Peek(0xB800, i);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(m->Peek(0x40, 0x62), 1);  // the active page
+}
+
+TEST_F(ResidentTest, PopUp_TextPageOneActive_MenuOnThatPage) {
+  // Given the copy resident and page 1 active
+  Install();
+  pc::BiosRegs r;
+  r.ax = 0x0501;
+  pc::VideoBios(r);
+  // When the pop-up waits in its menu
+  std::string row14;
+  std::string page0row14;
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
+    if (row14.empty()) {
+      for (uint16_t c = 0; c < 80; ++c) {
+        row14 += static_cast<char>(
+            machine.Peek(0xB800, static_cast<uint16_t>(kPageBytes + 13 * 160 + 2 * c)));
+        page0row14 +=
+            static_cast<char>(machine.Peek(0xB800, static_cast<uint16_t>(13 * 160 + 2 * c)));
+      }
+      return sim::FeedAnswer::Key('4');
+    }
+    return sim::FeedAnswer::Stop();
+  });
+  sim::RunResult run = HotKeyWith(feed);
+  // Then its menu is drawn on page 1, and page 0 is not touched
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(row14.substr(27, 15), "3) - Remove TSR");
+  EXPECT_EQ(page0row14.find("Remove TSR"), std::string::npos);
+}
+
+TEST_F(ResidentTest, PopUp_MonochromeText_PopsUpAndGivesTheScreenBack) {
+  // Given the copy resident on a Hercules card (mode 7, segment B000h)
+  Fresh(sim::Adapter::Hercules);
+  Install();
+  sim::Screen dos = PaintDosScreen();
+  // When a pop-up shows its menu and "4" ends it
+  sim::RunResult r = PopUp({kSnap, '4'});
+  // Then the menu came, and the screen is as it was
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].RowText(14).substr(27, 15), "3) - Remove TSR");
+  EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
+}
+
+struct VideoModeCase {
+  uint8_t mode;
+  uint8_t columns;
+};
+
+void PrintTo(const VideoModeCase& c, std::ostream* os) {
+  *os << "mode " << int{c.mode} << ", " << int{c.columns} << " columns";
+}
+
+class ResidentModeTest : public ResidentTest,
+                         public ::testing::WithParamInterface<VideoModeCase> {};
+
+TEST_P(ResidentModeTest, PopUp_NotAn80ColumnTextMode_TwoBeepsScreenUntouched) {
+  // Given the copy resident and another program in a graphics or 40-column
+  // mode, its video memory holding a pattern
+  Install();
+  m->Poke(0x40, 0x49, GetParam().mode);
+  m->PokeWord(0x40, 0x4A, GetParam().columns);
+  for (uint32_t i = 0; i < 0x8000; ++i)
+    m->Poke(0xB800, static_cast<uint16_t>(i), static_cast<uint8_t>(i ^ (i >> 8)));
+  uint32_t bells = m->BellCount();
+  // When the hot key comes
+  sim::RunResult r = PopUp({'4'});
+  // Then two beeps and no key read; no byte of video memory changed
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(m->BellCount(), bells + 2);
+  EXPECT_EQ(stepsLeft, 1u);
+  for (uint32_t i = 0; i < 0x8000; ++i) {
+    ASSERT_EQ(m->Peek(0xB800, static_cast<uint16_t>(i)), static_cast<uint8_t>(i ^ (i >> 8)))
+        << "byte " << i;
+  }
+  EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
+}
+
+// CGA graphics (4: 40 columns; 6: 80 columns), 40-column text, VGA 256 colours.
+INSTANTIATE_TEST_SUITE_P(Modes, ResidentModeTest,
+                         ::testing::Values(VideoModeCase{4, 40}, VideoModeCase{6, 80},
+                                           VideoModeCase{1, 40}, VideoModeCase{0x13, 40}));
+
+TEST_F(ResidentTest, PopUp_KeysTypedAhead_KeptForTheProgram) {
+  // Given the copy resident and a key typed ahead for the busy program
+  Install();
+  ASSERT_TRUE(m->StoreKeyCode('a'));
+  // When a pop-up comes, and its menu is left with "4" while another key
+  // ("z") is still in the buffer
+  bool firstWaitEmpty = false;
+  int polls = 0;
+  sim::FunctionFeed feed([&](sim::Machine& machine) {
+    if (polls++ == 0) {
+      firstWaitEmpty = machine.BufferedKeys() == 0;
+      machine.StoreKeyCode('4');
+      machine.StoreKeyCode('z');
+      return sim::FeedAnswer::Nothing();
+    }
+    return sim::FeedAnswer::Stop();
+  });
+  sim::RunResult r = HotKeyWith(feed);
+  // Then the pop-up started with an empty buffer, and afterwards the buffer
+  // holds the program's key alone
+  ASSERT_TRUE(r.ended);
+  EXPECT_TRUE(firstWaitEmpty);
+  ASSERT_EQ(m->BufferedKeys(), 1u);
+  pc::BiosRegs k;
+  k.ax = 0x0000;
+  pc::KeyboardBios(k);
+  EXPECT_EQ(k.ax & 0xFF, 'a');
+}
+
+TEST_F(ResidentTest, PopUp_DocumentReplacedByAnother_TwoBeepsStraightBack) {
+  // Given the copy resident and another valid document copied over its file
+  Install();
+  fixture::DocumentPlan other = fixture::NumberedDocument(2, 30);
+  other.title1 = "Another Document";
+  m->AddFile(kPath, fixture::BuildDocument(other));
+  sim::Screen dos = PaintDosScreen();
+  uint32_t bells = m->BellCount();
+  // When the hot key comes
+  sim::RunResult r = PopUp({kSnap, '4'});
+  // Then it is a document gone: two beeps, nothing drawn, no key read
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(m->BellCount(), bells + 2);
+  EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
+  EXPECT_EQ(stepsLeft, 2u);
+  // And with the document back, the pop-up comes again
+  m->AddFile(kPath, fixture::BuildDocument(fixture::NumberedDocument(3, 60)));
+  EXPECT_TRUE(PopUp({'4'}).ended);
+  EXPECT_EQ(stepsLeft, 0u);
+}
+
+TEST_F(ResidentTest, PopUp_MouseDriver_CursorHiddenAroundTheScreenSave) {
+  // Given the copy resident and a mouse driver, which records its calls
+  // and whether the screen was already saved (the menu drawn) at each
+  Install();
+  std::vector<uint16_t> calls;
+  uint32_t driver = m->AddRoutine([&](sim::Registers& r) { calls.push_back(r.ax); });
+  m->SetVector(0x33, driver);
+  // When a pop-up shows its menu and "4" ends it
+  size_t callsAtMenu = 99;
+  sim::FunctionFeed feed([&](sim::Machine&) {
+    if (callsAtMenu != 99) return sim::FeedAnswer::Stop();
+    callsAtMenu = calls.size();
+    return sim::FeedAnswer::Key('4');
+  });
+  sim::RunResult r = HotKeyWith(feed);
+  // Then the cursor was hidden (02h) before the menu and shown (01h) after
+  // it, and the driver was asked nothing else (no reset)
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(callsAtMenu, 1u);
+  EXPECT_EQ(calls, (std::vector<uint16_t>{0x0002, 0x0001}));
 }
 
 // ---- Removal --------------------------------------------------------------------------

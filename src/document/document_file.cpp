@@ -22,7 +22,7 @@ void DecodeBounded(const uint8_t (&raw)[format::kTrailerSize], DocumentTrailer& 
 
 }  // namespace
 
-bool ReadTrailer(uint16_t file, DocumentTrailer& trailer) {
+bool ReadTrailer(uint16_t file, DocumentTrailer& trailer, uint8_t* rawOut) {
   uint8_t raw[format::kTrailerSize] = {};
   uint32_t size = FileSeek(file, 2, 0);
   if (lastError != 0) return false;
@@ -34,6 +34,7 @@ bool ReadTrailer(uint16_t file, DocumentTrailer& trailer) {
   if (lastError != 0) return false;
   uint16_t got = FileRead(file, raw, format::kTrailerSize);
   DecodeBounded(raw, trailer);
+  if (rawOut != nullptr) memcpy(rawOut, raw, format::kTrailerSize);
   return lastError == 0 && got == format::kTrailerSize && trailer.Signature == format::kSignature;
 }
 

@@ -1,14 +1,22 @@
 #include "document/open_document.h"
 
+#include "base/bytes.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
 
 DocumentValues document;
+FirstTrailer firstTrailer;
 
 bool OpenDocumentFile() {
   document.file = FileOpenRead(document.path);
   if (lastError != 0) return false;
-  return ReadTrailer(document.file, document.trailer);
+  uint8_t raw[format::kTrailerSize];
+  if (!ReadTrailer(document.file, document.trailer, raw)) return false;
+  if (!firstTrailer.kept) {
+    memcpy(firstTrailer.bytes, raw, format::kTrailerSize);
+    firstTrailer.kept = true;
+  }
+  return memcmp(raw, firstTrailer.bytes, format::kTrailerSize) == 0;
 }
 
 void CloseDocumentFile() { FileClose(document.file); }
@@ -21,4 +29,7 @@ uint16_t PairPageFor(int32_t line) {
   return static_cast<uint16_t>(p);
 }
 
-void ResetOpenDocument() { document = DocumentValues{}; }
+void ResetOpenDocument() {
+  document = DocumentValues{};
+  firstTrailer = FirstTrailer{};
+}

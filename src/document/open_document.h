@@ -14,8 +14,20 @@ struct DocumentValues {
 };
 extern DocumentValues document;
 
+// The trailer's bytes as the first open read them; every later open must
+// find the same, or the file is no longer this document. Kept apart from
+// DocumentValues, whose initial values place that record in the program's
+// file: this one starts zero and takes no room there.
+struct FirstTrailer {
+  uint8_t bytes[format::kTrailerSize] = {};
+  bool kept = false;
+};
+extern FirstTrailer firstTrailer;
+
 // Opens the document's path and reads the trailer into document.trailer;
-// true when both succeeded. A failed open leaves its code in lastError.
+// true when both succeeded and the trailer is, byte for byte, the one the
+// first open read (another document copied over the file is no longer
+// this one). A failed open leaves its code in lastError.
 bool OpenDocumentFile();
 void CloseDocumentFile();
 

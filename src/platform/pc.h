@@ -77,6 +77,9 @@ struct BiosRegs {
 
 // INT 10h. The interrupt flag is as it was before the call.
 void VideoBios(BiosRegs& regs);
+// INT 33h, the mouse driver's service, with AX = function and nothing else
+// (01h show the cursor, 02h hide it). Only for an installed driver.
+void MouseCall(uint16_t function);
 // INT 16h. Returns with interrupts enabled, whatever the flag was before
 // and whatever the BIOS left: some BIOSes return from it with interrupts
 // off, and the program polls it in loops that must let the timer and
@@ -204,8 +207,9 @@ uint16_t KernelSegment();
 uint16_t KernelHandler(uint8_t slot);
 // Where a pop-up enters the program.
 void SetResumePoint(void (*entry)());
-// Ends a pop-up: back on the interrupted program's stack with its registers
-// and flags, into the handler that started the pop-up.
+// Ends a pop-up: the BIOS keyboard buffer as the interrupted program left it
+// (a pop-up starts with it empty), then back on that program's stack with
+// its registers and flags, into the handler that started the pop-up.
 [[noreturn]] void LeavePopup();
 
 }  // namespace pc

@@ -43,6 +43,11 @@
 #define KERNEL_HOOK_TABLE 0x2C
 #define KERNEL_HOOK_COUNT 11
 #define KERNEL_HOOK_SLOT(k) (KERNEL_HOOK_TABLE + 4 * (k))
+// During a pop-up, the interrupted program's keys typed ahead: the BIOS
+// keyboard buffer's head and tail words and its 16 words (0040:001A to
+// 0040:003D) as the program left them.
+#define KERNEL_TYPE_AHEAD 0x58
+#define KERNEL_TYPE_AHEAD_WORDS 18
 #define KERNEL_AREA_BYTES 0x80
 
 // Slot numbers: the order in which the interrupts are hooked.
@@ -63,6 +68,8 @@
 #define KERNEL_OWN_STACK_SET 0x3FFF
 
 #ifndef __ASSEMBLER__
-static_assert(KERNEL_HOOK_SLOT(KERNEL_HOOK_COUNT) <= KERNEL_AREA_BYTES,
+static_assert(KERNEL_HOOK_SLOT(KERNEL_HOOK_COUNT) <= KERNEL_TYPE_AHEAD,
+              "the keys typed ahead follow the hook table");
+static_assert(KERNEL_TYPE_AHEAD + 2 * KERNEL_TYPE_AHEAD_WORDS <= KERNEL_AREA_BYTES,
               "the kernel's state fits in the area at code offset 0");
 #endif

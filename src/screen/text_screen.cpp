@@ -2,8 +2,9 @@
 // INT 10h and direct video memory.
 //
 // All drawing goes straight into video memory. INT 10h is used only to learn
-// the column count and the active page, to handle the cursor and to detect
-// the adapter; never once per character.
+// the video mode, the column count and the active page, to handle the
+// cursor and to detect the adapter; never once per character. INT 33h
+// (a mouse driver, when there is one) only hides and shows its cursor.
 #include "screen/text_screen.h"
 
 #include "base/text.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr uint16_t kBiosDataSeg = 0x0040;
 constexpr uint16_t kCrtPortLowOff = 0x0063;   // low byte of the CRTC port
 constexpr uint16_t kPageLengthOff = 0x004C;   // bytes in one display page
+constexpr uint16_t kPageStartOff = 0x004E;    // where the active page starts
 constexpr uint8_t kMonoCrtPortLow = 0xB4;     // CRTC at 3B4h
 
 constexpr uint16_t kMonoSeg = 0xB000;
@@ -28,9 +30,16 @@ constexpr uint16_t kRetraceReads = 32768;
 constexpr uint16_t kFixedStrideBytes = 160;   // WriteText's 80 columns
 constexpr uint8_t kBlank = 32;
 
+constexpr uint16_t kMouseVector = 0x33;
+constexpr uint8_t kIret = 0xCF;
+constexpr uint16_t kMouseShow = 0x0001;
+constexpr uint16_t kMouseHide = 0x0002;
+
 // ---- State ----------------------------------------------------------------
 
 // Both detections run once on first use; their results stay for the run.
+// The page drawn on is chosen at each activation, and the mouse cursor is
+// hidden by one.
 struct ScreenState {
   // The adapter detection (DetectAdapter and the rectangle operations).
   AdapterCode adapter = 0;  // 0: not yet detected
@@ -40,6 +49,9 @@ struct ScreenState {
   bool probed = false;
   uint16_t probeSeg = kMonoSeg;
   bool probeSnow = false;
+  // Paragraphs from the video segment to the page drawn on.
+  uint16_t drawPageParas = 0;
+  bool mouseHidden = false;
 };
 
 ScreenState screen;
@@ -185,7 +197,7 @@ __attribute__((noinline)) Surface PrepareSurface() {
   EnsureDetected();
   pc::BiosRegs mode = ReadVideoMode();
   Surface s;
-  s.seg = screen.adapterSeg;
+  s.seg = static_cast<uint16_t>(screen.adapterSeg + screen.drawPageParas);
   s.stride = StrideOf(mode);
   s.activePage = HighByte(mode.bx);
   return s;
@@ -196,6 +208,13 @@ uint16_t PageSegment(uint16_t page) {
   uint16_t paragraphs =
       static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageLengthOff) / 16u);
   return static_cast<uint16_t>(screen.adapterSeg + page * paragraphs);
+}
+
+bool MouseDriverPresent() {
+  uint16_t seg = 0;
+  uint16_t off = 0;
+  pc::DosGetVector(kMouseVector, seg, off);
+  return (seg != 0 || off != 0) && pc::PeekByte(seg, off) != kIret;
 }
 
 // Copies the rectangle row by row between the screen page and the far
@@ -286,11 +305,30 @@ uint16_t ProbeVideo() {
 
 void ResetScreenState() { screen = ScreenState{}; }
 
+bool UseActiveTextPage() {
+  pc::BiosRegs mode = ReadVideoMode();
+  uint8_t number = static_cast<uint8_t>(LowByte(mode.ax) & 0x7F);  // bit 7: kept memory
+  bool text80 = HighByte(mode.ax) == 80 && (number == 2 || number == 3 || number == 7);
+  screen.drawPageParas =
+      text80 ? static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageStartOff) / 16u) : 0;
+  return text80;
+}
+
+void HideMouseCursor() {
+  screen.mouseHidden = MouseDriverPresent();
+  if (screen.mouseHidden) pc::MouseCall(kMouseHide);
+}
+
+void ShowMouseCursor() {
+  if (screen.mouseHidden) pc::MouseCall(kMouseShow);
+  screen.mouseHidden = false;
+}
+
 // ---- Drawing ----------------------------------------------------------------
 
 void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
                uint16_t column, uint16_t attr) {
-  uint16_t seg = ProbeVideo();
+  uint16_t seg = static_cast<uint16_t>(ProbeVideo() + screen.drawPageParas);
   pc::PokeCells(seg, CellOffset(row, column, kFixedStrideBytes), text, length,
                 LowByte(attr), screen.probeSnow);
 }

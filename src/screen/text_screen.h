@@ -40,6 +40,20 @@ void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
 void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
                  uint16_t bufferSeg, uint16_t bufferOff, int16_t page);
 
+// Reads the video mode. Over an 80-column text mode (2, 3 or 7) WriteText,
+// DrawBox and FillRect draw on the active page from now on, and the result
+// is true; over any other mode (graphics, 40 columns) they draw on page 0
+// as at the start, and the result is false: the screen cannot be shown and
+// given back.
+bool UseActiveTextPage();
+
+// The mouse driver's cursor, when a driver is installed (INT 33h set, and
+// not at an IRET): hidden before a screen save (INT 33h 02h), shown again
+// after the restore (01h) only when HideMouseCursor hid it. The driver
+// counts them, so a cursor the program had hidden stays hidden.
+void HideMouseCursor();
+void ShowMouseCursor();
+
 CursorState ReadCursor();
 void RestoreCursor(CursorState state);
 void CursorOn();

@@ -27,7 +27,8 @@
 #   dos_signal NAME                adds a line that creates C:\NAME
 #   dos_keys NAME KEY..            once C:\NAME exists, real key presses
 #                                  (xdotool key names; "sleep:S" waits S
-#                                  seconds) in the next dos_run_x
+#                                  seconds, "mouse:X,Y" moves the mouse to
+#                                  X,Y of the window) in the next dos_run_x
 #   dos_run_x [MACHINE]            dos_run in a DOSBox window on a virtual
 #                                  display (Xvfb), pressing the planned keys:
 #                                  they reach INT 09h as on a PC
@@ -238,6 +239,7 @@ dos_press_planned() {
     for k in ${entry#* }; do
       case $k in
         sleep:*) sleep "${k#sleep:}" ;;
+        mouse:*) k=${k#mouse:}; xdotool mousemove --window "$window" "${k%,*}" "${k#*,}"; sleep 0.3 ;;
         *) xdotool key --window "$window" "$k"; sleep 0.3 ;;
       esac
     done

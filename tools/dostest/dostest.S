@@ -23,11 +23,12 @@
 // Exit codes: 0 done, 1 not installed / already installed, 2 usage or
 // script error, 3 file or memory error.
 //
-// Snapshot layout (4,006 bytes): 4,000 bytes of video page 0 (segment B000h
-// when the BIOS byte 0040:0063 is B4h, else B800h), then the BIOS data
-// area's cursor words: 0040:0050 (column, row of page 0), 0040:0060 (cursor
-// shape: end line, start line), and the bytes 0040:0049 (video mode) and
-// 0040:0062 (active page).
+// Snapshot layout (4,006 bytes): 4,000 bytes of the active video page (from
+// the offset at 0040:004E of segment B000h when the BIOS byte 0040:0063 is
+// B4h, else B800h), then the BIOS data area's cursor words: the active
+// page's at 0040:0050 + 2 x page (column, row), 0040:0060 (cursor shape: end
+// line, start line), and the bytes 0040:0049 (video mode) and 0040:0062
+// (active page).
 //
 // Assembled as 16-bit code (gcc -m16 -c), linked flat at offset 100h.
 
@@ -184,7 +185,7 @@ ctrlBreak:
         call    dword ptr cs:[old16]
         ret
 
-// Copies video page 0 and the cursor into the next snapshot slot.
+// Copies the active video page and its cursor into the next snapshot slot.
 // Uses: AX, BX, CX, SI; saves DS, ES, DI and the direction flag.
 snapshot:
         mov     ax, word ptr cs:snapCount
@@ -200,18 +201,21 @@ snapshot:
         mov     es, ax
         mov     ax, 0x40
         mov     ds, ax
+        mov     si, word ptr ds:[0x4E]  // where the active page starts
         mov     bx, 0xB800
         cmp     byte ptr ds:[0x63], 0xB4
         jne     1f
         mov     bx, 0xB000
 1:      mov     ds, bx
-        xor     si, si
         xor     di, di
         mov     cx, 2000
         cld
         rep movsw
         mov     ds, ax                  // AX is still 40h
-        mov     ax, word ptr ds:[0x50]
+        mov     bl, byte ptr ds:[0x62]  // the active page's cursor
+        and     bx, 7
+        shl     bx, 1
+        mov     ax, word ptr ds:[0x50 + bx]
         stosw
         mov     ax, word ptr ds:[0x60]
         stosw

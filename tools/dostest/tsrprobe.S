@@ -5,28 +5,65 @@
 //                free memory block in paragraphs
 //   TSRPROBE K   waits for a key (INT 16h 00h) and writes it as four hex
 //                digits (scan code, character)
-//   TSRPROBE B   busy: loops without any call until a key is in the BIOS
-//                buffer, then reads and writes it as K does
-//   TSRPROBE D   holds DOS's InDOS byte at 1 for 60 ticks with no call, then
-//                loops 30 ticks more with it at 0
-//   TSRPROBE E   the same with DOS's critical-error byte (InDOS - 1)
-//   TSRPROBE I   InDOS at 1 and INT 28h over and over for 60 ticks
+//   TSRPROBE S i c m
+//                a foreground state (tests/data/resident_states.txt): DOS's
+//                InDOS byte := i and its critical-error byte (InDOS - 1)
+//                := c (0 or 1), then m until a key is typed: L a loop
+//                without any call, I that loop with INT 28h on every pass
+//                (both see the key in the BIOS buffer), K a read with
+//                INT 16h 00h, C a read with DOS function 08h; then both
+//                bytes 0 and 30 ticks of a loop without calls, and the key
+//                written as K does (C: the character, the scan code 00)
 //   TSRPROBE W   watches the BIOS tick count in a busy loop for 200 ticks
 //                and writes the longest time the loop did not run (a
 //                pop-up over it), in ticks, four hex digits
 //   TSRPROBE Q   ends through INT 21h function 00h with AL = 3
-//   TSRPROBE F   file work: "FILEIO" on the screen, then rounds of writing
+//   TSRPROBE T   times 200,000 rounds of BIOS video (INT 10h 0Fh), keyboard
+//                status (INT 16h 01h) and DOS (INT 21h 0Bh and 30h) calls:
+//                the BIOS ticks they took, four hex digits
+//   TSRPROBE F   makes each call of a table (DOS 01h-02h, 06h-0Ch, 30h; BIOS
+//                10h, 13h, 14h, 16h, 17h; 25h, 26h, 28h) with interrupts
+//                enabled, then disabled, and writes, after an empty line,
+//                "IIAA E D" for each: interrupt, AH, and the interrupt flag
+//                after the call with them enabled and disabled (the
+//                keys that 01h, 07h, 08h, 0Ah and 16h 00h read are stored
+//                first; what 01h, 02h, 09h and 0Ah echo comes before the
+//                empty line; 26h names drive Z:, so nothing is written)
+//   TSRPROBE C   writes "!" through DOS 09h, then counts the BIOS ticks of
+//                a fixed loop of 16M steps: four hex digits
+//   TSRPROBE D   runs on a stack filled with a pattern, busy without any
+//                call until a key is in the BIOS buffer, and writes how
+//                many bytes of that stack were used, four hex digits
+//   TSRPROBE A   busy without any call for 100 ticks, then reads every key
+//                in the BIOS buffer: four hex digits each (none: nothing)
+//   TSRPROBE G   CGA mode 4 with a pattern in all 16 KB of its memory;
+//                reads keys (INT 16h 00h) up to "x"; back in mode 3, writes
+//                the keys and "DIFF nnnn": the bytes that differ from the
+//                pattern
+//   TSRPROBE L   the same in 80 x 50 text (mode 3 with the 8 x 8 font) over
+//                all 8,000 bytes of its page
+//   TSRPROBE P   text page 1 active, filled with a pattern; keys up to "x"
+//                (read only once one is in the BIOS buffer); page 0 again,
+//                then "DIFF nnnn nnnn": the bytes of page 0 and of page 1
+//                (its cursor word included) that changed
+//   TSRPROBE M   a mouse driver reset, its cursor shown at row 13, column
+//                41; keys up to "x" as P; the cursor hidden, then
+//                "DIFF nnnn": the bytes of page 0 that differ from before
+//                the cursor was shown ("NO MOUSE" without a driver)
+//   TSRPROBE U   keys up to "x" as P, then the keys and "DIFF nnnn": the
+//                bytes of page 0 that changed meanwhile
+
+//   TSRPROBE R   file work: "FILEIO" on the screen, then rounds of writing
 //                FILEIO.DAT (64 records of 128 bytes, byte i of record r
 //                being r * 7 + i) and reading it back through one handle,
 //                with some work outside DOS after each record, until a key
 //                is in the BIOS buffer (at least 4 rounds); then reads the
 //                key and writes "rounds RRRR bad BBBB": the rounds made and
 //                the bytes read back wrong (or missing), four hex digits
-//   TSRPROBE T   times 200,000 rounds of BIOS video (INT 10h 0Fh), keyboard
-//                status (INT 16h 01h) and DOS (INT 21h 0Bh and 30h) calls:
-//                the BIOS ticks they took, four hex digits
 //
 // Every line ends in CR LF; anything else ends with exit code 0, except Q.
+
+#define PATTERN_BYTES 512
 
         .code16
         .intel_syntax noprefix
@@ -50,14 +87,8 @@ start:
         je      vectors
         cmp     al, 'K'
         je      waitKey
-        cmp     al, 'B'
-        je      busyKey
-        cmp     al, 'D'
-        je      holdInDos
-        cmp     al, 'E'
-        je      holdCritErr
-        cmp     al, 'I'
-        je      idleCalls
+        cmp     al, 'S'
+        je      foregroundState
         cmp     al, 'Q'
         je      quitThree
         cmp     al, 'T'
@@ -65,6 +96,24 @@ start:
         cmp     al, 'W'
         je      watchTicks
         cmp     al, 'F'
+        je      flagTable
+        cmp     al, 'C'
+        je      clockAfterDos
+        cmp     al, 'D'
+        je      stackDepth
+        cmp     al, 'A'
+        je      typeAhead
+        cmp     al, 'G'
+        je      graphicsScreen
+        cmp     al, 'P'
+        je      secondPage
+        cmp     al, 'M'
+        je      mouseScreen
+        cmp     al, 'U'
+        je      unchangedScreen
+        cmp     al, 'L'
+        je      tallScreen
+        cmp     al, 'R'
         je      fileWork
 done:   mov     ax, 0x4C00
         int     0x21
@@ -98,65 +147,83 @@ vectors:
         call    printCrLf
         jmp     done
 
-// ---- K and B ------------------------------------------------------------------
-busyKey:
-        push    ds
-        mov     ax, 0x40
-        mov     ds, ax
-1:      mov     ax, ds:[0x1A]           // buffer head and tail
-        cmp     ax, ds:[0x1C]
-        je      1b
-        pop     ds
+// ---- K ------------------------------------------------------------------------
 waitKey:
         mov     ah, 0
         int     0x16
+printKey:
         call    printHexWord
         call    printCrLf
         jmp     done
 
-// ---- D, E and I ---------------------------------------------------------------
-// ES:DI = the flag byte; then 60 ticks with it at 1.
-holdInDos:
+// ---- S ------------------------------------------------------------------------
+// ES:DI = InDOS, SI = the command tail after "S".
+foregroundState:
         mov     ah, 0x34
         int     0x21
         mov     di, bx
-        xor     bp, bp                  // no INT 28h
-        jmp     hold
-holdCritErr:
-        mov     ah, 0x34
-        int     0x21
-        lea     di, [bx - 1]
+        call    nextArgument
+        sub     al, '0'
+        mov     es:[di], al
+        call    nextArgument
+        sub     al, '0'
+        mov     es:[di - 1], al
+        call    nextArgument
+        and     al, 0xDF
+        cmp     al, 'K'
+        je      2f
+        cmp     al, 'C'
+        je      3f
+        // L and I: BP not 0 for INT 28h on every pass, until a key is in the
+        // BIOS buffer.
         xor     bp, bp
-        jmp     hold
-idleCalls:
-        mov     ah, 0x34
+        cmp     al, 'I'
+        jne     1f
+        inc     bp
+1:      push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+4:      or      bp, bp
+        jz      5f
+        int     0x28
+5:      mov     ax, ds:[0x1A]           // buffer head and tail
+        cmp     ax, ds:[0x1C]
+        je      4b
+        pop     ds
+        call    runOn
+        jmp     waitKey
+2:      mov     ah, 0
+        int     0x16
+        jmp     6f
+3:      mov     ah, 0x08
         int     0x21
-        mov     di, bx
-        mov     bp, 1
-hold:
-        mov     byte ptr es:[di], 1
-        mov     cx, 60
-        call    waitTicks
-        mov     byte ptr es:[di], 0
-        xor     bp, bp
-        mov     cx, 30
-        call    waitTicks
-        jmp     done
+        xor     ah, ah
+6:      push    ax
+        call    runOn
+        pop     ax
+        jmp     printKey
 
-// In: CX ticks to wait; BP not 0: INT 28h on every pass. Reads the BIOS
-// tick count directly, so no call is made except the INT 28h asked for.
-waitTicks:
+// Both flag bytes at ES:DI - 1 cleared, then 30 ticks of a loop that reads
+// the BIOS tick count directly and makes no call.
+runOn:
+        mov     word ptr es:[di - 1], 0
         push    es
         mov     ax, 0x40
         mov     es, ax
+        mov     cx, 30
 1:      mov     dx, es:[0x6C]
-2:      or      bp, bp
-        jz      3f
-        int     0x28
-3:      cmp     dx, es:[0x6C]
+2:      cmp     dx, es:[0x6C]
         je      2b
         loop    1b
         pop     es
+        ret
+
+// Out: AL = the first character of the next word of the command tail (SI
+// moves past it).
+nextArgument:
+        lodsb
+        cmp     al, ' '
+        je      nextArgument
         ret
 
 // ---- T ------------------------------------------------------------------------
@@ -183,6 +250,8 @@ timeCalls:
         loop    2b
         dec     si
         jnz     3b
+// The ticks since DI, four hex digits; ES (pushed) back.
+printTicksSince:
         mov     ax, es:[0x6C]
         sub     ax, di
         pop     es
@@ -215,7 +284,7 @@ watchTicks:
         call    printCrLf
         jmp     done
 
-// ---- F ------------------------------------------------------------------------
+// ---- R ------------------------------------------------------------------------
 // BP = rounds made, DI = bad bytes; the handle in fileHandle.
 fileWork:
         mov     dx, offset fileText
@@ -336,6 +405,392 @@ quitThree:
         int     0x21
         jmp     done                    // not reached
 
+// ---- F ------------------------------------------------------------------------
+// Each entry: interrupt, AX, DX, the key to store first (0: none).
+flagTable:
+        mov     si, offset flagCalls
+        mov     di, offset flagResults
+1:      cmp     byte ptr [si], 0xFF
+        je      3f
+        mov     bp, 1
+        call    flagCall
+        stosb
+        xor     bp, bp
+        call    flagCall
+        stosb
+        add     si, 7
+        jmp     1b
+3:      call    printCrLf
+        mov     si, offset flagCalls
+        mov     di, offset flagResults
+6:      lodsb
+        cmp     al, 0xFF
+        je      7f
+        call    printHexByte
+        lodsw
+        mov     al, ah
+        call    printHexByte
+        add     si, 4
+        mov     al, ' '
+        call    printChar
+        mov     al, byte ptr [di]
+        call    printChar
+        mov     al, ' '
+        call    printChar
+        mov     al, byte ptr [di + 1]
+        add     di, 2
+        call    printChar
+        call    printCrLf
+        jmp     6b
+7:      jmp     done
+
+// The call of the entry at SI, made with interrupts enabled (BP not 0) or
+// disabled (BP 0): AL := "1" or "0", the interrupt flag after it. Keeps SI
+// and DI.
+flagCall:
+        push    si
+        push    di
+        mov     al, byte ptr [si]
+        mov     byte ptr [callInt + 1], al
+        mov     cx, word ptr [si + 5]   // the key to store first
+        jcxz    1f
+        mov     ah, 0x05
+        int     0x16
+1:      mov     ax, word ptr [si + 1]
+        mov     dx, word ptr [si + 3]
+        mov     bx, offset ioBuffer
+        mov     cx, 1
+        cli
+        or      bp, bp
+        jz      2f
+        sti
+2:      jmp     callInt                 // the changed instruction is fetched anew
+callInt:
+        int     0x21
+        pushf
+        pop     ax
+        sti
+        cmp     byte ptr cs:[callInt + 1], 0x25
+        je      4f
+        cmp     byte ptr cs:[callInt + 1], 0x26
+        jne     5f
+4:      pop     dx                      // the flags word 25h and 26h leave
+5:      pop     di
+        pop     si
+        mov     al, ah
+        shr     al, 1
+        and     al, 1
+        add     al, '0'
+        ret
+
+// ---- C ------------------------------------------------------------------------
+clockAfterDos:
+        mov     dx, offset bang
+        mov     ah, 0x09
+        int     0x21
+        push    es
+        mov     ax, 0x40
+        mov     es, ax
+        mov     di, es:[0x6C]
+        mov     si, 256
+1:      xor     cx, cx
+2:      loop    2b
+        dec     si
+        jnz     1b
+        jmp     printTicksSince
+
+// ---- S ------------------------------------------------------------------------
+stackDepth:
+        mov     di, offset patternStack
+        mov     cx, PATTERN_BYTES
+        mov     al, 0xA5
+        rep stosb
+        mov     ax, 0x40
+        mov     es, ax
+        cli
+        mov     word ptr [savedSp], sp
+        mov     sp, offset patternTop
+        sti
+1:      mov     ax, es:[0x1A]
+        cmp     ax, es:[0x1C]
+        je      1b
+        cli
+        mov     sp, word ptr [savedSp]
+        sti
+        push    ds
+        pop     es
+        mov     di, offset patternStack
+        mov     cx, PATTERN_BYTES
+        mov     al, 0xA5
+        repe scasb
+        mov     ax, 0
+        je      2f                      // the whole pattern is there
+        mov     ax, offset patternTop + 1
+        sub     ax, di
+2:      call    printHexWord
+        call    printCrLf
+        mov     ah, 0
+        int     0x16
+        jmp     done
+
+// ---- A ------------------------------------------------------------------------
+typeAhead:
+        mov     cx, 100
+        xor     bp, bp
+        call    waitTicks
+1:      mov     ah, 0x01
+        int     0x16
+        jz      2f
+        mov     ah, 0
+        int     0x16
+        call    printHexWord
+        call    printCrLf
+        jmp     1b
+2:      jmp     done
+
+// ---- G and T ------------------------------------------------------------------
+// The pattern byte of offset DI in AL.
+patternByte:
+        mov     ax, di
+        xor     al, ah
+        add     al, 0x5A
+        ret
+
+// The pattern in CX bytes of B800h from offset 0.
+fillPattern:
+        push    es
+        mov     ax, 0xB800
+        mov     es, ax
+        xor     di, di
+1:      call    patternByte
+        mov     es:[di], al
+        inc     di
+        loop    1b
+        pop     es
+        ret
+
+// BX := how many of CX bytes of B800h from offset 0 differ from the pattern.
+countPattern:
+        mov     dx, offset patternByte
+// BX := how many of CX bytes of B800h from offset 0 (at DI) differ from the
+// byte the routine at DX gives in AL for each.
+countDiffering:
+        push    es
+        mov     ax, 0xB800
+        mov     es, ax
+        xor     di, di
+        xor     bx, bx
+1:      call    dx
+        cmp     es:[di], al
+        je      2f
+        inc     bx
+2:      inc     di
+        loop    1b
+        pop     es
+        ret
+
+// The next byte of pageCopy (at SI) in AL.
+copiedByte:
+        lodsb
+        ret
+
+graphicsScreen:
+        mov     ax, 0x0004
+        int     0x10
+        mov     si, 0x4000              // all 16 KB
+        jmp     patternScreen
+
+tallScreen:
+        mov     ax, 0x0003
+        int     0x10
+        mov     ax, 0x1112              // the 8 x 8 font: 50 rows (43 on an EGA)
+        xor     bl, bl
+        int     0x10
+        mov     si, 8000                // 80 x 50 cells
+patternScreen:
+        mov     cx, si
+        call    fillPattern
+        mov     bp, 1                   // keys by INT 16h 00h
+        call    readKeys
+        mov     cx, si
+        call    countPattern
+        push    bx
+        mov     ax, 0x0003
+        int     0x10
+        call    printKeys
+        pop     bx
+        call    printDiff
+        call    printCrLf
+        jmp     done
+
+// ---- P ------------------------------------------------------------------------
+secondPage:
+        call    savePageZero
+        mov     ax, 0x0501
+        int     0x10
+        push    es
+        mov     ax, 0xB900
+        mov     es, ax
+        xor     di, di
+        mov     cx, 2000
+1:      mov     ax, cx
+        and     al, 0x3F
+        add     al, 0x30
+        mov     ah, 0x1E
+        stosw
+        loop    1b
+        mov     ax, 0x40
+        mov     es, ax
+        mov     ax, es:[0x52]           // page 1's cursor
+        mov     word ptr [pageCursor], ax
+        pop     es
+        xor     bp, bp                  // keys only once one is waiting
+        call    readKeys
+        push    es
+        mov     ax, 0xB900
+        mov     es, ax
+        xor     di, di
+        mov     cx, 2000
+        xor     bx, bx
+2:      mov     ax, cx
+        and     al, 0x3F
+        add     al, 0x30
+        mov     ah, 0x1E
+        cmp     es:[di], ax
+        je      3f
+        inc     bx
+3:      add     di, 2
+        loop    2b
+        mov     ax, 0x40
+        mov     es, ax
+        mov     ax, es:[0x52]
+        cmp     ax, word ptr [pageCursor]
+        je      4f
+        inc     bx
+4:      pop     es
+        push    bx
+        mov     ax, 0x0500
+        int     0x10
+        call    comparePageZero
+        call    printDiff
+        pop     bx
+        call    printDiff
+        call    printCrLf
+        jmp     done
+
+// ---- M ------------------------------------------------------------------------
+mouseScreen:
+        xor     ax, ax
+        int     0x33
+        or      ax, ax
+        jnz     1f
+        mov     dx, offset noMouse
+        mov     ah, 0x09
+        int     0x21
+        jmp     done
+1:      call    savePageZero            // without the cursor
+        mov     ax, 0x0004
+        mov     cx, 40 * 8
+        mov     dx, 12 * 8
+        int     0x33
+        mov     ax, 0x0001
+        int     0x33
+        xor     bp, bp
+        call    readKeys
+        // Hidden again, the driver puts back the cell it keeps under its
+        // cursor, wherever that went meanwhile.
+        mov     ax, 0x0002
+        int     0x33
+        call    comparePageZero
+        call    printDiff
+        call    printCrLf
+        jmp     done
+
+// ---- U ------------------------------------------------------------------------
+unchangedScreen:
+        call    watchPageZero
+        call    printKeys
+        call    printDiff
+        call    printCrLf
+        jmp     done
+
+// ---- Screens and keys of G, P, M and U -----------------------------------------
+// BX := the bytes of page 0 changed while keys up to "x" came (read only
+// once one is in the BIOS buffer).
+watchPageZero:
+        call    savePageZero
+        xor     bp, bp
+        call    readKeys
+        jmp     comparePageZero
+
+savePageZero:
+        push    ds
+        push    es
+        push    ds
+        pop     es
+        mov     ax, 0xB800
+        mov     ds, ax
+        xor     si, si
+        mov     di, offset pageCopy
+        mov     cx, 2000
+        rep movsw
+        pop     es
+        pop     ds
+        ret
+
+// BX := the bytes of page 0 that differ from pageCopy.
+comparePageZero:
+        mov     si, offset pageCopy
+        mov     cx, 4000
+        mov     dx, offset copiedByte
+        jmp     countDiffering
+
+// Reads keys into keyList until "x" (at most 8 kept). BP 0: only once a key
+// is in the BIOS buffer, with no call before (a pop-up's test helper on
+// INT 16h then sees only the pop-up's calls); else INT 16h 00h.
+readKeys:
+        mov     di, offset keyList
+        push    es
+        mov     ax, 0x40
+        mov     es, ax
+1:      or      bp, bp
+        jnz     2f
+        mov     ax, es:[0x1A]
+        cmp     ax, es:[0x1C]
+        je      1b
+2:      mov     ah, 0
+        int     0x16
+        cmp     di, offset keyList + 16
+        jae     3f
+        mov     word ptr [di], ax
+        add     di, 2
+3:      cmp     al, 'x'
+        jne     1b
+        pop     es
+        mov     word ptr [keyEnd], di
+        ret
+
+printKeys:
+        mov     si, offset keyList
+1:      cmp     si, word ptr [keyEnd]
+        jae     2f
+        lodsw
+        call    printHexWord
+        mov     al, ' '
+        call    printChar
+        jmp     1b
+2:      ret
+
+// "DIFF " and BX in hex, then a blank.
+printDiff:
+        mov     dx, offset diffText
+        mov     ah, 0x09
+        int     0x21
+        mov     ax, bx
+        call    printHexWord
+        mov     al, ' '
+        jmp     printChar
+
 // ---- Output -------------------------------------------------------------------
 printHexWord:
         push    ax
@@ -387,6 +842,49 @@ recordOut:
         .fill   128, 1, 0
 recordIn:
         .fill   128, 1, 0
+bang:   .ascii  "!$"
+noMouse: .ascii "NO MOUSE$"
+diffText: .ascii "DIFF $"
+
+// The calls of F: interrupt, AX, DX, the key stored before (scan, char).
+flagCalls:
+        .byte 0x21; .word 0x0100, 0, 0x256B     // read with echo: k
+        .byte 0x21; .word 0x0200, '.', 0        // write "."
+        .byte 0x21; .word 0x06FF, 0x00FF, 0     // direct input, none waiting
+        .byte 0x21; .word 0x0700, 0, 0x256B
+        .byte 0x21; .word 0x0800, 0, 0x256B
+        .byte 0x21; .word 0x0900, bang, 0       // write "!"
+        .byte 0x21; .word 0x0A00, lineBuffer, 0x1C0D
+        .byte 0x21; .word 0x0B00, 0, 0
+        .byte 0x21; .word 0x0C0B, 0, 0          // flush, then the status
+        .byte 0x21; .word 0x3000, 0, 0
+        .byte 0x10; .word 0x0F00, 0, 0
+        .byte 0x13; .word 0x0100, 0x0080, 0
+        .byte 0x14; .word 0x0300, 0, 0
+        .byte 0x16; .word 0x0000, 0, 0x256B
+        .byte 0x16; .word 0x0100, 0, 0
+        .byte 0x16; .word 0x0200, 0, 0
+        .byte 0x17; .word 0x0200, 0, 0
+        .byte 0x25; .word 0x0002, 0, 0          // C:, one sector
+        .byte 0x26; .word 0x0019, 0, 0          // Z:
+        .byte 0x28; .word 0x0000, 0, 0
+        .byte 0xFF
+lineBuffer:
+        .byte   8, 0
+        .fill   8, 1, 0
+
         .balign 2
+callAx:     .word 0
+callDx:     .word 0
+savedSp:    .word 0
+pageCursor: .word 0
+keyEnd:     .word 0
+keyList:    .fill 16, 1, 0
+flagResults: .fill 64, 1, 0
+ioBuffer:   .fill 512, 1, 0
+pageCopy:   .fill 4000, 1, 0
+patternStack:
+        .fill   PATTERN_BYTES, 1, 0
+patternTop:
         .fill   256, 1, 0
 stackTop:

@@ -415,6 +415,12 @@ void EnableInterrupts() { asm volatile("sti" : : : "memory"); }
 
 void VideoBios(BiosRegs& regs) { CallBios<0x10, false>(regs); }
 
+// Functions 01h and 02h take and give back nothing but AX; a mouse driver
+// keeps the other registers.
+void MouseCall(uint16_t function) {
+  asm volatile("int $0x33" : "+a"(function) : : "memory", "cc");
+}
+
 // Returns with interrupts enabled: the keyboard
 // service of some BIOSes returns with them off, and the viewer polls it in
 // a loop that must let the timer and keyboard interrupts through.

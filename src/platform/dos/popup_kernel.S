@@ -8,17 +8,24 @@
 // Each pushes little: a hook is one increment and one decrement around the
 // previous handler.
 //
-// A pop-up: the timer or idle handler calls EnterPopup, which saves the
-// interrupted program's full 32-bit registers, flags and segment registers
-// on its stack, switches to the program's own stack and calls the program
-// at its resume point. The program ends the pop-up through LeavePopup, which
-// switches back and returns into the handler from the saved registers.
+// A pop-up: the timer or idle handler calls EnterPopup, which first switches
+// to the program's own stack, saves the interrupted program's full 32-bit
+// registers, flags and segment registers there and calls the program at its
+// resume point; the interrupted program's stack holds only the interrupt's
+// frame and the return into the handler. The program ends the pop-up
+// through LeavePopup, which takes the registers back from its stack,
+// switches back and returns into the handler.
 
 #include "resident/kernel_layout.h"
 
         .code16
 
 #define SLOT(k) KERNEL_HOOK_SLOT(k)
+
+// The BIOS keyboard buffer: head and tail offsets, then its 16 words.
+#define BIOS_DATA_SEG 0x40
+#define BIOS_KEY_HEAD 0x1A
+#define BIOS_KEY_TAIL 0x1C
 
 // Calls the previous handler of slot k as an interrupt would.
 .macro CALL_PREVIOUS k
@@ -159,16 +166,26 @@ PopupInt21:
         movb    $0, %cs:KERNEL_IN_CONSOLE_CALL
         movb    $0x4C, %ah
         PASS_ON HOOK_INT21
+        // DOS gives back, with its results, the flags pushed for it: the
+        // caller's own, so that the caller's interrupt flag comes back too
+        // (the handler's flags, taken with interrupts off, would leave them
+        // off for the caller).
 1:      movb    $0xFF, %cs:KERNEL_IN_CONSOLE_CALL
-        CALL_PREVIOUS HOOK_INT21
-        movb    $0, %cs:KERNEL_IN_CONSOLE_CALL  // mov keeps DOS's flags
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   6(%bp)                  // the caller's flags word
+        movw    (%bp), %bp
+        lcallw  *%cs:SLOT(HOOK_INT21)
+        popw    %bp                     // pop and mov keep DOS's flags
+        movb    $0, %cs:KERNEL_IN_CONSOLE_CALL
         lretw   $2
 2:      movb    $0, %cs:KERNEL_IN_CONSOLE_CALL
         PASS_ON HOOK_INT21
 
 // ---- BIOS keyboard (INT 16h) ------------------------------------------------
 // In:  any keyboard service call.
-// Out: the previous handler's results and flags, interrupts enabled. A
+// Out: the previous handler's results and flags, with interrupts enabled
+//      where the caller had them enabled (see .Lbios_return). A
 //      wait for a key (00h, 10h) becomes a loop of tests (01h, 11h) with
 //      BiosBusy 0 between them, so a program waiting here can be popped
 //      over; then the caller's own read. Between two tests the loop halts
@@ -185,8 +202,7 @@ PopupInt16:
         incb    %cs:KERNEL_BIOS_BUSY
         CALL_PREVIOUS HOOK_INT16
         BUSY_DOWN
-        sti
-        lretw   $2
+        jmp     .Lbios_return
 .Lkey_wait:
         pushw   %ax
 1:      sti
@@ -204,7 +220,8 @@ PopupInt16:
         jmp     .Lkey_call
 
 // ---- BIOS video, disk, serial, printer (INT 10h, 13h, 14h, 17h) --------------
-// Out: the previous handler's results and flags, interrupts enabled.
+// Out: the previous handler's results and flags, with interrupts enabled
+//      where the caller had them enabled.
 
 .macro BUSY_HOOK name, k
         .globl  \name
@@ -212,8 +229,7 @@ PopupInt16:
         incb    %cs:KERNEL_BIOS_BUSY
         CALL_PREVIOUS \k
         BUSY_DOWN
-        sti
-        lretw   $2
+        jmp     .Lbios_return
 .endm
 
         BUSY_HOOK PopupInt10, HOOK_INT10
@@ -221,9 +237,33 @@ PopupInt16:
         BUSY_HOOK PopupInt14, HOOK_INT14
         BUSY_HOOK PopupInt17, HOOK_INT17
 
+// Returns to the caller of a service with the previous handler's results
+// and flags, and with interrupts enabled when the caller had them enabled
+// (bit 9 of its flags word behind the return address): the previous
+// handler got the handler's own flags, taken with interrupts off, and may
+// give them back so. Where it enabled them itself, they stay enabled.
+.macro CALLER_IF_RETURN drop
+        pushw   %bp
+        movw    %sp, %bp
+        pushfw
+        testb   $0x02, 7(%bp)
+        jz      1f
+        popfw
+        popw    %bp
+        sti
+        lretw   \drop
+1:      popfw
+        popw    %bp
+        lretw   \drop
+.endm
+
+.Lbios_return:
+        CALLER_IF_RETURN $2
+
 // ---- Absolute disk read and write (INT 25h, 26h) ------------------------------
-// Out: the previous handler's flags, and one flags word left on the
-//      caller's stack, as these two interrupts leave it.
+// Out: the previous handler's flags, with interrupts enabled where the
+//      caller had them enabled, and one flags word left on the caller's
+//      stack, as these two interrupts leave it.
 
 .macro DISK_HOOK name, k
         .globl  \name
@@ -234,48 +274,73 @@ PopupInt16:
         // (lea keeps the flags) so that the caller's own word stays.
         BUSY_DOWN
         leaw    2(%esp), %sp
-        lretw
+        jmp     .Ldisk_return
 .endm
 
         DISK_HOOK PopupInt25, HOOK_INT25
         DISK_HOOK PopupInt26, HOOK_INT26
 
+// The same return, the caller's flags word left on its stack.
+.Ldisk_return:
+        CALLER_IF_RETURN $0
+
 // ---- EnterPopup -------------------------------------------------------------
-// In:  near call from the timer or idle handler, Active set.
-// Out: returns at once while the copy has not gone resident; otherwise the
-//      program runs from its resume point (a C++ function without
-//      arguments, called with all registers but EAX zero) on its own stack
-//      and the return comes from LeavePopup.
-// Uses: saves EFLAGS, all eight 32-bit registers, DS, ES, FS and GS on the
-//       interrupted program's stack (44 bytes).
+// In:  near call from the timer or idle handler, Active set, interrupts
+//      disabled.
+// Out: returns at once while the copy has not gone resident (or a pop-up
+//      already runs on the program's stack); otherwise the program runs
+//      from its resume point (a C++ function without arguments, called with
+//      all registers but EAX zero) on its own stack and the return comes
+//      from LeavePopup. The BIOS keyboard buffer is set aside in the
+//      kernel's state and left empty.
+// Uses: nothing more of the interrupted program's stack than the near
+//       return: the stack switch comes first, and EFLAGS, the eight 32-bit
+//       registers, DS, ES, FS and GS are saved at the top of the program's
+//       own stack (POPUP_FRAME_BYTES), where LeavePopup finds them.
+
+#define POPUP_FRAME_BYTES 44
 
         .globl  EnterPopup
 EnterPopup:
+        cmpw    $0, %cs:KERNEL_RESIDENT_MARKER
+        je      1f
+        cmpw    $0, %cs:KERNEL_OWN_STACK_MARKER
+        je      2f
+1:      retw
+        // The stack switch, with interrupts off and no register touched: the
+        // program's stack from its top, since nothing of the program's first
+        // run lives on it any more.
+2:      cli
+        movl    %esp, %cs:KERNEL_SAVED_STACK
+        movw    %ss, %cs:KERNEL_SAVED_STACK_SEG
+        movw    %cs:ProgramDataSegment, %ss
+        movl    $__stack_top, %esp
+        movw    $KERNEL_OWN_STACK_SET, %cs:KERNEL_OWN_STACK_MARKER
+        pushfl                          // interrupts off, as LeavePopup wants them
         sti
-        pushfl
         pushal
         pushw   %ds
         pushw   %es
         pushw   %fs
         pushw   %gs
-        cmpw    $0, %cs:KERNEL_RESIDENT_MARKER
-        je      .Lpopup_restore
-        // The stack switch, with interrupts off: the program's stack from its
-        // top, since nothing of the program's first run lives on it any more.
+        // Keys typed ahead are the interrupted program's: set aside, and
+        // the pop-up starts with an empty buffer.
+        cld
+        movw    $BIOS_DATA_SEG, %ax
+        movw    %ax, %ds
+        movw    $BIOS_KEY_HEAD, %si
+        pushw   %cs
+        popw    %es
+        movw    $KERNEL_TYPE_AHEAD, %di
+        movw    $KERNEL_TYPE_AHEAD_WORDS, %cx
         cli
-        cmpw    $0, %cs:KERNEL_OWN_STACK_MARKER
-        jne     1f
-        movl    %esp, %cs:KERNEL_SAVED_STACK
-        movw    %ss, %cs:KERNEL_SAVED_STACK_SEG
-        movw    %cs:ProgramDataSegment, %ax
-        movw    %ax, %ss
-        movl    $__stack_top, %esp
-        movw    $KERNEL_OWN_STACK_SET, %cs:KERNEL_OWN_STACK_MARKER
-1:      sti
-        movw    %cs:ProgramDataSegment, %ax
+        rep movsw
+        movw    BIOS_KEY_TAIL, %ax
+        movw    %ax, BIOS_KEY_HEAD
+        sti
+        movw    %ss, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        cld
         // The compiled code expects the upper register halves clear.
         xorl    %ebx, %ebx
         xorl    %ecx, %ecx
@@ -291,24 +356,35 @@ EnterPopup:
 // ---- LeavePopup ---------------------------------------------------------------
 // In:  called from the program (32-bit call, no arguments) to end the
 //      pop-up; PSP and DTA already given back.
-// Out: does not return to its caller: back on the interrupted program's
-//      stack, its registers and flags restored, into the handler that called
-//      EnterPopup.
+// Out: does not return to its caller: the keyboard buffer and the
+//      interrupted program's registers as EnterPopup found them (these from
+//      the top of the program's stack), then back on the interrupted
+//      program's stack into the handler that called EnterPopup, interrupts
+//      disabled.
 
         .globl  LeavePopup
 LeavePopup:
+        // The keyboard buffer as the interrupted program left it: what the
+        // pop-up did not read is dropped.
+        cld
+        movw    $BIOS_DATA_SEG, %ax
+        movw    %ax, %es
+        movw    $BIOS_KEY_HEAD, %di
+        pushw   %cs
+        popw    %ds
+        movw    $KERNEL_TYPE_AHEAD, %si
+        movw    $KERNEL_TYPE_AHEAD_WORDS, %cx
         cli
-        cmpw    $KERNEL_OWN_STACK_SET, %cs:KERNEL_OWN_STACK_MARKER
-        jne     .Lpopup_restore
-        lssl    %cs:KERNEL_SAVED_STACK, %esp
-        movw    $0, %cs:KERNEL_OWN_STACK_MARKER
-.Lpopup_restore:
+        rep movsw
+        movl    $(__stack_top - POPUP_FRAME_BYTES), %esp
         popw    %gs
         popw    %fs
         popw    %es
         popw    %ds
         popal
         popfl
+        movw    $0, %cs:KERNEL_OWN_STACK_MARKER
+        lssl    %cs:KERNEL_SAVED_STACK, %esp
         retw
 
         .section .note.GNU-stack,"",@progbits

@@ -56,8 +56,14 @@ void Machine::DosService(Registers& r) {
   CheckBreak(function, r);
   uint16_t value = 0;
   switch (function) {
+    case 0x08: {  // a key into AL, read as DOS reads the console: INT 16h 00h
+      Registers key;
+      Interrupt(0x16, key);
+      r.SetAl(key.al());
+      break;
+    }
     case 0x19:  // current drive in AL, 0 = A
-      r.SetAl(static_cast<uint8_t>(currentDrive_ - 'A'));
+      r.SetAl(static_cast<uint8_t>(names_.CurrentDrive() - 'A'));
       break;
     case 0x25:  // set vector AL to DS:DX
       SetVector(r.al(), r.ds, r.dx);
@@ -102,7 +108,7 @@ void Machine::DosService(Registers& r) {
       break;
     }
     case 0x47:  // current directory of drive DL into DS:SI
-      Finish(r, DosCurrentDirectory(static_cast<uint8_t>(r.dx), NearOut(r)));
+      Finish(r, names_.CurrentDirectory(static_cast<uint8_t>(r.dx), NearOut(r)));
       break;
     case 0x48: {  // allocate BX paragraphs: segment in AX, else largest in BX
       uint16_t seg = 0;
@@ -119,7 +125,7 @@ void Machine::DosService(Registers& r) {
     case 0x4C:  // end the program with code AL
       DosExit(r.al());
     case 0x60:  // canonical form of DS:SI into ES:DI
-      Finish(r, DosTrueName(NearName(r), NearOut(r)));
+      Finish(r, names_.TrueName(NearName(r), NearOut(r)));
       break;
     case 0x62:  // PSP segment in BX
       r.bx = kPsp;

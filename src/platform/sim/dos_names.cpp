@@ -1,12 +1,13 @@
-// The simulated PC's DOS names and paths: drives and directories, the
-// canonical form of a name (function 60h), devices by name, the current
-// drive and directory (functions 19h, 47h).
+// The simulated PC's DOS names and paths (dos_names.h): drives and
+// directories, the canonical form of a name (function 60h), devices by name,
+// the current directory (function 47h).
+#include "platform/sim/dos_names.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
-
-#include "platform/sim/machine.h"
+#include <vector>
 
 namespace sim {
 
@@ -32,11 +33,10 @@ bool IsInvalidNameChar(char c) {
 
 // ---- Names -----------------------------------------------------------------
 
-// Canonicalises a name as function 60h does. Errors: 15 for an unknown
-// drive, 3 for a malformed path (an empty or invalid part, ".." above the
-// root, a result longer than 127 characters).
-Machine::Path Machine::Resolve(std::string_view in) const {
-  Path r;
+DosNames::DosNames() { currentDirs_['C'] = ""; }
+
+DosPath DosNames::Resolve(std::string_view in) const {
+  DosPath r;
   std::string s(in);
   char drive = currentDrive_;
   size_t i = 0;
@@ -131,56 +131,47 @@ Machine::Path Machine::Resolve(std::string_view in) const {
   return r;
 }
 
-std::optional<std::string> Machine::TrueName(std::string_view path) const {
-  Path p = Resolve(path);
-  if (p.error != DosError::None) return std::nullopt;
-  return p.canonical;
-}
-
-std::string Machine::ParentOf(const std::string& canonical) {
+std::string DosNames::ParentOf(const std::string& canonical) {
   size_t slash = canonical.rfind('\\');
   if (slash == std::string::npos || slash <= 2) return canonical.substr(0, 3);
   return canonical.substr(0, slash);
 }
 
-bool Machine::DirectoryExists(const std::string& dir) const {
+bool DosNames::IsDirectory(const std::string& dir) const {
   if (dir.size() == 3) return currentDirs_.count(dir[0]) != 0;  // "C:\"
   return directories_.count(dir) != 0;
 }
 
 // ---- Drives and directories ------------------------------------------------
 
-// A path that starts with a drive letter names a drive that comes into
-// being, with its root as the current directory.
-void Machine::AddDrive(std::string_view path) {
+void DosNames::AddDrive(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':' && currentDirs_.count(Upper(path[0])) == 0) {
     currentDirs_[Upper(path[0])] = "";
   }
 }
 
-void Machine::AddDirectory(std::string_view path) {
+void DosNames::AddDirectory(std::string_view path) {
   std::string s(path);
   AddDrive(s);
-  Path p = Resolve(s);
+  DosPath p = Resolve(s);
   if (p.error != DosError::None || p.device) throw std::invalid_argument("bad simulated directory: " + s);
-  for (std::string d = p.canonical; d.size() > 3; d = ParentOf(d)) directories_[d] = true;
+  if (p.canonical.size() > 3) directories_[p.canonical] = true;
+  AddDirectoriesAbove(p.canonical);
 }
 
-void Machine::SetCurrentDirectory(std::string_view path) {
+void DosNames::AddDirectoriesAbove(const std::string& canonical) {
+  for (std::string d = ParentOf(canonical); d.size() > 3; d = ParentOf(d)) directories_[d] = true;
+}
+
+void DosNames::SetCurrentDirectory(std::string_view path) {
   AddDirectory(path);
-  Path p = Resolve(path);
+  DosPath p = Resolve(path);
   currentDirs_[p.canonical[0]] = p.canonical.substr(3);
-}
-
-void Machine::SetCurrentDrive(char letter) {
-  char d = Upper(letter);
-  if (currentDirs_.count(d) == 0) throw std::invalid_argument("no simulated drive " + std::string(1, d));
-  currentDrive_ = d;
 }
 
 // ---- Functions -------------------------------------------------------------
 
-DosError Machine::DosCurrentDirectory(uint8_t drive, char* out64) {
+DosError DosNames::CurrentDirectory(uint8_t drive, char* out64) const {
   char d = drive == 0 ? currentDrive_ : static_cast<char>('A' + drive - 1);
   auto it = currentDirs_.find(d);
   if (it == currentDirs_.end()) return DosError::InvalidDrive;
@@ -190,8 +181,8 @@ DosError Machine::DosCurrentDirectory(uint8_t drive, char* out64) {
   return DosError::None;
 }
 
-DosError Machine::DosTrueName(const char* path, char* out128) {
-  Path p = Resolve(path);
+DosError DosNames::TrueName(const char* path, char* out128) const {
+  DosPath p = Resolve(path);
   if (p.error != DosError::None) {
     out128[0] = 0;
     return p.error;

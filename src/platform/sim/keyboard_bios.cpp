@@ -117,9 +117,7 @@ void Machine::AddRawKey(uint8_t character, uint8_t scan) {
   script_.push_back(ScriptItem{false, character, scan});
 }
 
-void Machine::AddSnapshot() { script_.push_back(ScriptItem{true, 0, 0, false}); }
-
-void Machine::AddCtrlBreak() { script_.push_back(ScriptItem{false, 0, 0, true}); }
+void Machine::AddSnapshot() { script_.push_back(ScriptItem{true, 0, 0}); }
 
 void Machine::PressCtrlBreak() {
   PokeWord(kBiosSeg, kBdaKeyHead, PeekWord(kBiosSeg, kBdaKeyTail));
@@ -144,11 +142,6 @@ bool Machine::FeedEmptyBuffer(uint8_t ah, bool reading) {
     if (item.snapshot) {
       snapshots_.push_back(CaptureScreen());
       return false;
-    }
-    if (item.ctrlBreak) {
-      PressCtrlBreak();
-      NoteIo();
-      return true;
     }
     answer = FeedAnswer::Key(0);
     BufferPut(static_cast<uint16_t>(item.scan << 8 | item.character));

@@ -116,7 +116,6 @@ void Machine::Boot() {
   }
 
   // DOS.
-  currentDirs_['C'] = "";
   environment_ = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G"};
   handles_[0] = Handle{HandleKind::Stdin, "CON", 0, 2};
   handles_[1] = Handle{HandleKind::Stdout, "CON", 0, 2};

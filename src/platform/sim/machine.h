@@ -9,10 +9,13 @@
 //
 // This class is the one face of the machine to tests; its services are
 // implemented a file each: memory.cpp (memory and ports), video_bios.cpp,
-// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.cpp (names
-// and paths), dos.cpp (the INT 21h dispatcher), interrupts.cpp (the vector
-// table and dispatch); adapters.h holds the display profiles, run.h the run
-// driver, pc_sim.cpp the pc:: entry points.
+// keyboard_bios.cpp, dos_files.cpp, dos_memory.cpp, dos_names.h (names and
+// paths, a class of its own), dos.cpp (the INT 21h dispatcher),
+// interrupts.cpp (the vector table and dispatch), resident.cpp (the
+// resident life); adapters.h holds the display profiles, run.h the run
+// driver, pc_sim.cpp the pc:: entry points. What only those entry points
+// use (the program's bus accesses, the places of its own handlers) is
+// behind program_port.h, not here.
 //
 // The pc:: functions act on the current machine, `sim::Current()`.
 // Constructing a Machine makes it current; destroying the current one makes
@@ -60,18 +63,19 @@
 // as waiting by the one rule written there; outside a run, a busy poll
 // finds nothing and a wait throws `RunStopped`.
 //
-// DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open
-// (0 stdin reads nothing, 1 stdout and 2 stderr captured, 3 AUX, 4 PRN),
-// 20 handles in all. Names are canonicalised as function 60h does: drive
-// letter, colon, backslash, upper case, "." and ".." resolved, each part cut
-// to 8.3. The last part of a name whose base name is a device (CON, PRN,
-// LPT1-3, AUX, COM1, NUL) names the device in any directory, and its
-// canonical form is "C:/PRN" (drive, colon, forward slash, device name), as
-// DOS writes it. PRN and LPT1 share one printer output; NUL discards; CON
-// output joins standard output. ".." above the root is error 3.
-// Host-backed files are read into memory when added; writes stay in memory.
-// A write of 0 bytes truncates the file at the position, as DOS does. Files
-// cannot grow beyond 64 MiB (a write there is a short write, disk full).
+// DOS: version 5.00, current drive C:, directory C:\, handles 0-4 open (0
+// stdin reads nothing, 1 stdout captured, 2 stderr discarded, 3 AUX, 4 PRN),
+// 20 handles in all. Function 08h reads a key through INT 16h 00h, as DOS
+// reads the console, without a break check. Names are canonicalised as
+// function 60h does: drive letter, colon, backslash, upper case, "." and ".."
+// resolved, each part cut to 8.3. The last part of a name whose base name is
+// a device (CON, PRN, LPT1-3, AUX, COM1, NUL) names the device in any
+// directory, and its canonical form is "C:/PRN" (drive, colon, forward slash,
+// device name), as DOS writes it. PRN and LPT1 share one printer output; NUL
+// discards; CON output joins standard output. ".." above the root is error 3.
+// Writes stay in memory. A write of 0 bytes truncates the file at the
+// position, as DOS does. Files cannot grow beyond 64 MiB (a write there is a
+// short write, disk full).
 //
 // Breaks: DOS looks for a break at the start of every file or device call
 // (functions 3Ch-42h) while its extended break checking (function 33h,
@@ -97,10 +101,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
 #include "platform/sim/adapters.h"
+#include "platform/sim/dos_names.h"
+#include "platform/sim/program_port.h"
+#include "platform/sim/video_status.h"
 
 namespace sim {
 
@@ -209,9 +217,6 @@ struct Registers {
   void SetAl(uint8_t value) { ax = static_cast<uint16_t>((ax & 0xFF00) | value); }
 };
 
-// A handler of the host, run when the processor reaches its entry stub.
-using HostRoutine = std::function<void(Registers&)>;
-
 // A far address as segment * 65536 + offset, the layout of a vector.
 constexpr uint32_t FarAddress(uint16_t seg, uint16_t off) {
   return static_cast<uint32_t>(seg) << 16 | off;
@@ -225,7 +230,7 @@ struct MemoryBlock {
   bool last = false;        // 'Z' block
 };
 
-class Machine {
+class Machine final : public ProgramPort {
  public:
   explicit Machine(Adapter adapter = Adapter::VgaColour);
   ~Machine();
@@ -252,9 +257,6 @@ class Machine {
   void SetVector(uint8_t n, uint32_t address) {
     SetVector(n, static_cast<uint16_t>(address >> 16), static_cast<uint16_t>(address));
   }
-  // Writes a host routine's entry stub at address (in some program's code,
-  // or in DOS or the BIOS) and returns the address.
-  uint32_t PlaceRoutine(uint32_t address, HostRoutine routine);
   // Places a routine in the next free slot of the callback segment (for
   // handlers that belong to no modelled program: a test's "other program").
   uint32_t AddRoutine(HostRoutine routine);
@@ -284,23 +286,8 @@ class Machine {
   uint32_t BreakHookVector() const;
   uint32_t BreakKeyHookVector() const;
 
-  // What pc.h's implementation keeps for the program between calls (on DOS
-  // these are statics of the program; here every machine runs a fresh one).
-  struct ProgramSide {
-    bool criticalHooked = false;
-    uint32_t criticalPrevious = 0;
-    volatile uint16_t* criticalCell = nullptr;
-    bool breakHooked = false;
-    uint8_t breakCheckingPrevious = 0;
-    uint32_t breakPrevious = 0;
-    uint32_t breakKeyPrevious = 0;
-  };
-  ProgramSide& programSide() { return programSide_; }
-
   // ---- Interrupt flag and ports -------------------------------------------
   bool InterruptsEnabled() const { return interruptsEnabled_; }
-  // The last value the program wrote to a port (FFh before any write).
-  uint8_t LastOut(uint16_t port) const;
 
   // ---- Keyboard -------------------------------------------------------------
   // Script items, taken one per poll of an empty buffer.
@@ -336,8 +323,6 @@ class Machine {
   // Ctrl+Break as the BIOS keyboard interrupt gives it: the buffer emptied,
   // bit 7 of 0040:0071 set, INT 1Bh raised, the empty key (0000h) stored.
   void PressCtrlBreak();
-  // A script item: Ctrl+Break pressed when the program polls an empty buffer.
-  void AddCtrlBreak();
   // True once DOS has ended the program through its own INT 23h handler.
   bool EndedByBreak() const { return endedByBreak_; }
 
@@ -359,25 +344,18 @@ class Machine {
   void SetProgramPath(std::string_view path);  // default "C:\DOC.EXE"
   void SetEnvironment(const std::vector<std::string>& strings);  // NAME=value
   uint16_t PspSegment() const { return kPsp; }
-  uint16_t EnvironmentSegment() const { return kEnvironment; }
   std::optional<uint8_t> ExitCode() const { return exitCode_; }
   const std::string& StdoutText() const { return stdout_; }
-  const std::string& StderrText() const { return stderr_; }
   const std::string& PrinterOutput() const { return printer_; }
-  // Output written to a device other than CON, PRN/LPT1 and NUL (by name).
-  std::string DeviceOutput(std::string_view device) const;
-  // The same for every such device written to, by name.
+  // Output written to a device other than CON, PRN/LPT1 and NUL, by name.
   const std::map<std::string, std::string>& DeviceOutputs() const { return deviceOutput_; }
 
   // ---- DOS: files ----------------------------------------------------------
   // Sets the current directory of its drive, e.g. "C:\DOCS" (created).
-  void SetCurrentDirectory(std::string_view path);
-  void SetCurrentDrive(char letter);  // the drive must exist
-  void AddDirectory(std::string_view path);
+  void SetCurrentDirectory(std::string_view path) { names_.SetCurrentDirectory(path); }
+  void AddDirectory(std::string_view path) { names_.AddDirectory(path); }
   void AddFile(std::string_view path, std::string_view contents,
                uint8_t attribute = 0x20);
-  // Reads a host file into a DOS file; false when the host file is missing.
-  bool AddHostFile(std::string_view path, const std::string& hostPath);
   bool HasFile(std::string_view path) const;
   std::string FileContents(std::string_view path) const;
   // Every file's canonical name ("C:\\OUT.TXT"), in name order.
@@ -385,8 +363,6 @@ class Machine {
   uint8_t FileAttribute(std::string_view path) const;
   void RemoveFile(std::string_view path);
   void SetFaults(std::string_view path, const FileFaults& faults);
-  // Canonical name as function 60h gives it, or nothing on a DOS error.
-  std::optional<std::string> TrueName(std::string_view path) const;
   size_t OpenHandleCount() const;  // handles in use, 0-4 included
 
   // ---- DOS: memory ---------------------------------------------------------
@@ -404,30 +380,12 @@ class Machine {
     pollsShowingTheWait_.clear();
   }
 
-  // ---- The processor's accesses for the program -----------------------------
-  // What pc.h's memory, port and flag functions do on the host: unlike the
-  // test accesses above, these count as the program's work (run.h), and
-  // writes into video memory are counted and judged against the retrace.
-  // Offsets wrap within the segment.
-  void BusRead(uint16_t seg, uint16_t off, void* dst, uint16_t n);
-  void BusWrite(uint16_t seg, uint16_t off, const void* src, uint16_t n);
-  void BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
-  uint8_t BusIn(uint16_t port);
-  void BusOut(uint16_t port, uint8_t value);
-  void SetInterruptFlag(bool enabled) { interruptsEnabled_ = enabled; }
-  // Lowest frame address seen at pc::KeyboardBios (the deepest stack).
-  void NoteKeyboardFrame(uintptr_t frame) {
-    if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;
-  }
-
   // ---- Resident life ----
   // The copy's memory kept by DOS function 31h, in paragraphs; empty while
   // the program has not gone resident.
   std::optional<uint16_t> ResidentParagraphs() const { return residentParagraphs_; }
   uint16_t CurrentPsp() const { return currentPsp_; }
   void SetCurrentPsp(uint16_t psp) { currentPsp_ = psp; }
-  uint32_t Dta() const { return FarAddress(dtaSegment_, dtaOffset_); }
-  uint8_t InDos() const { return Peek(kDosDataSegment, kInDosOffset); }
   void SetInDos(uint8_t value) { Poke(kDosDataSegment, kInDosOffset, value); }
   void SetCriticalErrorFlag(uint8_t value) { Poke(kDosDataSegment, kInDosOffset - 1, value); }
   // Refuses function 31h with this DOS error (0 = keep resident).
@@ -438,11 +396,10 @@ class Machine {
   void PressKey(uint8_t scan, uint8_t shiftFlags);
   void TimerTick();
   void DosIdle();
-  // The pop-up kernel's handler for a hook slot (resident/kernel_layout.h),
-  // in the program's code segment: a host routine that decides as the DOS
-  // handler does.
-  uint32_t KernelHandlerAddress(uint8_t slot);
-  void SetResumePoint(void (*entry)()) { resumePoint_ = entry; }
+  // What ends a halt of the processor (the HLT of the pop-up kernel's key
+  // wait, between two tests of the keyboard): an event the test raises
+  // there, such as a TimerTick. Without one the halt ends at once.
+  void SetHaltEvent(std::function<void()> event) { haltEvent_ = std::move(event); }
   // How many pop-ups have started.
   uint32_t PopupCount() const { return popupCount_; }
   static constexpr uint16_t kKernelSegment = 0x0642;  // PSP + 10h, as the loader places the code
@@ -460,11 +417,25 @@ class Machine {
   static constexpr int kHandleCount = 20;
 
  private:
+  // ---- ProgramPort (program_port.h) -----------------------------------------
+  ProgramSide& programSide() override { return programSide_; }
+  void BusRead(uint16_t seg, uint16_t off, void* dst, uint16_t n) override;
+  void BusWrite(uint16_t seg, uint16_t off, const void* src, uint16_t n) override;
+  void BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) override;
+  uint8_t BusIn(uint16_t port) override;
+  void BusOut(uint16_t port, uint8_t value) override;
+  void SetInterruptFlag(bool enabled) override { interruptsEnabled_ = enabled; }
+  void NoteKeyboardFrame(uintptr_t frame) override {
+    if (frame < lowestKeyboardFrame_) lowestKeyboardFrame_ = frame;
+  }
+  uint32_t PlaceRoutine(uint32_t address, HostRoutine routine) override;
+  uint32_t KernelHandlerAddress(uint8_t slot) override;
+  void SetResumePoint(void (*entry)()) override { resumePoint_ = entry; }
+
   struct ScriptItem {
     bool snapshot = false;
     uint8_t character = 0;
     uint8_t scan = 0;
-    bool ctrlBreak = false;
   };
   enum class HandleKind : uint8_t { Free, File, Stdin, Stdout, Stderr, Con, Nul, Printer, Device };
   struct Handle {
@@ -482,12 +453,6 @@ class Machine {
     uint32_t reads = 0;
     uint32_t writes = 0;
     int64_t written = 0;
-  };
-  struct Path {
-    pc::DosError error = pc::DosError::None;
-    std::string canonical;
-    bool device = false;
-    std::string deviceName;
   };
 
   void Boot();
@@ -524,11 +489,7 @@ class Machine {
   // 10h): returns true once a key is in the buffer, false when the poll
   // found nothing (a snapshot, or the feed had nothing).
   bool FeedEmptyBuffer(uint8_t ah, bool reading);
-  Path Resolve(std::string_view path) const;
-  void AddDrive(std::string_view path);
-  bool DirectoryExists(const std::string& canonicalDir) const;
-  static std::string ParentOf(const std::string& canonical);
-  static std::string FaultKey(const Path& p);
+  static std::string FaultKey(const DosPath& p);
   // Faults by handle name: a file's canonical name or a device name.
   FaultState* FaultsFor(const std::string& key);
   // The handlers the BIOS and DOS install at boot: one switch on AH each.
@@ -536,14 +497,12 @@ class Machine {
   void KeyboardService(Registers& r);
   void DosService(Registers& r);
   // The DOS functions behind DosService: each returns the DOS error code.
-  pc::DosError DosCurrentDirectory(uint8_t drive, char* out64);
   pc::DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle);
   pc::DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
   pc::DosError DosClose(uint16_t handle);
   pc::DosError DosRead(uint16_t handle, Registers& r, uint16_t& got);
   pc::DosError DosWrite(uint16_t handle, const void* src, uint16_t count, uint16_t& written);
   pc::DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos);
-  pc::DosError DosTrueName(const char* path, char* out128);
   pc::DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest);
   pc::DosError DosFree(uint16_t seg);
   pc::DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
@@ -562,7 +521,7 @@ class Machine {
   pc::DosError ReadBytes(uint16_t handle, uint16_t count, std::string& data,
                      uint16_t& got);
   int FreeHandle() const;
-  pc::DosError OpenPath(const Path& p, uint8_t mode, uint16_t& handle);
+  pc::DosError OpenPath(const DosPath& p, uint8_t mode, uint16_t& handle);
   // MCB helpers.
   bool WalkChain(std::vector<MemoryBlock>& out) const;
   void WriteMcb(uint16_t mcbSeg, bool last, uint16_t owner, uint16_t paras);
@@ -572,10 +531,7 @@ class Machine {
   std::vector<uint8_t> memory_;
   bool interruptsEnabled_ = true;
   std::map<uint16_t, uint8_t> lastOut_;
-  uint32_t statusReads_ = 0;
-  bool lastStatusRetrace_ = false;
-  bool videoWriteSinceStatus_ = true;
-  uint32_t herculesReads_ = 0;
+  VideoStatus videoStatus_;
   uint32_t bellCount_ = 0;
 
   std::deque<ScriptItem> script_;
@@ -591,14 +547,11 @@ class Machine {
   std::string commandTail_;
   std::string programPath_ = "C:\\DOC.EXE";
   std::vector<std::string> environment_;
-  char currentDrive_ = 'C';
-  std::map<char, std::string> currentDirs_;  // drive -> "" or "DOCS\SUB"
+  DosNames names_;
   std::map<std::string, File> files_;
-  std::map<std::string, bool> directories_;  // canonical "C:\DOCS"
   std::map<std::string, FaultState> faults_;
   Handle handles_[kHandleCount];
   std::string stdout_;
-  std::string stderr_;
   std::string printer_;
   std::map<std::string, std::string> deviceOutput_;
   std::optional<uint8_t> exitCode_;
@@ -615,6 +568,7 @@ class Machine {
   uint16_t keepResidentError_ = 0;
   std::optional<uint16_t> residentParagraphs_;
   void (*resumePoint_)() = nullptr;
+  std::function<void()> haltEvent_;
   uint32_t popupCount_ = 0;
 
   Counters counters_;

@@ -30,9 +30,7 @@ void Machine::NoteVideoWrite(uint32_t linear, uint32_t bytes) {
   uint32_t cells = (linear + bytes - 1) / 2 - linear / 2 + 1;
   for (uint32_t i = 0; i < cells; ++i) {
     ++counters_.videoCellWrites;
-    bool inside = !interruptsEnabled_ && lastStatusRetrace_ && !videoWriteSinceStatus_;
-    if (!inside) ++counters_.writesOutsideRetrace;
-    videoWriteSinceStatus_ = true;
+    if (!videoStatus_.WriteInsideRetrace(interruptsEnabled_)) ++counters_.writesOutsideRetrace;
   }
 }
 
@@ -66,36 +64,41 @@ void Machine::BusFill(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
 
 // ---- Ports -----------------------------------------------------------------
 
+uint8_t VideoStatus::Read(bool monoPort, bool hercules) {
+  uint32_t n = reads_++;
+  bool vertical = n % 1000 >= 900;
+  bool retrace = vertical || n % 10 >= 7;
+  lastReadRetrace_ = retrace;
+  writeSinceRead_ = false;
+  uint8_t value = static_cast<uint8_t>((retrace ? 0x01 : 0) | (vertical ? 0x08 : 0));
+  if (monoPort) {
+    bool bit7 = hercules ? ((herculesReads_++ / 8) & 1) != 0 : true;
+    return static_cast<uint8_t>(value | 0x70 | (bit7 ? 0x80 : 0));
+  }
+  return static_cast<uint8_t>(value | 0xF0);
+}
+
+// Only the first cell after a status read can be inside its retrace.
+bool VideoStatus::WriteInsideRetrace(bool interruptsEnabled) {
+  bool inside = !interruptsEnabled && lastReadRetrace_ && !writeSinceRead_;
+  writeSinceRead_ = true;
+  return inside;
+}
+
 uint8_t Machine::BusIn(uint16_t port) {
   NoteIo();
   ++counters_.portReads;
   const Profile& p = ProfileOf(adapter_);
   const uint16_t status = IsMonoMode() ? kMonoStatusPort : kColourStatusPort;
-  if (port == status) {
-    uint32_t n = statusReads_++;
-    bool vertical = n % 1000 >= 900;
-    bool retrace = vertical || n % 10 >= 7;
-    lastStatusRetrace_ = retrace;
-    videoWriteSinceStatus_ = false;
-    uint8_t value = static_cast<uint8_t>((retrace ? 0x01 : 0) | (vertical ? 0x08 : 0));
-    if (port == kMonoStatusPort) {
-      bool bit7 = p.hercules ? ((herculesReads_++ / 8) & 1) != 0 : true;
-      return static_cast<uint8_t>(value | 0x70 | (bit7 ? 0x80 : 0));
-    }
-    return static_cast<uint8_t>(value | 0xF0);
-  }
+  if (port == status) return videoStatus_.Read(port == kMonoStatusPort, p.hercules);
   if (port == kMonoStatusPort || port == kColourStatusPort) return 0xFF;
-  return LastOut(port);
+  auto it = lastOut_.find(port);
+  return it == lastOut_.end() ? 0xFF : it->second;  // FFh before any write
 }
 
 void Machine::BusOut(uint16_t port, uint8_t value) {
   NoteIo();
   lastOut_[port] = value;
-}
-
-uint8_t Machine::LastOut(uint16_t port) const {
-  auto it = lastOut_.find(port);
-  return it == lastOut_.end() ? 0xFF : it->second;
 }
 
 }  // namespace sim

@@ -11,6 +11,10 @@ namespace pc {
 
 namespace {
 
+// The machine as the program's bus, its handlers' places and the state kept
+// between calls (program_port.h).
+sim::ProgramPort& Port() { return sim::Current(); }
+
 sim::Registers FromBios(const BiosRegs& regs) {
   sim::Registers r;
   r.ax = regs.ax;
@@ -47,31 +51,31 @@ sim::Registers DosCall(uint16_t ax) {
 
 uint8_t PeekByte(uint16_t seg, uint16_t off) {
   uint8_t value = 0;
-  sim::Current().BusRead(seg, off, &value, 1);
+  Port().BusRead(seg, off, &value, 1);
   return value;
 }
 
 uint16_t PeekWord(uint16_t seg, uint16_t off) {
   uint8_t bytes[2] = {0, 0};
-  sim::Current().BusRead(seg, off, bytes, 2);
+  Port().BusRead(seg, off, bytes, 2);
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-void PokeByte(uint16_t seg, uint16_t off, uint8_t value) { sim::Current().BusWrite(seg, off, &value, 1); }
+void PokeByte(uint16_t seg, uint16_t off, uint8_t value) { Port().BusWrite(seg, off, &value, 1); }
 
 void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
   const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  sim::Current().BusWrite(seg, off, bytes, 2);
+  Port().BusWrite(seg, off, bytes, 2);
 }
 
-void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) { sim::Current().BusRead(seg, off, dst, n); }
+void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) { Port().BusRead(seg, off, dst, n); }
 
 void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
-  sim::Current().BusWrite(seg, off, src, n);
+  Port().BusWrite(seg, off, src, n);
 }
 
 void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
-  sim::Current().BusFill(seg, off, value, n);
+  Port().BusFill(seg, off, value, n);
 }
 
 // ---- Text cells ---------------------------------------------------------------
@@ -124,10 +128,10 @@ void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOf
 
 // ---- Ports and the interrupt flag -----------------------------------------
 
-uint8_t InPort(uint16_t port) { return sim::Current().BusIn(port); }
-void OutPort(uint16_t port, uint8_t value) { sim::Current().BusOut(port, value); }
-void DisableInterrupts() { sim::Current().SetInterruptFlag(false); }
-void EnableInterrupts() { sim::Current().SetInterruptFlag(true); }
+uint8_t InPort(uint16_t port) { return Port().BusIn(port); }
+void OutPort(uint16_t port, uint8_t value) { Port().BusOut(port, value); }
+void DisableInterrupts() { Port().SetInterruptFlag(false); }
+void EnableInterrupts() { Port().SetInterruptFlag(true); }
 
 // ---- BIOS services ------------------------------------------------------
 
@@ -137,15 +141,21 @@ void VideoBios(BiosRegs& regs) {
   ToBios(r, regs);
 }
 
+void MouseCall(uint16_t function) {
+  sim::Registers r;
+  r.ax = function;
+  sim::Current().Interrupt(0x33, r);
+}
+
 // The frame address of this call shows how deep the program's stack is
 // whenever it reads the keyboard.
 [[gnu::noinline]] void KeyboardBios(BiosRegs& regs) {
-  sim::Machine& m = sim::Current();
-  m.NoteKeyboardFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  sim::ProgramPort& port = Port();
+  port.NoteKeyboardFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
   sim::Registers r = FromBios(regs);
-  m.Interrupt(0x16, r);
+  sim::Current().Interrupt(0x16, r);
   ToBios(r, regs);
-  m.SetInterruptFlag(true);
+  port.SetInterruptFlag(true);
 }
 
 // ---- DOS services (INT 21h) -----------------------------------------------
@@ -291,13 +301,13 @@ void DosExit(uint8_t code) {
 // installed through DOS functions 35h and 25h, as on DOS.
 void HookCriticalError(volatile uint16_t* lastErrorCell) {
   sim::Machine& m = sim::Current();
-  sim::Machine::ProgramSide& side = m.programSide();
+  sim::ProgramSide& side = Port().programSide();
   if (side.criticalHooked) return;
   sim::Registers get = DosCall(0x3524);
   CallDos(get);
   side.criticalPrevious = sim::FarAddress(get.es, get.bx);
   side.criticalCell = lastErrorCell;
-  const uint32_t handler = m.PlaceRoutine(m.CriticalHookVector(), [&side](sim::Registers& r) {
+  const uint32_t handler = Port().PlaceRoutine(m.CriticalHookVector(), [&side](sim::Registers& r) {
     *side.criticalCell = 71;
     r.SetAl(0);
   });
@@ -309,7 +319,7 @@ void HookCriticalError(volatile uint16_t* lastErrorCell) {
 }
 
 void UnhookCriticalError() {
-  sim::Machine::ProgramSide& side = sim::Current().programSide();
+  sim::ProgramSide& side = Port().programSide();
   if (!side.criticalHooked) return;
   sim::Registers set = DosCall(0x2524);
   set.ds = static_cast<uint16_t>(side.criticalPrevious >> 16);
@@ -348,21 +358,21 @@ uint8_t BreakChecking(uint8_t al, uint8_t dl) {
 // on), INT 1Bh clears bit 7 of the BIOS break flag and passes nothing on.
 void HookBreak() {
   sim::Machine& m = sim::Current();
-  sim::Machine::ProgramSide& side = m.programSide();
+  sim::ProgramSide& side = Port().programSide();
   if (side.breakHooked) return;
   side.breakCheckingPrevious = BreakChecking(0, 0);
   side.breakPrevious = GetVector(0x23);
   side.breakKeyPrevious = GetVector(0x1B);
   BreakChecking(1, 0);
-  SetVector(0x23, m.PlaceRoutine(m.BreakHookVector(), [](sim::Registers&) {}));
-  SetVector(0x1B, m.PlaceRoutine(m.BreakKeyHookVector(), [](sim::Registers&) {
+  SetVector(0x23, Port().PlaceRoutine(m.BreakHookVector(), [](sim::Registers&) {}));
+  SetVector(0x1B, Port().PlaceRoutine(m.BreakKeyHookVector(), [](sim::Registers&) {
               PokeByte(0x40, 0x71, static_cast<uint8_t>(PeekByte(0x40, 0x71) & 0x7F));
             }));
   side.breakHooked = true;
 }
 
 void UnhookBreak() {
-  sim::Machine::ProgramSide& side = sim::Current().programSide();
+  sim::ProgramSide& side = Port().programSide();
   if (!side.breakHooked) return;
   SetVector(0x1B, side.breakKeyPrevious);
   SetVector(0x23, side.breakPrevious);
@@ -429,9 +439,9 @@ DosError DosKeepResident(uint8_t code, uint16_t paragraphs) {
 uint16_t ProgramParagraphs() { return sim::Machine::kProgramParagraphs; }
 uint16_t KernelSegment() { return sim::Machine::kKernelSegment; }
 uint16_t KernelHandler(uint8_t slot) {
-  return static_cast<uint16_t>(sim::Current().KernelHandlerAddress(slot));
+  return static_cast<uint16_t>(Port().KernelHandlerAddress(slot));
 }
-void SetResumePoint(void (*entry)()) { sim::Current().SetResumePoint(entry); }
+void SetResumePoint(void (*entry)()) { Port().SetResumePoint(entry); }
 void LeavePopup() { throw sim::PopupEnded{}; }
 
 }  // namespace pc

@@ -24,6 +24,7 @@ namespace {
 
 constexpr uint16_t kBiosSeg = 0x0040;
 constexpr uint16_t kBdaShiftFlags = 0x17;
+constexpr uint16_t kBdaKeyHead = 0x1A;  // then the tail and the 16 words of the buffer
 constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
                                                     0x21, 0x25, 0x26, 0x28, 0x09};
 constexpr uint16_t kHandlerBytes = 8;
@@ -201,6 +202,7 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
           test.ax = static_cast<uint16_t>(r.ax + 0x0100);
           aroundBusy(slot, test);
           if (!test.zero) break;
+          if (haltEvent_) haltEvent_();  // sti, hlt: the next interrupt, BiosBusy 0
         }
       }
       aroundBusy(slot, r);
@@ -213,12 +215,24 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
 }
 
 // The DOS EnterPopup's decisions: none while the copy has not gone
-// resident; otherwise the program from its resume point, on "its own
-// stack", until it leaves through pc::LeavePopup.
+// resident (or a pop-up already runs on the program's stack); otherwise the
+// program from its resume point, on "its own stack", with the keys typed
+// ahead set aside, until it leaves through pc::LeavePopup.
 void Machine::EnterPopup() {
   const uint16_t ks = kKernelSegment;
   if (PeekWord(ks, KERNEL_RESIDENT_MARKER) == 0 || resumePoint_ == nullptr) return;
+  if (PeekWord(ks, KERNEL_OWN_STACK_MARKER) != 0) return;  // a pop-up already on its stack
   PokeWord(ks, KERNEL_OWN_STACK_MARKER, KERNEL_OWN_STACK_SET);
+  // The keys typed ahead set aside, the buffer empty for the pop-up; back
+  // as they were when it ends.
+  auto moveTypeAhead = [this](uint16_t fromSeg, uint16_t fromOff, uint16_t toSeg, uint16_t toOff) {
+    for (uint16_t i = 0; i < 2 * KERNEL_TYPE_AHEAD_WORDS; ++i) {
+      Poke(toSeg, static_cast<uint16_t>(toOff + i),
+           Peek(fromSeg, static_cast<uint16_t>(fromOff + i)));
+    }
+  };
+  moveTypeAhead(kBiosSeg, kBdaKeyHead, ks, KERNEL_TYPE_AHEAD);
+  PokeWord(kBiosSeg, kBdaKeyHead, PeekWord(kBiosSeg, kBdaKeyHead + 2));
   ++popupCount_;
   bool ended = false;
   try {
@@ -226,6 +240,7 @@ void Machine::EnterPopup() {
   } catch (const PopupEnded&) {
     ended = true;
   }
+  moveTypeAhead(ks, KERNEL_TYPE_AHEAD, kBiosSeg, kBdaKeyHead);
   PokeWord(ks, KERNEL_OWN_STACK_MARKER, 0);
   if (!ended) throw std::logic_error("a pop-up ended without leaving through PopDown");
 }

@@ -99,12 +99,12 @@ pc.prompt()
 
 # Over a busy loop without any call: the pop-up comes at a tick. The loop
 # shows nothing: a second lets it start.
-pc.command('TSRPROBE B >BUSY.TXT')
+pc.command('TSRPROBE S 0 0 L >BUSY.TXT')
 time.sleep(1)
 pc.keys('ctrl-alt-d')
 pc.expect_screen('resident_menu.txt')
 pc.keys('4')
-pc.wait_text('TSRPROBE B')
+pc.wait_text('TSRPROBE S 0 0 L')
 pc.keys('x')
 pc.prompt()
 pc.expect_file('BUSY.TXT', b'2D78\r\n')

@@ -1,5 +1,5 @@
 # A pop-up over a program at work on a file, under a real DOS kernel:
-# TSRPROBE F writes and reads back FILEIO.DAT through one handle, round
+# TSRPROBE R writes and reads back FILEIO.DAT through one handle, round
 # after round; the hot key pops the viewer up between its DOS calls, and
 # the pop-up prints the document to a file of its own while that program's
 # file stays open. Afterwards the program read back every byte as it wrote
@@ -19,7 +19,7 @@ pc.boot()
 pc.command('DOC.EXE TSR:1 >NUL')
 pc.expect_rc(0, 'the install')
 pc.command('CLS')
-pc.command('TSRPROBE F')
+pc.command('TSRPROBE R')
 pc.wait_text('FILEIO')
 pc.keys('ctrl-alt-d')
 pc.wait_text('Enter Selection:')
@@ -31,7 +31,7 @@ pc.wait_text('FILEIO')
 pc.keys('x')
 snap = pc.wait_text('rounds ')
 line = next(r for r in pc.rows(snap) if r.startswith('rounds '))
-pc.log('TSRPROBE F: %s' % line)
+pc.log('TSRPROBE R: %s' % line)
 pc.check(line.endswith(' bad 0000'), 'the program read back bytes it did not write: %s' % line)
 pc.prompt()
 records = bytes(((r * 7) + i) & 0xFF for r in range(64) for i in range(128))
