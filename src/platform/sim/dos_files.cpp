@@ -174,7 +174,7 @@ DosError Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& hand
   }
   if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.criticalCreate) {
     if (!RaiseCriticalError(true)) return DosError::FailOnCriticalError;
-    return OpenPath(Resolve("NUL"), 2, handle);
+    return OpenPath(names_.Resolve("NUL"), 2, handle);
   }
   if (p.device) return OpenPath(p, 2, handle);
   if (HasWildcard(p.canonical)) return DosError::PathNotFound;
