@@ -207,10 +207,14 @@ foregroundState:
 // the BIOS tick count directly and makes no call.
 runOn:
         mov     word ptr es:[di - 1], 0
+        mov     cx, 30
+        // falls through
+
+// In: CX ticks to wait. Reads the BIOS tick count directly and makes no call.
+waitTicks:
         push    es
         mov     ax, 0x40
         mov     es, ax
-        mov     cx, 30
 1:      mov     dx, es:[0x6C]
 2:      cmp     dx, es:[0x6C]
         je      2b
@@ -536,7 +540,6 @@ stackDepth:
 // ---- A ------------------------------------------------------------------------
 typeAhead:
         mov     cx, 100
-        xor     bp, bp
         call    waitTicks
 1:      mov     ah, 0x01
         int     0x16
