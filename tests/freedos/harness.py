@@ -45,6 +45,7 @@
 #   pc.eject_b()               and out again
 #   pc.file_b(NAME)            B:NAME's bytes, as pc.file
 #   pc.printed()               the bytes that reached LPT1 so far
+#   pc.wait_printed(N)         waits until N bytes have
 #   pc.print_dialog(FIELD..)   the viewer's "2", the print dialog's fields
 #                              typed (None: as offered), confirmed
 #   pc.check(COND, WHAT)       records a failure unless COND
@@ -516,6 +517,16 @@ class Pc:
     def printed(self):
         with open(self.lpt, 'rb') as f:
             return f.read()
+
+    def wait_printed(self, count):
+        """Waits until LPT1 has received COUNT bytes (or more)."""
+        deadline = time.time() + self.timeout
+        while os.path.getsize(self.lpt) < count:
+            if time.time() > deadline:
+                self.fail('LPT1 received %d bytes within %d s, not %d' %
+                          (os.path.getsize(self.lpt), self.timeout, count))
+                return
+            time.sleep(0.1)
 
     def end(self):
         self._stop()
