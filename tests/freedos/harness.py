@@ -33,13 +33,13 @@
 #                              tests/data/screens/GOLDEN (fails with a diff
 #                              after the timeout); SELFDOC_UPDATE_GOLDEN=1
 #                              writes it from the first stable screen
-#   pc.expect_text_stays(TEXT, SECONDS)
-#                              TEXT stays on the screen for that long
 #   pc.expect_no_text(TEXT, SECONDS)
 #                              TEXT does not show for that long
 #   pc.wait_same(SNAP, WHAT)   waits until the screen is SNAP again
 #   pc.wait_cursor(ROW, COL)   waits for the cursor there (1-based)
-#   pc.file(NAME)              C:\NAME's bytes (flushes DOS's buffers first)
+#   pc.file(NAME)              C:\NAME's bytes (flushes DOS's buffers first;
+#                              None when there is no such file)
+#   pc.expect_file(NAME, DATA) C:\NAME holds exactly DATA
 #   pc.insert_b()              a blank diskette into the empty drive B:
 #                              (the same one again after pc.eject_b())
 #   pc.eject_b()               and out again
@@ -51,13 +51,13 @@
 #   pc.check(COND, WHAT)       records a failure unless COND
 #   pc.end()                   quits QEMU, exit status of the case
 #
-# Environment (set by CTest): SELFDOC_FREEDOS_IMAGES (the folder with the
-# boot floppies; default ../shared/freedos beside the repository: without it
-# the case says so and is skipped), FREEDOS_KERNEL (fd2042 or fd2040),
-# FREEDOS_XMS (1: HimemX and DOS=HIGH), DOSTEST_COM,
-# SNAPSHOT_TEXT, DOS_DATA, DOS_SCREENS, SELFDOC_BIN, TSRPROBE_COM, QEMU
-# (default qemu-system-i386), FREEDOS_TIMEOUT (seconds a wait may take,
-# default 60), SELFDOC_KEEP_DOS=1 keeps the temp folder.
+# Environment: SELFDOC_FREEDOS_IMAGES (the folder with the boot floppies;
+# default ../shared/freedos beside the repository: without it the case says
+# so and is skipped); set by CTest: FREEDOS_KERNEL (fd2042 or fd2040),
+# FREEDOS_XMS (1: HimemX and DOS=HIGH), DOSTEST_COM, TSRPROBE_COM,
+# SNAPSHOT_TEXT, DOS_DATA, DOS_SCREENS, SELFDOC_BIN, QEMU (default
+# qemu-system-i386); FREEDOS_TIMEOUT (seconds a wait may take, default 60),
+# SELFDOC_KEEP_DOS=1 keeps the temp folder.
 
 import json
 import os
@@ -393,14 +393,6 @@ class Pc:
         while time.time() < end:
             if any(text in r for r in self.text()):
                 self.fail('%r showed on the screen' % text)
-                return
-            time.sleep(0.1)
-
-    def expect_text_stays(self, text, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            if not any(text in r for r in self.text()):
-                self.fail('%r went from the screen' % text)
                 return
             time.sleep(0.1)
 
