@@ -59,9 +59,12 @@
 # qemu-system-i386); FREEDOS_TIMEOUT (seconds a wait may take, default 60),
 # SELFDOC_KEEP_DOS=1 keeps the temp folder.
 
+import atexit
+import ctypes
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -102,6 +105,12 @@ def _char_key(c):
     if c in _SHIFTED:
         return ['shift', _SHIFTED[c]]
     raise ValueError('no key for %r' % c)
+
+
+def _die_with_parent():
+    # In QEMU's process before it starts: a case killed by CTest's timeout
+    # takes its QEMU with it (PR_SET_PDEATHSIG).
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)
 
 
 def skip_without_images():
@@ -270,8 +279,10 @@ class Pc:
         if self.printer:
             args += ['-parallel', 'file:%s' % self.lpt]
         self.started = time.time()
+        # QEMU goes with the case, however the case ends.
+        atexit.register(self._stop)
         self.proc = subprocess.Popen(args, stdout=open(os.path.join(self.work, 'qemu.log'), 'wb'),
-                                     stderr=subprocess.STDOUT)
+                                     stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
         deadline = time.time() + self.timeout
         while not os.path.exists(sock):
             if self.proc.poll() is not None or time.time() > deadline:
@@ -303,16 +314,17 @@ class Pc:
         return msg.get('return')
 
     def _stop(self):
-        if self.proc and self.proc.poll() is None:
+        proc, self.proc = self.proc, None  # once, also when quitting fails
+        if proc and proc.poll() is None:
             try:
                 self._qmp('quit')
-            except Exception:
+            except (Exception, SystemExit):
                 pass
             try:
-                self.proc.wait(10)
+                proc.wait(10)
             except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+                proc.kill()
+                proc.wait()
 
     # ---- keys ---------------------------------------------------------------
 
