@@ -2,6 +2,10 @@
 # with an empty second floppy drive:
 # - PRN without a port: FreeDOS takes the bytes (the BIOS reports no error
 #   for a missing port), so the job runs to its end and the menu comes back;
+# - PRN with the BIOS's LPT1 at 378h but nothing there (the bus reads FFh:
+#   out of paper, time-out): the program's error prompt, Return leaves it
+#   up (the retry fails as fast as the message can be seen), Esc abandons
+#   the job;
 # - a file on the empty B:: a real critical error (drive not ready) reaches
 #   the program's handler, which answers it, so no DOS prompt shows and the
 #   program's own error prompt does; Return retries and meets it again (the
@@ -23,12 +27,29 @@ def dos_prompt_shows(pc):
 
 
 pc = Pc('print_errors', printer=False, drive_b=True)
+# LPT378.COM: the BIOS's LPT1 port address (0040:0008) := 378h.
+pc.put('LPT378.COM', b'\xb8\x40\x00\x8e\xc0\x26\xc7\x06\x08\x00\x78\x03\xc3')
 pc.pack('DOC.EXE', 'print.txt', '--title', 'Print Test', '--lines-per-page', '20')
 pc.boot()
 
 pc.command('DOC.EXE')
 pc.wait_text(MENU)
 pc.print_dialog()
+pc.wait_text(MENU)
+pc.keys('esc')
+pc.expect_rc(0, 'DOC.EXE printing to PRN without a port')
+
+# LPT1 named at 378h, where nothing answers: the error prompt; Return
+# retries into it again, Esc abandons the job.
+pc.command('LPT378')
+pc.command('DOC.EXE')
+pc.wait_text(MENU)
+pc.print_dialog()
+pc.wait_text(ERROR)
+pc.check(not dos_prompt_shows(pc), 'DOS showed its critical-error prompt for the printer')
+pc.keys('ret')
+pc.wait_text(ERROR)
+pc.keys('esc')
 pc.wait_text(MENU)
 
 pc.print_dialog('B:OUT.TXT')
