@@ -523,7 +523,13 @@ TEST_P(ResidentModeTest, PopUp_NotAn80ColumnTextMode_TwoBeepsScreenUntouched) {
 // CGA graphics (4: 40 columns; 6: 80 columns), 40-column text, VGA 256 colours.
 INSTANTIATE_TEST_SUITE_P(Modes, ResidentModeTest,
                          ::testing::Values(VideoModeCase{4, 40}, VideoModeCase{6, 80},
-                                           VideoModeCase{1, 40}, VideoModeCase{0x13, 40}));
+                                           VideoModeCase{1, 40}, VideoModeCase{0x13, 40}),
+                         [](const ::testing::TestParamInfo<VideoModeCase>& info) {
+                           char name[32];  // "Mode13h40Columns"
+                           std::snprintf(name, sizeof name, "Mode%02Xh%uColumns", info.param.mode,
+                                         unsigned{info.param.columns});
+                           return std::string(name);
+                         });
 
 TEST_F(ResidentTest, PopUp_KeysTypedAhead_KeptForTheProgram) {
   // Given the copy resident and a key typed ahead for the busy program

@@ -17,6 +17,9 @@ constexpr uint16_t kMaxPages = 8191;
 // elements are counted in 16 bits.
 constexpr uint16_t kMaxViewerLinesPerPage = 32766;
 constexpr uint16_t kMaxLineChars = 154;
+// Each half of the viewer's page window is one 64 KB segment: a word of
+// line end for each of the page's lines, then the page's text.
+constexpr uint32_t kPageShareBytes = 0x10000;
 constexpr uint16_t kMaxEncodedLine = 255;
 constexpr uint16_t kFlagTrue = 0xFFFF;
 
@@ -56,6 +59,18 @@ constexpr uint8_t kLiteral = 0xFC;  // FC c: c unchanged
 constexpr uint8_t kRunA = 0xFD;     // FD n c: n copies of c
 constexpr uint8_t kRunB = 0xFE;     // FE n c: as FD
 constexpr uint8_t kBlanks = 0xFF;   // FF n: n blanks
+
+// The characters of one page the viewer's page window holds: the trailer's
+// LargestPageText, or room for kMaxLineChars a line when it records none,
+// at most what the half's segment leaves beside the line ends. A page
+// with more text is cut there.
+constexpr uint32_t PageTextRoom(uint16_t linesPerPage, uint16_t largestPageText) {
+  uint32_t wanted =
+      largestPageText != 0 ? largestPageText : static_cast<uint32_t>(linesPerPage) * kMaxLineChars;
+  uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
+  uint32_t left = table < kPageShareBytes ? kPageShareBytes - table : 0;
+  return wanted < left ? wanted : left;
+}
 
 }  // namespace format
 

@@ -13,9 +13,6 @@ constexpr uint8_t kSeparatorLength = 108;
 // The separator text, which the three separator elements share, behind the
 // two shares: its length byte, then its characters.
 constexpr uint16_t kSeparatorParagraphs = (1 + kSeparatorLength + 15) / 16;
-// A half's share is one segment: its end offsets and texts lie at offsets
-// 0 .. 65535.
-constexpr uint32_t kShareBytesMax = 0x10000;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
 // from the first text byte, behind the words), then the texts of lines 1,
@@ -61,15 +58,13 @@ int32_t ElementOfLine(int32_t line) {
 }
 
 uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText) {
-  if (largestPageText != 0) return largestPageText;
-  return static_cast<uint32_t>(linesPerPage) * format::kMaxLineChars;
+  return format::PageTextRoom(linesPerPage, largestPageText);
 }
 
 bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
   uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
-  if (linesPerPage == 0 || table >= kShareBytesMax) return false;
+  if (linesPerPage == 0 || table >= format::kPageShareBytes) return false;
   uint32_t room = WindowTextRoom(linesPerPage, largestPageText);
-  if (table + room > kShareBytesMax) room = kShareBytesMax - table;
   uint16_t shareParagraphs = static_cast<uint16_t>((table + room + 15u) / 16u);
   uint16_t seg = 0;
   uint16_t largest = 0;

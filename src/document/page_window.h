@@ -32,9 +32,8 @@ extern PageWindow pageWindow;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// The characters a half must hold: the trailer's LargestPageText, or room for
-// 154 characters on each line of the page when the document records none
-// (0).
+// The characters a half holds: format::PageTextRoom, which the host's
+// document reader checks pages against too.
 uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText);
 
 // Allocates the empty elements for linesPerPage lines a page, with room for

@@ -64,8 +64,14 @@ std::string PackText(const std::string& name, const selfdoc::PackOptions& option
   return std::string(file.begin(), file.end());
 }
 
+// Built by appending: GCC 12 at -O3 warns (-Wrestrict, a false positive)
+// about the insertion at the front that "P" + std::string makes.
 std::string NumberedLine(uint16_t page, uint16_t line) {
-  return "P" + std::to_string(page) + " L" + std::to_string(line);
+  std::string text = "P";
+  text += std::to_string(page);
+  text += " L";
+  text += std::to_string(line);
+  return text;
 }
 
 DocumentPlan NumberedDocument(uint16_t pages, uint16_t linesPerPage) {

@@ -298,6 +298,7 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
 
 void CheckPackOptions(const PackOptions& options) {
   CheckTextOptions(options);
+  CheckEncoding(options.encoding);
   MakeTrailer(options, TitleToCp437(options.title, options, "title"),
               TitleToCp437(options.subtitle, options, "subtitle"));
 }

@@ -106,7 +106,24 @@ struct PackReport {
 struct InputText {
   std::string name;
   std::string_view bytes;
+  bool unpacked = false;  // taken out of gzip, xz or bzip2 already (UnpackInput)
 };
+
+// The most text a document can come from: every page full, every line of
+// the longest storable length in the widest UTF-8 form a code page 437
+// character has (3 bytes), with CR LF. A larger input cannot fit (short of
+// trailing blanks or cut lines), and is refused before it is read into
+// memory, or as soon as unpacking it passes this size.
+constexpr uint64_t kMaxTextBytes =
+    uint64_t{format::kMaxPages} * kMaxLinesPerPage * (3u * format::kMaxLineChars + 2u);
+
+// A gzip, xz or bzip2 input (known by its magic bytes) unpacked into `out`:
+// true; false for bytes in none of these forms. Refuses an archive (ZIP,
+// tar, also inside gzip...: "is a ZIP archive, not a text"), damaged or
+// cut-off data, and unpacked text of more than `limit` bytes as soon as it
+// passes them; messages start with options.sourceName.
+bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out,
+                 uint64_t limit = kMaxTextBytes);
 
 using Cp437Page = std::vector<std::string>;        // lines of code page 437 bytes
 using EncodedLine = std::vector<uint8_t>;          // one line in the stored codes
@@ -169,6 +186,12 @@ struct DocumentContents {
   std::vector<PageIndexEntry> index;
   std::vector<Cp437Page> pages;  // the stored lines of each page, expanded
   uint32_t imageBytes = 0;       // bytes in front of the first page block
+  // The characters a page can have in the viewer's page window
+  // (format::PageTextRoom), and the first page with more (1-based, 0 when
+  // none has) and its characters: the viewer cuts that page's text.
+  uint32_t pageRoom = 0;
+  size_t cutPage = 0;
+  size_t cutPageText = 0;
 };
 
 // Reads and checks a document: the trailer at the end first, then only the
@@ -180,6 +203,10 @@ using ReadAt = std::function<void(uint64_t offset, size_t size, uint8_t* out)>;
 DocumentContents ReadDocument(uint64_t fileBytes, const ReadAt& readAt);
 // The same over a whole file held in memory; never reads outside it.
 DocumentContents ReadDocument(std::span<const uint8_t> file);
+// Throws "damaged document: ..." when the viewer would cut a page's text
+// (doc.cutPage). info shows such a document with the figures; unpack and
+// the viewer's commands refuse it.
+void CheckViewerShowsAll(const DocumentContents& doc);
 
 // The largest file a document can be: a program image of up to 1 MiB, 8191
 // blocks of 65535 bytes, their index and the trailer.
@@ -195,8 +222,8 @@ struct DocumentFile {
   uint64_t fileBytes = 0;
 };
 DocumentFile ReadDocumentFile(const std::string& path);
-// The whole file, for running it: checked as above first, and refused when
-// larger than kMaxDocumentBytes. What the check read goes to `contents`
+// The whole file, for running it: checked as above and by
+// CheckViewerShowsAll first, and refused when larger than kMaxDocumentBytes. What the check read goes to `contents`
 // when given.
 std::vector<uint8_t> ReadDocumentBytes(const std::string& path, DocumentContents* contents = nullptr);
 
@@ -205,7 +232,8 @@ std::string ByteCount(uint64_t n);
 
 // The document's text as unpack writes it: lines ended by LF; a form feed in
 // front of the first line of a page that follows a page holding fewer than
-// LinesPerPage lines (so packing the result gives the same pages again).
+// LinesPerPage lines, on a line of its own when the page's first line is
+// empty (so packing the result gives the same pages again).
 // Pages without lines write nothing, as packing never makes them (beyond
 // the padding page, which packing adds again).
 // In UTF-8 unless cp437 is set; code page 437 output refuses lines that
@@ -228,8 +256,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 int UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
 
-// An input's text as pack reads it before making lines of it: gzip
-// unpacked, decoded to UTF-8 (code page 437 bytes with inputCp437). Throws
+// An input's text as pack reads it before making lines of it: unpacked
+// (UnpackInput), decoded to UTF-8 (code page 437 bytes with inputCp437). Throws
 // BuildError as packing would.
 std::string ReadableText(std::string_view bytes, const PackOptions& options);
 

@@ -2,6 +2,7 @@
 // error, standard input and output, and no output file after any failure.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,12 @@ TEST_F(SelfdocCommand, Pack_Failures_NonZeroOneLineAndNoOutputFile) {
       {"lines per page too small", "x", "pack in.txt -o out.exe --lines-per-page 10", "--lines-per-page"},
       {"bad long-lines value", "x", "pack in.txt -o out.exe --long-lines=fold", "--long-lines"},
       {"empty output name", "x", "pack in.txt -o ''", "selfdoc: --output: the name is empty"},
+      {"empty input", "", "pack in.txt -o out.exe", "selfdoc: in.txt: no text to pack"},
+      {"empty input without -o", "", "pack in.txt", "selfdoc: in.txt: no text to pack"},
+      {"/dev/null", "x", "pack /dev/null -o out.exe", "selfdoc: /dev/null: no text to pack"},
+      {"one of several inputs empty", "", "pack - in.txt -o out.exe < /dev/null", "selfdoc: -: no text to pack"},
+      {"ZIP magic", std::string("PK\x03\x04\x14\0\0\0", 8) + "rest", "pack in.txt -o out.exe",
+       "selfdoc: in.txt: is a ZIP archive, not a text"},
   };
   for (const Case& c : cases) {
     Write("in.txt", c.input);
@@ -271,6 +278,70 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
   }
 }
 
+TEST_F(SelfdocCommand, InfoUnpackView_DocumentsTheViewerWouldMisread_InfoTellsOthersRefuse) {
+  struct Case {
+    const char* name;
+    uint16_t linesPerPage;                   // stored instead of the built 60
+    int32_t recorded;                        // LargestPageText stored instead of pack's figure (-1: kept)
+    bool shareBlocks;                        // pages 2 and 3 name page 1's block
+    uint16_t lineChars;                      // each of the 60 lines of the three pages
+    std::string info;                        // a line of info's output, or its one-line refusal
+    std::string refusal;                     // of unpack and view ("" when they accept it)
+  };
+  const std::string cutAt5536 =
+      "damaged document: page 1 holds 6000 characters; the viewer's page window holds 5536 and would cut its text";
+  const std::vector<Case> cases = {
+      {"L 30000: the window holds 65536 - 60000 characters", 30000, -1, false, 100,
+       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "of 30000 lines) and page 1 holds 6000: the viewer cuts its text there\n",
+       cutAt5536},
+      {"L 30000, nothing recorded", 30000, 0, false, 100,
+       "LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line, within 64 KB less 2 bytes "
+       "for each of 30000 lines: 5536), but page 1 holds 6000: the viewer cuts its text there\n",
+       cutAt5536},
+      {"L 30000, short pages fit", 30000, 6000, false, 90,
+       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "of 30000 lines); every page fits\n",
+       ""},
+      {"L 40000, more than the viewer numbers", 40000, -1, false, 10,
+       "selfdoc: doc.exe: damaged document: lines per page 40000 is more than the viewer numbers (32766)\n",
+       "damaged document: lines per page 40000 is more than the viewer numbers (32766)"},
+      {"every page on page 1's block", 60, -1, true, 10,
+       "selfdoc: doc.exe: damaged document: page 2's block (position ", "damaged document: page 2's block (position "},
+  };
+  for (const Case& c : cases) {
+    std::vector<Cp437Page> pages(3, Cp437Page(60, std::string(c.lineChars, 'x')));
+    PackOptions o;
+    o.linesPerPage = 60;
+    std::vector<uint8_t> file = BuildDocumentFromPages(pages, o, {});
+    uint8_t* trailer = file.data() + file.size() - 112;
+    StoreLe16(trailer + 90, c.linesPerPage);
+    if (c.recorded >= 0) StoreLe16(trailer + 100, static_cast<uint16_t>(c.recorded));
+    if (c.shareBlocks) {
+      uint8_t* index = file.data() + LoadLe32(trailer + 84) - 1;
+      std::memcpy(index + 8, index, 8);
+      std::memcpy(index + 16, index, 8);
+    }
+    Write("doc.exe", std::string(file.begin(), file.end()));
+    CommandResult info = Selfdoc("info doc.exe");
+    const bool refused = c.info.rfind("selfdoc: ", 0) == 0;
+    EXPECT_EQ(info.status, refused ? 1 : 0) << c.name << ": " << info.err;
+    EXPECT_NE((refused ? info.err : info.out).find(c.info), std::string::npos) << c.name << ": " << info.out << info.err;
+    for (const char* command : {"unpack doc.exe -o back.txt", "view --dump doc.exe"}) {
+      fs::remove(Path("back.txt"));
+      CommandResult r = Selfdoc(command);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(r.status, 0) << c.name << ", " << command << ": " << r.err;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << c.name << ", " << command;
+      EXPECT_EQ(r.err.substr(0, 18 + c.refusal.size()), "selfdoc: doc.exe: " + c.refusal) << c.name << ", " << command;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ", " << command << ": one line expected";
+      EXPECT_FALSE(fs::exists(Path("back.txt"))) << c.name;
+    }
+  }
+}
+
 // Runs of blanks made one, so that a screen row compares with a contents entry.
 std::string Squeeze(const std::string& s) {
   std::string out;
@@ -407,7 +478,18 @@ TEST_F(SelfdocCommand, CommandLine_UsageErrorsAndFailures_ExitStatusAndOneLine) 
       {"pack in.txt --color-attr 300", 2, "selfdoc: --color-attr: \"300\" is not a byte value"},
       {"pack in.txt --width 120 --line-length 100", 2, "selfdoc: width 120 is outside 20..100 (the line length)"},
       {"pack in.txt --heading '(ab'", 2, "selfdoc: --heading: \"(ab\" is not a regular expression"},
-      {"pack in.txt --encoding no-such-code", 1, "selfdoc: in.txt: unknown encoding \"no-such-code\""},
+      {"pack in.txt --encoding no-such-code", 2, "selfdoc: --encoding: unknown encoding \"no-such-code\""},
+      {"pack in.txt --encoding latin1 -o out.exe", 0, ""},
+      {"view in.txt --keys Bogus", 2, "selfdoc: --keys: key list: \"Bogus\" is not a key name"},
+      {"view in.txt --keys 1,,2", 2, "selfdoc: --keys: key list: empty item"},
+      {"run in.txt --machine bogus", 2, "selfdoc: run: --machine: \"bogus\" is none of DOSBox's machine types"},
+      {"run in.txt --machine ''", 2, "selfdoc: run: --machine: \"\" is none of DOSBox's machine types"},
+      {"run in.txt --cycles fast", 2, "selfdoc: run: --cycles: \"fast\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles -5", 2, "selfdoc: run: --cycles: \"-5\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles 0", 2, "selfdoc: run: --cycles: \"0\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles 99999999999", 2, "selfdoc: run: --cycles: \"99999999999\" is not auto"},
+      {"run in.txt --captures no/such/folder", 2, "selfdoc: run: --captures: no/such/folder: no such folder"},
+      {"run in.txt --captures in.txt", 2, "selfdoc: run: --captures: in.txt: not a folder"},
       {"pack in.txt --title", 2, "selfdoc: pack: --title needs a value"},
       {"pack", 2, "selfdoc: pack: TEXT is required"},
       {"info a.exe b.exe", 2, "selfdoc: info: unexpected argument: b.exe"},
@@ -552,6 +634,13 @@ TEST_F(SelfdocCommand, UnsafeOutputsAndInputs_RefusedOrHandledWithOneLine) {
        0, "", "[ -L out.exe ] && [ \"$(head -c 2 real.exe)\" = MZ ]"},
       {"dangling symlink output", "ln -s new.exe out.exe", "pack in.txt -o out.exe", 0, "",
        "[ -L out.exe ] && [ \"$(head -c 2 new.exe)\" = MZ ]"},
+      {"output in a missing folder", "", "pack in.txt -o no/such/out.exe", 2,
+       "selfdoc: no/such/out.exe: cannot write in no/such: No such file or directory; choose another place with -o",
+       "[ ! -e no ]"},
+      {"read-only printer file of view", "echo old > ro.txt && chmod 444 ro.txt", "view --dump doc.exe --printer ro.txt",
+       2, "selfdoc: ro.txt: the file is read-only; choose another file with --printer", "[ \"$(cat ro.txt)\" = old ]"},
+      {"captures folder not made", "", "run doc.exe --captures shots/new", 2,
+       "selfdoc: run: --captures: shots/new: no such folder", "[ ! -e shots ]"},
       {"info of /dev/zero", "", "info /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
       {"unpack of /dev/zero", "", "unpack /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
       {"view of /dev/zero", "", "view --dump /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
@@ -653,6 +742,80 @@ TEST_F(SelfdocCommand, ManPage_ListsTheOptionsHelpLists) {
   for (const std::string& name : OptionNamesIn(page)) {
     EXPECT_TRUE(helpOptions.count(name)) << "selfdoc.1 names " << name << ", which no help lists";
   }
+}
+
+// The option list of a command's help: every option name it shows.
+std::set<std::string> HelpOptions(const std::string& help) {
+  return OptionNamesIn(help.substr(help.find("\nOptions:")));
+}
+
+TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
+  // Given failures whose messages tell what to use instead, in a folder
+  // the command may not write in (as another user when run as root, whom
+  // permissions do not stop)
+  struct Case {
+    std::string command;
+    std::string setUp;
+    std::string input;
+    std::string args;
+    std::string hint;  // in standard error
+  };
+  const std::string asOther =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::vector<Case> cases = {
+      {"pack", "cp in.txt ro.exe && chmod 444 ro.exe", "x\n", "pack in.txt -o ro.exe",
+       "use --force"},
+      {"pack", "", "snow \xE2\x98\x83\n", "pack in.txt -o out.exe --strict", "--replace"},
+      {"pack", "", "x\n", "pack in.txt -o out.exe --title " + std::string(36, 'T'),
+       "--truncate-titles"},
+      {"pack", "", "caf\xE9\n", "pack in.txt -o out.exe", "--encoding"},
+      {"pack", "", std::string("t\0e\0x\0t\0", 8), "pack in.txt -o out.exe", "--encoding UTF-16LE"},
+      {"pack", "mkdir locked && cp in.txt locked/ && chmod 555 locked", "x\n", "pack locked/in.txt",
+       "selfdoc: locked/IN.EXE: cannot write in locked: Permission denied; choose another place "
+       "with -o"},
+      {"unpack", "cp doc.exe ro.txt && chmod 444 ro.txt", "x\n", "unpack doc.exe -o ro.txt",
+       "use --force"},
+      {"unpack", "mkdir locked && chmod 555 locked", "x\n", "unpack doc.exe -o locked/out.txt",
+       "choose another place with -o"},
+      {"view", "echo old > ro.txt && chmod 444 ro.txt", "x\n",
+       "view --dump doc.exe --printer ro.txt", "choose another file with --printer"},
+      {"view", "mkdir locked && chmod 555 locked", "x\n",
+       "view --dump doc.exe --printer locked/prn.txt", "choose another place with --printer"},
+  };
+  std::vector<uint8_t> built =
+      BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
+  // A locked folder is opened again, so that a user who is not root can
+  // remove it.
+  auto unlock = [this] { std::system(("chmod -R u+w '" + dir_.string() + "'").c_str()); };
+  for (const Case& c : cases) {
+    unlock();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("in.txt", c.input);
+    Write("doc.exe", std::string(built.begin(), built.end()));
+    if (!c.setUp.empty()) {
+      ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.setUp).c_str()), 0) << c.setUp;
+    }
+    // When the command fails
+    CommandResult r = Selfdoc(c.args);
+    if (!asOther.empty() && c.setUp.find("locked") != std::string::npos) {
+      std::string cmd = "cd '" + dir_.string() + "' && " + asOther + "'" SELFDOC_EXE "' " + c.args +
+                        " 2>stderr.txt";
+      int raw = std::system(cmd.c_str());
+      r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      r.err = Read("stderr.txt");
+    }
+    // Then its message gives the hint, and every option it names is one
+    // the command's help lists
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.hint), std::string::npos) << c.args << ": " << r.err;
+    const std::set<std::string> options = HelpOptions(Selfdoc("help " + c.command).out);
+    for (const std::string& name : OptionNamesIn(r.err)) {
+      EXPECT_TRUE(options.count(name)) << c.args << ": the hint names " << name << ", which "
+                                       << c.command << " lacks: " << r.err;
+    }
+  }
+  unlock();
 }
 
 }  // namespace

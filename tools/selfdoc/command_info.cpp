@@ -68,11 +68,26 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   out << "ResidentAllowed: " << Flag(t.ResidentAllowed) << "\n";
   out << "SeparatorRule:   " << Flag(t.SeparatorRule) << "\n";
   out << "LargestPageText: " << t.LargestPageText;
-  if (t.LargestPageText == 0) {
-    out << " (not recorded: the viewer keeps room for 154 characters a line)";
-  } else if (t.LargestPageText < largestPageText) {
-    out << " characters, but page " << largestTextPage << " holds " << largestPageText
-        << ": the viewer cuts its text there";
+  // What the viewer's page window holds (format::PageTextRoom): the
+  // recorded figure or 154 characters a line, within one segment beside
+  // the page's line ends.
+  const bool recorded = t.LargestPageText != 0;
+  const uint32_t wanted = recorded ? t.LargestPageText : uint32_t{t.LinesPerPage} * format::kMaxLineChars;
+  const bool capped = doc.pageRoom < wanted;
+  const bool cut = largestPageText > doc.pageRoom;
+  const std::string segment = "64 KB less 2 bytes for each of " + std::to_string(t.LinesPerPage) + " lines";
+  const std::string cuts = "page " + std::to_string(largestTextPage) + " holds " + std::to_string(largestPageText) +
+                           ": the viewer cuts its text there";
+  if (!recorded) {
+    out << " (not recorded: the viewer keeps room for 154 characters a line";
+    if (capped) out << ", within " << segment << ": " << doc.pageRoom;
+    out << ")";
+    if (cut) out << ", but " << cuts;
+  } else if (capped) {
+    out << " characters, but the viewer's page window holds only " << doc.pageRoom << " (" << segment << ")";
+    out << (cut ? " and " + cuts : "; every page fits");
+  } else if (cut) {
+    out << " characters, but " << cuts;
   } else {
     out << " characters (the viewer's page window holds this much a page)";
   }

@@ -26,14 +26,6 @@ struct PackArguments {
   PackOptions options;
 };
 
-// The most text a document can come from: every page full, every line of
-// the longest storable length in the widest UTF-8 form a code page 437
-// character has (3 bytes), with CR LF. A larger input cannot fit (short of
-// trailing blanks or cut lines), and is refused before it is read into
-// memory.
-constexpr uint64_t kMaxTextBytes =
-    uint64_t{format::kMaxPages} * kMaxLinesPerPage * (3u * format::kMaxLineChars + 2u);
-
 // Without -o: MANUAL.EXE beside manual.txt; standard output for standard
 // input.
 std::string DefaultOutput(const std::string& input) {
@@ -116,9 +108,16 @@ void RunPack(const PackArguments& args) {
   std::vector<std::string> texts;
   std::vector<InputText> inputs;
   for (const std::string& name : args.inputs) {
-    texts.push_back(ReadWholeFile(name, kMaxTextBytes, "more text than a document can hold"));
+    std::string bytes = ReadWholeFile(name, kMaxTextBytes, "more text than a document can hold");
+    // Unpacked here once, for the default title and the pages alike.
+    PackOptions inputOptions = options;
+    inputOptions.sourceName = name;
+    std::string unpacked;
+    if (UnpackInput(bytes, inputOptions, unpacked)) bytes = std::move(unpacked);
+    if (bytes.empty()) throw BuildError(name + ": no text to pack");
+    texts.push_back(std::move(bytes));
   }
-  for (size_t k = 0; k < texts.size(); ++k) inputs.push_back({args.inputs[k], texts[k]});
+  for (size_t k = 0; k < texts.size(); ++k) inputs.push_back({args.inputs[k], texts[k], true});
   if (!args.titleGiven) {
     // The heading of the text as it reads (gzip unpacked, decoded); a text
     // that cannot be read fails below with the reason.
@@ -218,7 +217,9 @@ void SetUpPack(CLI::App& app) {
   AddNumberOption(pack, "--line-length", o.lineLength, kMinReflowWidth, format::kMaxLineChars,
                   "Longest stored line; over 109 cannot be fully seen on screen (for printing only)");
   AddNumberOption(pack, "--width", o.reflowWidth, kMinReflowWidth, format::kMaxLineChars,
-                  "Reflow paragraphs of prose to this many columns")
+                  "Reflow paragraphs of prose to this many columns: " +
+                      std::to_string(kMinReflowWidth) + " up to the --line-length")
+      ->type_name(std::to_string(kMinReflowWidth) + "..LINE-LENGTH")
       ->default_str("");
   pack->add_flag("--allow-many-pages", o.allowManyPages,
                  "Pack more than 999 pages (the page prompt and print dialog cannot name the later ones)");

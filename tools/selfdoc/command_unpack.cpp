@@ -31,6 +31,7 @@ void SetUpUnpack(CLI::App& app) {
     DocumentContents doc = ReadDocumentFile(args->input).contents;
     std::string text;
     try {
+      CheckViewerShowsAll(doc);
       text = DocumentText(doc, args->cp437);
     } catch (const BuildError& e) {
       throw BuildError(args->input + ": " + e.what());

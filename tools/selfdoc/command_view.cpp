@@ -85,9 +85,9 @@ void RunView(const ViewArguments& args) {
   try {
     keys = preview::ParseKeyList(args.keys);
   } catch (const preview::KeyListError& e) {
-    throw BuildError(std::string("--keys: ") + e.what());
+    throw UsageError(std::string("--keys: ") + e.what());
   }
-  if (!args.printer.empty()) CheckOutputPath(args.printer, args.path, false);
+  if (!args.printer.empty()) CheckOutputPath(args.printer, args.path, false, "--printer", "");
   const std::vector<uint8_t> bytes = ReadDocumentBytes(args.path);
 
   bool dump = args.dump || !isatty(STDOUT_FILENO);

@@ -11,7 +11,7 @@ namespace selfdoc {
 namespace {
 
 // Characters a contents line may take: the viewer shows 78 of them
-// between its markers without shifting.
+// between its markers without shifting; fewer when the line length is less.
 constexpr size_t kContentsWidth = 76;
 constexpr size_t kMaxIndentLevel = 4;
 
@@ -152,15 +152,19 @@ uint32_t ContentsPageCount(size_t headings, uint16_t linesPerPage) {
 }
 
 std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
-                                     const std::vector<uint32_t>& pages, uint16_t linesPerPage) {
+                                     const std::vector<uint32_t>& pages, uint16_t linesPerPage,
+                                     uint16_t lineLength) {
+  // The shortest line length (kMinReflowWidth) still leaves room for the
+  // deepest indentation, a four-digit page number and " ... ".
+  const size_t width = std::min<size_t>(kContentsWidth, lineLength);
   std::vector<std::string> lines = {"Contents", ""};
   for (size_t k = 0; k < headings.size(); ++k) {
     const std::string number = std::to_string(pages[k]);
     const size_t indent = 2 * (std::min<size_t>(headings[k].level, kMaxIndentLevel) - 1);
     // At least " ... " between the text and its number.
-    const size_t room = kContentsWidth - indent - number.size() - 5;
+    const size_t room = width - indent - number.size() - 5;
     std::string left = std::string(indent, ' ') + headings[k].text.substr(0, room);
-    const size_t dots = kContentsWidth - left.size() - number.size() - 2;
+    const size_t dots = width - left.size() - number.size() - 2;
     lines.push_back(left + " " + std::string(dots, '.') + " " + number);
   }
   std::vector<Cp437Page> out;

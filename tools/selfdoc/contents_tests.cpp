@@ -116,6 +116,29 @@ TEST(Contents, PaginateInputs_HeadingLowOnAPage_StartsTheNextPage) {
   EXPECT_EQ(pages[0][3], Entry("  Low", 3));
 }
 
+TEST(Contents, PaginateInputs_LineLength_ContentsLinesKeepToIt) {
+  // Given headings of three levels, the first longer than any line
+  std::string markdown = "# " + std::string(90, 'H') + "\n" + Filler(5) + "## Second heading here\n" + Filler(5) +
+                         "### Third and deepest heading\n" + Filler(5);
+  for (uint16_t lineLength : {uint16_t{20}, uint16_t{40}, uint16_t{76}, uint16_t{109}}) {
+    PackOptions o;
+    o.linesPerPage = 20;
+    o.contents = true;
+    o.lineLength = lineLength;
+    // When the contents page is made
+    std::vector<std::string> lines = ContentsLines(PaginateInputs({{"guide.md", markdown}}, o));
+    ASSERT_EQ(lines.size(), 5u) << lineLength;
+    // Then every entry is as long as the line length allows (at most the
+    // 76 columns the viewer shows unshifted), its heading cut to fit
+    const size_t width = std::min<size_t>(lineLength, 76);
+    for (size_t k = 2; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k].size(), width) << lineLength << ": " << lines[k];
+      EXPECT_EQ(lines[k].substr(lines[k].size() - 2), " 2") << lineLength << ": " << lines[k];
+    }
+    EXPECT_EQ(lines[4].substr(0, 5), "    T") << lineLength;
+  }
+}
+
 TEST(Contents, PaginateInputs_BadPattern_Refused) {
   PackOptions o;
   o.contents = true;

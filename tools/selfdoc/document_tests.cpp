@@ -378,6 +378,120 @@ TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
   }
 }
 
+// A file whose page index names one block for every page: 32 bytes in
+// front, `lines` zero bytes (that many empty lines) at position 33, PageCount
+// entries (33, lines, lines), the trailer with L lines a page.
+std::vector<uint8_t> SharedBlockFile(uint16_t pages, uint16_t linesPerPage, uint16_t lines) {
+  std::vector<uint8_t> file(32 + lines, 0);
+  const uint32_t indexPosition = static_cast<uint32_t>(file.size() + 1);
+  for (uint16_t p = 0; p < pages; ++p) {
+    uint8_t entry[8];
+    EncodeIndexEntry(PageIndexEntry{33, lines, lines}, entry);
+    file.insert(file.end(), entry, entry + 8);
+  }
+  DocumentTrailer t;
+  t.Signature = format::kSignature;
+  t.IndexPosition = indexPosition;
+  t.PageCount = pages;
+  t.LinesPerPage = linesPerPage;
+  uint8_t raw[format::kTrailerSize];
+  EncodeTrailer(t, raw);
+  file.insert(file.end(), raw, raw + sizeof raw);
+  return file;
+}
+
+TEST(Document, ReadDocument_MoreThanTheFileHolds_RefusedBeforeAnyLineIsMade) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::string message;
+  };
+  // Two pages of 20 lines, then page 2's block moved to start inside page 1's.
+  PackOptions o;
+  o.linesPerPage = 20;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";
+  std::vector<uint8_t> overlapping = Pack(text, o);
+  const size_t index = LoadLe32(overlapping.data() + overlapping.size() - 112 + 84) - 1;
+  StoreLe32(overlapping.data() + index + 8, LoadLe32(overlapping.data() + index) + 5);
+  StoreLe16(overlapping.data() + index + 12, 10);
+  const std::vector<Case> cases = {
+      // 131 KB that claimed 8191 pages of 65535 empty lines each (17 GB of
+      // lines when every entry was read as a page of its own).
+      {"8191 entries on one block of 65535 bytes, L 65535", SharedBlockFile(8191, 65535, 65535),
+       "damaged document: lines per page 65535 is more than the viewer numbers (32766)"},
+      {"the same at L 32766", SharedBlockFile(8191, 32766, 32766),
+       "damaged document: page 2's block (position 33, 32766 bytes) shares bytes with page 1's block (position 33, "
+       "32766 bytes)"},
+      {"8191 entries on one block, L 200 as pack makes", SharedBlockFile(8191, 200, 200),
+       "damaged document: page 2's block (position 33, 200 bytes) shares bytes with page 1's block"},
+      {"a block starting inside another", overlapping,
+       "damaged document: page 2's block (position "},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadDocument(c.file);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const BuildError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.name << ": " << e.what();
+    }
+  }
+  // Empty blocks name no bytes: a document of pages without lines shares
+  // their position and reads.
+  EXPECT_EQ(ReadDocument(SharedBlockFile(3, 20, 0)).pages, (std::vector<Cp437Page>(3)));
+  // The L the viewer numbers at most still reads.
+  EXPECT_EQ(ReadDocument(SharedBlockFile(1, 32766, 32766)).pages[0].size(), 32766u);
+}
+
+TEST(Document, PackUnpack_AnyNumberOfRoundTrips_KeepThePages) {
+  // Page shapes where the form feed, empty lines and page starts meet.
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::vector<Cp437Page> pages;  // what packing makes of the inputs
+  };
+  std::string full;  // a full page of 20 lines
+  for (int i = 1; i <= 20; ++i) full += "row " + std::to_string(i) + "\n";
+  Cp437Page fullPage;
+  for (int i = 1; i <= 20; ++i) fullPage.push_back("row " + std::to_string(i));
+  const std::vector<Case> cases = {
+      {"empty first line after a form feed", {"a\f\n\nb\n"}, {{"a"}, {"", "b"}}},
+      {"form feed on its own line, then an empty line", {"a\n\f\n\nb\n"}, {{"a"}, {"", "b"}}},
+      {"several empty first lines", {"a\f\n\n\n\nb"}, {{"a"}, {"", "", "", "b"}}},
+      {"a page of empty lines only", {"a\f\n\n\n\fb\n"}, {{"a"}, {"", ""}, {"b"}}},
+      {"form feeds alone", {"\f\f\na\n\f\n\f\n\f\nb\n\f"}, {{"a"}, {"b"}}},
+      {"form feed glued to a line", {"a\n\fb\n"}, {{"a"}, {"b"}}},
+      {"second input starts with an empty line", {"a\n", "\nb\n"}, {{"a"}, {"", "b"}}},
+      {"second input of blank lines only", {"a\n", "  \n\t\n"}, {{"a"}, {"", ""}}},
+      {"three inputs, the last starting blank", {"a", "b\n\n", "   \nc"}, {{"a"}, {"b", ""}, {"", "c"}}},
+      {"blank-only lines", {"x\n   \n\t\n y \n"}, {{"x", "", "", " y"}}},
+      {"empty line after a full page", {full + "\nz\n"}, {fullPage, {"", "z"}}},
+      {"form feed after a full page, then an empty line", {full + "\f\n\nz\n"}, {fullPage, {"", "z"}}},
+      {"empty lines ending a short page", {"a\n\n\n\fb\n"}, {{"a", "", ""}, {"b"}}},
+      {"first page starts empty", {"\n\nx\n"}, {{"", "", "x"}}},
+      {"more blanks than a line holds, then a word", {std::string(130, ' ') + "abc\n"}, {{"abc"}}},
+      {"full page, then a page after a form feed", {full + "\fz\n", "\nlast"}, {fullPage, {"z"}, {"", "last"}}},
+  };
+  PackOptions o;
+  o.linesPerPage = 20;
+  for (const Case& c : cases) {
+    std::vector<InputText> inputs;
+    for (size_t k = 0; k < c.inputs.size(); ++k) inputs.push_back({"in" + std::to_string(k) + ".txt", c.inputs[k]});
+    std::vector<uint8_t> file = BuildDocumentFromInputs(inputs, o, kStub);
+    std::vector<Cp437Page> pages = ReadDocument(file).pages;
+    // The padding page (a document of fewer than 24 line numbers) holds no lines.
+    while (pages.size() > c.pages.size() && pages.back().empty()) pages.pop_back();
+    EXPECT_EQ(pages, c.pages) << c.name;
+    // Unpacked and packed again, three times over: the same document.
+    for (int round = 1; round <= 3; ++round) {
+      std::string text = Unpack(file);
+      std::vector<uint8_t> again = Pack(text, o);
+      EXPECT_EQ(again, file) << c.name << ", round " << round << ": " << text;
+      file = again;
+    }
+  }
+}
+
 TEST(Document, ReadDocument_RandomDamage_NeverReadsOutsideTheFile) {
   // Given a valid document with random bytes of its index, blocks and
   // trailer changed, or its end cut off

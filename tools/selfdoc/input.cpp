@@ -1,12 +1,16 @@
-// Input in the form it comes: gzip unpacked, byte order marks and UTF-16
-// decoded, other encodings converted through iconv, binary data refused.
+// Input in the form it comes: gzip, xz and bzip2 unpacked, archives refused,
+// byte order marks and UTF-16 decoded, other encodings converted through
+// iconv, binary data refused.
+#include <bzlib.h>
 #include <iconv.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "internal.h"
 
@@ -22,21 +26,76 @@ BuildError InputError(const PackOptions& options, const std::string& what) {
 }
 
 bool IsGzip(std::string_view bytes) { return StartsWith(bytes, "\x1F\x8B"); }
+bool IsXz(std::string_view bytes) {
+  return StartsWith(bytes, std::string_view("\xFD\x37zXZ\0", 6));
+}
+// "BZh", the block size 1-9, then a block's or the stream end's magic.
+bool IsBzip2(std::string_view bytes) {
+  return bytes.size() >= 10 && StartsWith(bytes, "BZh") && bytes[3] >= '1' && bytes[3] <= '9' &&
+         (bytes.substr(4, 6) == "\x31\x41\x59\x26\x53\x59" ||
+          bytes.substr(4, 6) == "\x17\x72\x45\x38\x50\x90");
+}
+
+// The archive whose magic the bytes start with, or nullptr.
+const char* ArchiveForm(std::string_view bytes) {
+  if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06") ||
+      StartsWith(bytes, "PK\x07\x08"))
+    return "a ZIP archive";
+  // POSIX "ustar\0" and the older GNU "ustar  \0" in the first header.
+  if (bytes.size() >= 512 && bytes.substr(257, 5) == "ustar") return "a tar archive";
+  if (StartsWith(bytes, "7z\xBC\xAF\x27\x1C")) return "a 7z archive";
+  if (StartsWith(bytes, "Rar!\x1A\x07")) return "a RAR archive";
+  return nullptr;
+}
+
+// What a decompressor writes, refused as soon as it passes the most text a
+// document can come from (the cap plain input has), so that a small file
+// that unpacks to gigabytes costs neither the memory nor the time.
+class UnpackedText {
+ public:
+  UnpackedText(const PackOptions& options, const char* form, uint64_t limit)
+      : options_(options), form_(form), limit_(limit) {}
+
+  char* buffer() { return buffer_; }
+  static constexpr size_t kBuffer = 1 << 16;
+
+  void Append(size_t n) {
+    if (out_.size() + n > limit_) {
+      throw InputError(
+          options_, std::string("more text than a document can hold once unpacked from ") + form_ +
+                        " (at most " + ByteCount(limit_) + ")");
+    }
+    out_.append(buffer_, n);
+  }
+  [[noreturn]] void Fail(const char* what) const {
+    throw InputError(options_, std::string("the ") + form_ + " data " + what);
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  const PackOptions& options_;
+  const char* form_;
+  uint64_t limit_;
+  std::string out_;
+  char buffer_[kBuffer];
+};
 
 // Every member of a gzip file, one after the other (as gzip -d writes them).
-std::string Gunzip(std::string_view bytes, const PackOptions& options) {
-  std::string out;
+std::string Gunzip(std::string_view bytes, const PackOptions& options, uint64_t limit) {
+  auto out = std::make_unique<UnpackedText>(options, "gzip", limit);
   z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-    throw InputError(options, "cannot start gzip decoding");
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) out->Fail("cannot be decoded (zlib did not start)");
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
-  char buffer[1 << 16];
   for (;;) {
-    z.next_out = reinterpret_cast<Bytef*>(buffer);
-    z.avail_out = sizeof buffer;
+    z.next_out = reinterpret_cast<Bytef*>(out->buffer());
+    z.avail_out = UnpackedText::kBuffer;
     int rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buffer, sizeof buffer - z.avail_out);
+    out->Append(UnpackedText::kBuffer - z.avail_out);
     if (rc == Z_STREAM_END) {
       if (z.avail_in == 0 ||
           !IsGzip(std::string_view(reinterpret_cast<const char*>(z.next_in), z.avail_in)))
@@ -44,14 +103,66 @@ std::string Gunzip(std::string_view bytes, const PackOptions& options) {
       inflateReset(&z);
       continue;
     }
-    if (rc != Z_OK) {
-      inflateEnd(&z);
-      throw InputError(options,
-                       rc == Z_BUF_ERROR ? "the gzip data is cut off" : "the gzip data is damaged");
-    }
+    if (rc != Z_OK) out->Fail(rc == Z_BUF_ERROR ? "is cut off" : "is damaged");
   }
-  inflateEnd(&z);
-  return out;
+  return out->Take();
+}
+
+// The streams of an xz file, one after the other. The decoder's memory is
+// bounded: every preset xz writes needs at most 65 MiB.
+std::string Unxz(std::string_view bytes, const PackOptions& options, uint64_t limit) {
+  auto out = std::make_unique<UnpackedText>(options, "xz", limit);
+  constexpr uint64_t kDecoderMemory = uint64_t{256} << 20;
+  lzma_stream z = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&z, kDecoderMemory, LZMA_CONCATENATED) != LZMA_OK)
+    out->Fail("cannot be decoded (liblzma did not start)");
+  struct End {
+    lzma_stream& z;
+    ~End() { lzma_end(&z); }
+  } end{z};
+  z.next_in = reinterpret_cast<const uint8_t*>(bytes.data());
+  z.avail_in = bytes.size();
+  for (;;) {
+    z.next_out = reinterpret_cast<uint8_t*>(out->buffer());
+    z.avail_out = UnpackedText::kBuffer;
+    lzma_ret rc = lzma_code(&z, LZMA_FINISH);
+    out->Append(UnpackedText::kBuffer - z.avail_out);
+    if (rc == LZMA_STREAM_END) break;
+    if (rc == LZMA_OK) continue;
+    if (rc == LZMA_MEMLIMIT_ERROR) out->Fail("needs more than 256 MiB to be unpacked");
+    out->Fail(rc == LZMA_BUF_ERROR ? "is cut off" : "is damaged");
+  }
+  return out->Take();
+}
+
+// The streams of a bzip2 file, one after the other (as bzip2 -d reads them).
+std::string Bunzip2(std::string_view bytes, const PackOptions& options, uint64_t limit) {
+  auto out = std::make_unique<UnpackedText>(options, "bzip2", limit);
+  for (;;) {
+    bz_stream z{};
+    if (BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK)
+      out->Fail("cannot be decoded (libbz2 did not start)");
+    struct End {
+      bz_stream& z;
+      ~End() { BZ2_bzDecompressEnd(&z); }
+    } end{z};
+    z.next_in = const_cast<char*>(bytes.data());
+    z.avail_in = static_cast<unsigned>(std::min<size_t>(bytes.size(), UINT32_MAX));
+    int rc = BZ_OK;
+    while (rc == BZ_OK) {
+      z.next_out = out->buffer();
+      z.avail_out = UnpackedText::kBuffer;
+      rc = BZ2_bzDecompress(&z);
+      const size_t made = UnpackedText::kBuffer - z.avail_out;
+      out->Append(made);
+      // All input taken and nothing more coming: the stream ends early.
+      if (rc == BZ_OK && z.avail_in == 0 && made == 0) out->Fail("is cut off");
+    }
+    if (rc != BZ_STREAM_END) out->Fail("is damaged");
+    bytes.remove_prefix(bytes.size() - z.avail_in);
+    if (!IsBzip2(bytes)) break;
+  }
+  return out->Take();
 }
 
 uint32_t LineOfOffset(std::string_view bytes, size_t offset) {
@@ -177,11 +288,6 @@ bool LooksLikeCp437(std::string_view bytes) {
 
 std::string DecodeInput(std::string_view bytes, const PackOptions& options, PackReport* report,
                         bool* cp437) {
-  std::string unpacked;
-  if (IsGzip(bytes)) {
-    unpacked = Gunzip(bytes, options);
-    bytes = unpacked;
-  }
   *cp437 = options.inputCp437 || IsCp437Name(options.encoding);
   std::string text;
   if (*cp437) {
@@ -217,16 +323,49 @@ std::string DecodeInput(std::string_view bytes, const PackOptions& options, Pack
   return text;
 }
 
+bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out,
+                 uint64_t limit) {
+  const char* form = IsGzip(bytes)    ? "gzip"
+                     : IsXz(bytes)    ? "xz"
+                     : IsBzip2(bytes) ? "bzip2"
+                                      : nullptr;
+  if (form != nullptr) {
+    out = form[0] == 'g'   ? Gunzip(bytes, options, limit)
+          : form[0] == 'x' ? Unxz(bytes, options, limit)
+                           : Bunzip2(bytes, options, limit);
+    bytes = out;
+  }
+  if (const char* archive = ArchiveForm(bytes)) {
+    throw InputError(options, std::string("is ") + archive +
+                                  (form ? std::string(" inside ") + form : "") +
+                                  ", not a text (unpack it and pack the texts in it)");
+  }
+  return form != nullptr;
+}
+
 std::string ReadableText(std::string_view bytes, const PackOptions& options) {
+  std::string unpacked;
+  const bool wasPacked = UnpackInput(bytes, options, unpacked);
+  if (wasPacked) bytes = unpacked;
   // Plain UTF-8 or code page 437 reads as it is; checking it is left to
   // packing.
   const bool converted = !options.encoding.empty() && !IsUtf8Name(options.encoding);
-  if (!IsGzip(bytes) && !converted && !StartsWith(bytes, "\xFF\xFE") &&
+  if (!wasPacked && !converted && !StartsWith(bytes, "\xFF\xFE") &&
       !StartsWith(bytes, "\xFE\xFF") && !StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
     return std::string(bytes);
   }
   bool cp437 = false;
   return DecodeInput(bytes, options, nullptr, &cp437);
+}
+
+void CheckEncoding(const std::string& encoding) {
+  if (encoding.empty() || IsCp437Name(encoding) || IsUtf8Name(encoding)) return;
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    throw BuildError("--encoding: unknown encoding \"" + encoding +
+                     "\" (iconv --list names those known)");
+  }
+  iconv_close(cd);
 }
 
 }  // namespace selfdoc

@@ -48,11 +48,15 @@ bool IsCombiningMark(char32_t ch);
 // The text in composed form (e and a combining acute become one character).
 std::string ComposeUtf8(std::string_view utf8);
 
-// The input as UTF-8 (or as code page 437 bytes, *cp437 then set): gzip
-// unpacked, a byte order mark's UTF-16/32 decoded or options.encoding
+// The input, unpacked already (UnpackInput), as UTF-8 (or as code page 437
+// bytes, *cp437 then set): a byte order mark's UTF-16/32 decoded or options.encoding
 // converted, binary data refused. Warnings go to the report.
 std::string DecodeInput(std::string_view bytes, const PackOptions& options, PackReport* report,
                         bool* cp437);
+
+// Refuses an encoding name that iconv does not know (BuildError), before
+// any text is read.
+void CheckEncoding(const std::string& encoding);
 
 // The text's stored lines before they are laid out on pages.
 struct TextLine {
@@ -100,9 +104,11 @@ void CheckHeadingPattern(const std::string& pattern);
 uint32_t ContentsPageCount(size_t headings, uint16_t linesPerPage);
 
 // The contents pages: a title, then one line per heading with the page
-// number the reader types into the page prompt (pages[k] for heading k).
+// number the reader types into the page prompt (pages[k] for heading k),
+// each line at most lineLength characters.
 std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
-                                     const std::vector<uint32_t>& pages, uint16_t linesPerPage);
+                                     const std::vector<uint32_t>& pages, uint16_t linesPerPage,
+                                     uint16_t lineLength);
 
 std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what);
 

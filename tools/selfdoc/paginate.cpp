@@ -107,11 +107,16 @@ class Paginator {
  public:
   Paginator(const PackOptions& options, PackReport* report) : options_(options), report_(report) {}
 
-  void Input(const std::string& name, std::string_view bytes) {
+  void Input(const InputText& input) {
+    const std::string& name = input.name;
     PackOptions inputOptions = options_;
     inputOptions.sourceName = name;
+    std::string_view bytes = input.bytes;
+    std::string unpacked;
+    if (!input.unpacked && UnpackInput(bytes, inputOptions, unpacked)) bytes = unpacked;
     bool cp437 = false;
     std::string text = DecodeInput(bytes, inputOptions, report_, &cp437);
+    unpacked = std::string();  // the decoded copy is what is read from here on
     source_ = name;
     cp437_ = cp437;
     text_ = text;
@@ -158,7 +163,9 @@ class Paginator {
           suffix.begin(), suffix.end(), name.end() - static_cast<ptrdiff_t>(suffix.size()),
           [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
     };
-    if (endsWith(".md") || endsWith(".markdown") || endsWith(".md.gz")) return true;
+    if (endsWith(".md") || endsWith(".markdown") || endsWith(".md.gz") || endsWith(".md.xz") ||
+        endsWith(".md.bz2"))
+      return true;
     size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && text.compare(first, 2, "# ") == 0;
   }
@@ -187,17 +194,39 @@ class Paginator {
         int32_t ch = DecodeUtf8(raw, pos);
         if (ch < 0) throw Error(lineNo, static_cast<uint32_t>(cps_.size() + 1), MalformedAdvice());
         cps_.push_back(static_cast<char32_t>(ch));
-        combining = combining || (ch >= 0x300 && IsCombiningMark(static_cast<char32_t>(ch)));
+        combining = combining || IsMark(static_cast<char32_t>(ch));
       }
-      if (combining) {
-        std::string composed = ComposeUtf8(raw);
-        cps_.clear();
-        for (size_t pos = 0; pos < composed.size();) {
-          cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
-        }
-      }
+      if (combining) ComposeMarks(raw);
     }
     for (size_t i = 0; i < cps_.size(); ++i) columns_.push_back(static_cast<uint32_t>(i + 1));
+  }
+
+  static bool IsMark(char32_t ch) { return ch >= 0x300 && IsCombiningMark(ch); }
+
+  // The line in composed form (e and a combining acute become one
+  // character), composed a piece at a time: a blank composes with nothing
+  // on either side, so the pieces in front of each blank compose apart,
+  // and a piece of characters below U+0300 (UTF-8 lead bytes below CCh) is
+  // composed already. A long line with a few marks then costs no more than
+  // its characters.
+  void ComposeMarks(std::string_view raw) {
+    std::string composed;
+    composed.reserve(raw.size());
+    for (size_t start = 0; start < raw.size();) {
+      size_t end = raw.find(' ', start + 1);
+      if (end == std::string_view::npos) end = raw.size();
+      std::string_view piece = raw.substr(start, end - start);
+      if (std::any_of(piece.begin(), piece.end(),
+                      [](char c) { return static_cast<uint8_t>(c) >= 0xCC; })) {
+        composed += ComposeUtf8(piece);
+      } else {
+        composed += piece;
+      }
+      start = end;
+    }
+    cps_.clear();
+    for (size_t pos = 0; pos < composed.size();)
+      cps_.push_back(static_cast<char32_t>(DecodeUtf8(composed, pos)));
   }
 
   // Takes out what terminals draw rather than show: ANSI escape sequences
@@ -206,10 +235,11 @@ class Paginator {
   // keeps the one beneath it).
   void RemoveTerminalCodes() {
     size_t out = 0;
+    size_t unended = SIZE_MAX;
     for (size_t i = 0; i < cps_.size(); ++i) {
       const char32_t ch = cps_[i];
       if (ch == 0x1B) {
-        size_t end = EscapeEnd(i);
+        size_t end = EscapeEnd(i, unended);
         if (end != i) {
           i = end - 1;
           continue;
@@ -232,7 +262,11 @@ class Paginator {
   }
 
   // One past the escape sequence at i, or i when it is not a complete one.
-  size_t EscapeEnd(size_t i) const {
+  // `unended`: an operating system command from which on the line holds no
+  // end of one (SIZE_MAX while none is known); those that start later have
+  // none either, so a line of many unended ones is read once, not once for
+  // each.
+  size_t EscapeEnd(size_t i, size_t& unended) const {
     size_t k = i + 1;
     if (k >= cps_.size()) return i;
     if (cps_[k] == '[') {  // control sequence: parameters, intermediates, final byte
@@ -241,10 +275,12 @@ class Paginator {
       return k < cps_.size() && cps_[k] >= 0x40 && cps_[k] <= 0x7E ? k + 1 : i;
     }
     if (cps_[k] == ']') {  // operating system command, ended by BEL or ESC backslash
+      if (unended != SIZE_MAX && i > unended) return i;
       for (++k; k < cps_.size(); ++k) {
         if (cps_[k] == 0x07) return k + 1;
         if (cps_[k] == 0x1B && k + 1 < cps_.size() && cps_[k + 1] == '\\') return k + 2;
       }
+      unended = i;
       return i;
     }
     for (; k < cps_.size() && cps_[k] >= 0x20 && cps_[k] <= 0x2F; ++k) {
@@ -505,33 +541,45 @@ class Paginator {
 
   // Breaks at the last blank that keeps the piece storable (the blanks at
   // the break go; with no such blank, breaks hard). Continuation lines keep
-  // the line's indentation while it leaves room for text.
+  // the line's indentation while it leaves room for text. Each piece looks
+  // at no more of the line than a stored line can take, so a line of any
+  // length is wrapped in time linear in its length.
   void Wrap(std::string_view line) {
     size_t indent = Indentation(line);
     if (indent * 2 > options_.lineLength) indent = 0;
-    std::string rest(line);
-    bool first = true;
+    std::string_view tail = line;  // the text not yet stored
+    size_t lead = 0;               // blanks in front of the next piece
+    std::string piece;
     for (;;) {
-      if (Fits(rest)) {
-        AddLine(rest);
+      // The piece's lead, then the tail up to one character more than a
+      // line holds: whether the rest fits, the longest fit and the last
+      // blank within it all lie there.
+      piece.assign(lead, ' ');
+      piece.append(tail.substr(0, options_.lineLength + 1u));
+      if (piece.size() - lead == tail.size() && Fits(piece)) {
+        AddLine(piece);
         return;
       }
-      const size_t lead = first ? 0 : indent;
-      const size_t fit = LongestFit(rest);
+      const size_t fit = LongestFit(piece);
       size_t at = fit;
-      while (at > lead && rest[at] != ' ') --at;
-      std::string_view piece = TrimEnd(std::string_view(rest).substr(0, at));
-      size_t next;
-      if (piece.size() <= lead) {
-        piece = std::string_view(rest).substr(0, fit);
+      while (at > lead && piece[at] != ' ') --at;
+      std::string_view stored = TrimEnd(std::string_view(piece).substr(0, at));
+      size_t next = at;
+      if (stored.size() <= lead) {
+        // No blank to break at: the piece is cut where it stops fitting.
+        // When all of that is blanks (a line that starts with more blanks
+        // than a line holds), they go like the blanks at a break.
+        stored = TrimEnd(std::string_view(piece).substr(0, fit));
         next = fit;
-      } else {
-        next = at;
-        while (next < rest.size() && rest[next] == ' ') ++next;
       }
-      AddLine(piece);
-      rest = std::string(indent, ' ') + rest.substr(next);
-      first = false;
+      if (stored.size() > lead) AddLine(stored);
+      // Past the piece and the blanks behind it, counted in the tail (the
+      // piece reaches beyond its lead: fit > lead, at > lead).
+      next -= lead;
+      while (next < tail.size() && tail[next] == ' ') ++next;
+      tail.remove_prefix(next);
+      if (tail.empty()) return;
+      lead = indent;
     }
   }
 
@@ -634,7 +682,7 @@ std::vector<Cp437Page> LayOut(TextLines text, const PackOptions& options) {
     for (const Heading& h : headings) {
       numbers.push_back(static_cast<uint32_t>(contentsPages + PageOfLine(starts, h.line) + 1));
     }
-    pages = ContentsPages(headings, numbers, options.linesPerPage);
+    pages = ContentsPages(headings, numbers, options.linesPerPage, options.lineLength);
   }
   for (size_t p = 0; p < starts.size(); ++p) {
     const size_t end = p + 1 < starts.size() ? starts[p + 1] : text.lines.size();
@@ -723,7 +771,7 @@ std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs,
                                       const PackOptions& options, PackReport* report) {
   CheckTextOptions(options);
   Paginator paginator(options, report);
-  for (const InputText& input : inputs) paginator.Input(input.name, input.bytes);
+  for (const InputText& input : inputs) paginator.Input(input);
   return LayOut(paginator.Finish(), options);
 }
 

@@ -103,6 +103,50 @@ TEST(PaginateText, PaginateText_LongLineWithLeadingBlanksOnly_BreaksHard) {
   EXPECT_EQ(pages, (Pages{{"   " + std::string(151, 'x'), "   " + std::string(49, 'x')}}));
 }
 
+TEST(PaginateText, PaginateText_WrappedLines_NeverEndInBlanksAndKeepEveryWord) {
+  struct Case {
+    const char* name;
+    std::string line;
+    Cp437Page lines;  // empty: only the properties are checked
+  };
+  // A line of 300,000 characters of words, each piece a line of its own.
+  std::string words;
+  for (int i = 0; words.size() < 300000; ++i) words += "word" + std::to_string(i % 1000) + (i % 7 ? " " : "   ");
+  const std::vector<Case> cases = {
+      {"more blanks than a line holds, then a word", std::string(130, ' ') + "abc", {"abc"}},
+      {"blanks to the line's end, then words", std::string(109, ' ') + "abc def", {"abc def"}},
+      {"blanks past two lines, then a long word", std::string(250, ' ') + std::string(120, 'x'),
+       {std::string(109, 'x'), std::string(11, 'x')}},
+      {"a third of a megabyte of words on one line", words, {}},
+  };
+  for (const Case& c : cases) {
+    Pages pages = PaginateText(c.line, ShortPages(200));
+    Cp437Page lines;
+    for (const Cp437Page& page : pages) lines.insert(lines.end(), page.begin(), page.end());
+    if (!c.lines.empty()) {
+      EXPECT_EQ(lines, c.lines) << c.name;
+    }
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 109u) << c.name;
+      EXPECT_FALSE(line.empty() || line.back() == ' ' || line.front() == ' ') << c.name << ": \"" << line << "\"";
+      joined += line + " ";
+    }
+    // The words in order, only the blanks between them changed.
+    auto squeezed = [](const std::string& s) {
+      std::string out;
+      for (char ch : s) {
+        if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
+      }
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      return out;
+    };
+    if (c.lines.empty()) {
+      EXPECT_EQ(squeezed(joined), squeezed(c.line)) << c.name;
+    }
+  }
+}
+
 TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
   struct Case {
     const char* name;

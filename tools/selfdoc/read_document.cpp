@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,9 +38,14 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     throw BuildError("not a document: the file does not end in a document trailer");
   }
   if (t.PageCount < 1 || t.PageCount > format::kMaxPages) {
-    Damaged("page count " + std::to_string(t.PageCount) + " is outside 1..8191");
+    Damaged("page count " + std::to_string(t.PageCount) + " is outside 1.." + std::to_string(format::kMaxPages));
   }
   if (t.LinesPerPage < 1) Damaged("lines per page is 0");
+  if (t.LinesPerPage > format::kMaxViewerLinesPerPage) {
+    // The viewer would lay the pages out with fewer lines than stored.
+    Damaged("lines per page " + std::to_string(t.LinesPerPage) + " is more than the viewer numbers (" +
+            std::to_string(format::kMaxViewerLinesPerPage) + ")");
+  }
   const uint64_t indexBytes = uint64_t{t.PageCount} * format::kIndexEntrySize;
   const uint64_t indexStart = t.IndexPosition - uint64_t{1};
   if (t.IndexPosition < 1 || indexStart + indexBytes > trailerOffset) {
@@ -51,23 +57,44 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
   uint64_t firstByte = indexStart;
   doc.index.resize(t.PageCount);
   doc.pages.resize(t.PageCount);
-  std::vector<uint8_t> block;
+  auto where = [&](size_t p) {
+    const PageIndexEntry& e = doc.index[p];
+    return PageName(p) + "'s block (position " + std::to_string(e.BlockPosition) + ", " +
+           ByteCount(e.BlockLength) + ")";
+  };
+  // Every block where it can be, before any is read.
+  std::vector<size_t> stored;  // the pages whose blocks hold bytes
   for (size_t p = 0; p < t.PageCount; ++p) {
     PageIndexEntry& e = doc.index[p];
     DecodeIndexEntry(index.data() + p * format::kIndexEntrySize, e);
     const uint64_t start = e.BlockPosition - uint64_t{1};
     const uint64_t end = start + e.BlockLength;
-    auto where = [&] {
-      return PageName(p) + "'s block (position " + std::to_string(e.BlockPosition) + ", " +
-             ByteCount(e.BlockLength) + ")";
-    };
-    if (e.BlockPosition < 1) Damaged(where() + " starts before the file");
-    if (end > size) Damaged(where() + " runs past the end of the file (" + ByteCount(size) + ")");
-    if (end > trailerOffset) Damaged(where() + " overlaps the trailer (the file's last 112 bytes)");
+    if (e.BlockPosition < 1) Damaged(where(p) + " starts before the file");
+    if (end > size) Damaged(where(p) + " runs past the end of the file (" + ByteCount(size) + ")");
+    if (end > trailerOffset) Damaged(where(p) + " overlaps the trailer (the file's last 112 bytes)");
     if (start < indexStart + indexBytes && end > indexStart) {
-      Damaged(where() + " overlaps the page index (position " + std::to_string(t.IndexPosition) + ", " +
+      Damaged(where(p) + " overlaps the page index (position " + std::to_string(t.IndexPosition) + ", " +
               ByteCount(indexBytes) + ")");
     }
+    if (start < firstByte) firstByte = start;
+    if (e.BlockLength > 0) stored.push_back(p);
+  }
+  // Blocks that share bytes are refused, so that the lines read stay within
+  // the file's own bytes (each stored line takes at least its length byte).
+  std::stable_sort(stored.begin(), stored.end(), [&](size_t a, size_t b) {
+    return doc.index[a].BlockPosition < doc.index[b].BlockPosition;
+  });
+  for (size_t k = 1; k < stored.size(); ++k) {
+    const PageIndexEntry& before = doc.index[stored[k - 1]];
+    if (doc.index[stored[k]].BlockPosition < uint64_t{before.BlockPosition} + before.BlockLength) {
+      Damaged(where(std::max(stored[k - 1], stored[k])) + " shares bytes with " +
+              where(std::min(stored[k - 1], stored[k])));
+    }
+  }
+  doc.pageRoom = format::PageTextRoom(t.LinesPerPage, t.LargestPageText);
+  std::vector<uint8_t> block;
+  for (size_t p = 0; p < t.PageCount; ++p) {
+    const PageIndexEntry& e = doc.index[p];
     if (e.LineCount > t.LinesPerPage) {
       Damaged(PageName(p) + " stores " + std::to_string(e.LineCount) + " lines; a page has " +
               std::to_string(t.LinesPerPage));
@@ -76,9 +103,8 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
       Damaged(PageName(p) + "'s block of " + ByteCount(e.BlockLength) + " cannot hold " +
               std::to_string(e.LineCount) + " line lengths");
     }
-    if (start < firstByte) firstByte = start;
     block.resize(e.BlockLength);
-    readAt(start, block.size(), block.data());
+    readAt(e.BlockPosition - uint64_t{1}, block.size(), block.data());
     uint64_t sum = e.LineCount;
     for (size_t k = 0; k < e.LineCount; ++k) sum += block[k];
     if (sum != e.BlockLength) {
@@ -88,6 +114,7 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     Cp437Page& lines = doc.pages[p];
     lines.reserve(e.LineCount);
     size_t at = e.LineCount;
+    size_t pageText = 0;
     for (size_t k = 0; k < e.LineCount; ++k) {
       std::span<const uint8_t> encoded = std::span<const uint8_t>(block).subspan(at, block[k]);
       at += block[k];
@@ -96,10 +123,22 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
       }
       const ExpandedLine& text = ExpandLine(encoded.data(), static_cast<uint16_t>(encoded.size()));
       lines.emplace_back(reinterpret_cast<const char*>(text.chars), text.length);
+      pageText += text.length;
+    }
+    if (pageText > doc.pageRoom && doc.cutPage == 0) {
+      doc.cutPage = p + 1;
+      doc.cutPageText = pageText;
     }
   }
   doc.imageBytes = static_cast<uint32_t>(firstByte);
   return doc;
+}
+
+void CheckViewerShowsAll(const DocumentContents& doc) {
+  if (doc.cutPage == 0) return;
+  Damaged("page " + std::to_string(doc.cutPage) + " holds " + std::to_string(doc.cutPageText) +
+          " characters; the viewer's page window holds " + std::to_string(doc.pageRoom) +
+          " and would cut its text (selfdoc info shows the figures)");
 }
 
 DocumentContents ReadDocument(std::span<const uint8_t> file) {
@@ -200,9 +239,17 @@ DocumentFile ReadDocumentFile(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadDocumentBytes(const std::string& path, DocumentContents* contents) {
+  // Checked as the viewer will show it.
+  auto shown = [&path](std::span<const uint8_t> bytes) {
+    return NamingThePath(path, [&] {
+      DocumentContents doc = ReadDocument(bytes);
+      CheckViewerShowsAll(doc);
+      return doc;
+    });
+  };
   if (path == "-") {
     std::vector<uint8_t> bytes = ReadStandardInput();
-    DocumentContents doc = NamingThePath(path, [&] { return ReadDocument(bytes); });
+    DocumentContents doc = shown(bytes);
     if (contents != nullptr) *contents = std::move(doc);
     return bytes;
   }
@@ -217,7 +264,7 @@ std::vector<uint8_t> ReadDocumentBytes(const std::string& path, DocumentContents
   // Read once, then checked in memory.
   std::vector<uint8_t> bytes(file.size());
   file.ReadAt(0, bytes.size(), bytes.data());
-  DocumentContents doc = NamingThePath(path, [&] { return ReadDocument(bytes); });
+  DocumentContents doc = shown(bytes);
   if (contents != nullptr) *contents = std::move(doc);
   return bytes;
 }
@@ -228,7 +275,12 @@ std::string DocumentText(const DocumentContents& doc, bool cp437) {
   std::string out;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     if (doc.pages[p].empty()) continue;
-    if (p > 0 && doc.pages[p - 1].size() < doc.trailer.LinesPerPage) out += '\f';
+    if (p > 0 && doc.pages[p - 1].size() < doc.trailer.LinesPerPage) {
+      // A form feed alone on a line adds no line when packed, so an empty
+      // first line follows it on a line of its own.
+      out += '\f';
+      if (doc.pages[p].front().empty()) out += '\n';
+    }
     for (size_t k = 0; k < doc.pages[p].size(); ++k) {
       const std::string& line = doc.pages[p][k];
       if (cp437) {

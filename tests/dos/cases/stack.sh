@@ -43,8 +43,8 @@ done >"$WORK/stack.txt"
 dos_pack DOC.EXE "$WORK/stack.txt" --title "Stack Test" --lines-per-page 40
 dos_pack BARE.EXE "$WORK/stack.txt" --title "Stack Test" --lines-per-page 40 --no-print
 STUB_OF_PACK=$WORK/STUB.EXE
-"$SELFDOC_BIN" pack - -o "$WORK/EMPTY.EXE" </dev/null >/dev/null
-python3 - "$WORK/EMPTY.EXE" "$STUB_OF_PACK" <<'EOF'
+printf 'x\n' | "$SELFDOC_BIN" pack - -o "$WORK/ONELINE.EXE" >/dev/null
+python3 - "$WORK/ONELINE.EXE" "$STUB_OF_PACK" <<'EOF'
 import struct, sys
 doc = open(sys.argv[1], 'rb').read()
 first_block = struct.unpack_from('<I', doc, struct.unpack_from('<I', doc, len(doc) - 112 + 84)[0] - 1)[0]
