@@ -25,7 +25,7 @@ std::string BuildDocument(const DocumentPlan& plan) {
   for (const auto& page : plan.pages) {
     selfdoc::EncodedPage& encoded = pages.emplace_back();
     for (const auto& line : page) {
-      std::string codes = EncodeLine(line);
+      std::string codes = plan.linesAreCodes ? line : EncodeLine(line);
       encoded.emplace_back(codes.begin(), codes.end());
     }
   }
@@ -45,10 +45,10 @@ std::string BuildDocument(const DocumentPlan& plan) {
   options.allowShortPages = true;
   const std::vector<uint8_t> image(plan.imageBytes, 0x90);
   std::vector<uint8_t> file = selfdoc::BuildDocumentFromEncoded(pages, options, image);
-  if (plan.largestPageText >= 0) {
-    const size_t at = file.size() - format::kTrailerSize + format::trailer::LargestPageText;
-    file[at] = static_cast<uint8_t>(plan.largestPageText & 0xFF);
-    file[at + 1] = static_cast<uint8_t>(plan.largestPageText >> 8);
+  if (plan.pageRoom >= 0) {
+    const size_t at = file.size() - format::kTrailerSize + format::trailer::PageRoom;
+    file[at] = static_cast<uint8_t>(plan.pageRoom & 0xFF);
+    file[at + 1] = static_cast<uint8_t>(plan.pageRoom >> 8);
   }
   return std::string(file.begin(), file.end());
 }

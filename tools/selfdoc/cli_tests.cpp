@@ -90,8 +90,9 @@ TEST_F(SelfdocCommand, PackInfoUnpack_GoodText_RoundTripsWithExitZero) {
                            "PageCount:       2", "LinesPerPage:    60", "PrintMargin:     4",
                            "MonoAttr:        70h", "ColorAttr:       1Eh", "BackgroundAttr:  23h",
                            "PrintAllowed:    no", "ResidentAllowed: yes", "SeparatorRule:   yes",
-                           // page 1: 9 + 16 characters
-                           "LargestPageText: 25 characters"}) {
+                           // page 1: 9 + 16 characters once expanded, more
+                           // than its 11 + 10 bytes of codes
+                           "PageRoom:        25 bytes"}) {
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
   }
   ASSERT_EQ(unpack.status, 0) << unpack.err;
@@ -248,7 +249,7 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
     const char* name;
     std::vector<Cp437Page> pages;
     std::vector<std::string> shown, absent;
-    int32_t recorded = -1;  // LargestPageText stored instead of pack's figure
+    int32_t recorded = -1;  // PageRoom stored instead of pack's figure
   };
   const std::vector<Case> cases = {
       {"lines of 110 and 154", {{"ok", std::string(110, 'x'), std::string(154, 'y'), std::string(109, 'z')}},
@@ -260,12 +261,21 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
        {"Hidden text"}},
       {"999 pages of 109", std::vector<Cp437Page>(999, Cp437Page{std::string(109, 'p')}),
        {"PageCount:       999\n"}, {"Hidden text"}},
-      {"largest page recorded", {{"abc", "de"}, {"fghij", "k"}},
-       {"LargestPageText: 6 characters (the viewer's page window holds this much a page)\n"}, {"cuts"}},
-      {"largest page recorded too small", {{"abc", "de"}, {"fghij", "k"}},
-       {"LargestPageText: 5 characters, but page 2 holds 6: the viewer cuts its text there\n"}, {}, 5},
+      {"room recorded", {{"abc", "de"}, {"fghij", "k"}},
+       {"PageRoom:        6 bytes (each half of the viewer's page window: a page's codes are read into its"
+        " end and expanded from its start)\n"},
+       {"cuts"}},
+      // A run of 100 (3 bytes of codes), then three characters that each
+      // need a literal code (6 bytes): once the run is expanded, its 100
+      // characters and the literals' 6 bytes are in the half together.
+      {"room above text and codes", {{std::string(100, 'x'), "\xC9\xCD\xBB"}},
+       {"PageRoom:        106 bytes ("}, {"cuts"}},
+      {"room recorded too small", {{"abc", "de"}, {"fghij", "k"}},
+       {"PageRoom:        5 bytes, but page 2 needs 6: the viewer cuts its text there\n"}, {}, 5},
       {"none recorded", {{"abc"}},
-       {"LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line)\n"}, {}, 0},
+       {"PageRoom:        0 (not recorded: the viewer keeps room for 154 characters a line, and reads each"
+        " page into a buffer of its own)\n"},
+       {}, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = BuildDocumentFromPages(c.pages, {}, {});
@@ -282,25 +292,28 @@ TEST_F(SelfdocCommand, InfoUnpackView_DocumentsTheViewerWouldMisread_InfoTellsOt
   struct Case {
     const char* name;
     uint16_t linesPerPage;                   // stored instead of the built 60
-    int32_t recorded;                        // LargestPageText stored instead of pack's figure (-1: kept)
+    int32_t recorded;                        // PageRoom stored instead of pack's figure (-1: kept)
     bool shareBlocks;                        // pages 2 and 3 name page 1's block
     uint16_t lineChars;                      // each of the 60 lines of the three pages
     std::string info;                        // a line of info's output, or its one-line refusal
     std::string refusal;                     // of unpack and view ("" when they accept it)
   };
   const std::string cutAt5536 =
+      "damaged document: page 1 needs 6000 bytes; the viewer's page window holds 5536 and would cut its text";
+  const std::string textCutAt5536 =
       "damaged document: page 1 holds 6000 characters; the viewer's page window holds 5536 and would cut its text";
   const std::vector<Case> cases = {
       {"L 30000: the window holds 65536 - 60000 characters", 30000, -1, false, 100,
-       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
-       "of 30000 lines) and page 1 holds 6000: the viewer cuts its text there\n",
+       "PageRoom:        6000 bytes, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "of 30000 lines) and page 1 needs 6000: the viewer cuts its text there\n",
        cutAt5536},
       {"L 30000, nothing recorded", 30000, 0, false, 100,
-       "LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line, within 64 KB less 2 bytes "
-       "for each of 30000 lines: 5536), but page 1 holds 6000: the viewer cuts its text there\n",
-       cutAt5536},
+       "PageRoom:        0 (not recorded: the viewer keeps room for 154 characters a line, within 64 KB less 2 bytes "
+       "for each of 30000 lines: 5536, and reads each page into a buffer of its own), but page 1 holds 6000: the "
+       "viewer cuts its text there\n",
+       textCutAt5536},
       {"L 30000, short pages fit", 30000, 6000, false, 90,
-       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "PageRoom:        6000 bytes, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
        "of 30000 lines); every page fits\n",
        ""},
       {"L 40000, more than the viewer numbers", 40000, -1, false, 10,
