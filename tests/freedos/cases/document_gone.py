@@ -33,10 +33,11 @@ rows = pc.rows(snap)
 pc.check(not any('(F)ail' in r or 'Abort' in r for r in rows), 'DOS showed its critical-error prompt')
 pc.check(not any(r.startswith('Page 100 line') for r in rows[1:24]),
          'lines of page 100 showed, though the diskette was out: %s' % rows)
-# What shows in their place is not checked yet: blank rows while the blocks
-# were read into a buffer of their own; since the reader reads them into
-# the window in place, the first page's lines, under page 100's title, an
-# open fault.
+# What shows in their place is not checked yet: the first page's lines,
+# under page 100's title, an open fault. They do not come from a read that
+# reported the critical error (such a block is blanked): DOS, told to
+# ignore an earlier error of the same search, goes on and hands over other
+# sectors without an error.
 pc.log('rows 2-4 with the diskette out: %s' % rows[1:4])
 pc.insert_b()
 pc.keys('home')
