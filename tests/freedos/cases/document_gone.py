@@ -36,8 +36,8 @@ pc.check(not any(r.startswith('Page 100 line') for r in rows[1:24]),
 # What shows in their place is not checked yet: the first page's lines,
 # under page 100's title, an open fault. They do not come from a read that
 # reported the critical error (such a block is blanked): DOS, told to
-# ignore an earlier error of the same search, goes on and hands over other
-# sectors without an error.
+# ignore the error, seemingly goes on and hands over other sectors
+# without reporting one.
 pc.log('rows 2-4 with the diskette out: %s' % rows[1:4])
 pc.insert_b()
 pc.keys('home')
