@@ -5,8 +5,9 @@
 #   bash bench/dos_resident.sh [BUILD_DIR] [CYCLES]
 #
 # - Footprint: the largest free memory block before the install minus the
-#   one after it (TSRPROBE V), for the bundled manual and for a 100-page
-#   document of 60-line pages.
+#   one after it (TSRPROBE V), for the bundled manual and for two documents
+#   of 100 pages of 60 lines: lines of 0 to 80 columns, and every line 80
+#   columns.
 # - Cost for other programs: 200,000 rounds of BIOS video, keyboard status
 #   and DOS calls (TSRPROBE T), in BIOS ticks, without and with the copy
 #   resident; best of three each.
@@ -17,12 +18,20 @@ cycles=${2:-20000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# 100 pages of 60 lines: BIG of 0 to 80 columns, WIDE of exactly 80.
+words='Page line: the quick brown fox jumps over the lazy dog and the reader scrolls on and on '
+words="$words$words"
 for p in $(seq 1 100); do
-  for k in $(seq 1 60); do echo "Page $p line $k: the quick brown fox jumps over the lazy dog"; done
+  for k in $(seq 1 60); do echo "${words:0:$(((p * 7 + k * 13) % 81))}"; done
   printf '\f'
 done >"$work/big.txt"
+for p in $(seq 1 100); do
+  for k in $(seq 1 60); do echo "${words:$((k % 9)):80}"; done
+  printf '\f'
+done >"$work/wide.txt"
 "$build/bin/selfdoc" pack examples/manual.txt -o "$work/MANUAL.EXE" >/dev/null
 "$build/bin/selfdoc" pack "$work/big.txt" -o "$work/BIG.EXE" --lines-per-page 60 >/dev/null
+"$build/bin/selfdoc" pack "$work/wide.txt" -o "$work/WIDE.EXE" --lines-per-page 60 >/dev/null
 cp "$build/tools/dostest/TSRPROBE.COM" "$work/TSRPROBE.COM"
 source scripts/dosbox_conf.sh
 
@@ -37,7 +46,7 @@ run() {
 free_of() { tr -d '\r' <"$work/$1" | sed -n 's/^FREE //p'; }
 ticks_of() { tr -d '\r' <"$work/$1"; }
 
-for doc in MANUAL BIG; do
+for doc in MANUAL BIG WIDE; do
   run "$doc" "TSRPROBE V >${doc}0.TXT" "$doc.EXE TSR:1 >NUL" "TSRPROBE V >${doc}1.TXT" \
     "TSRPROBE T >${doc}T1.TXT" "TSRPROBE T >${doc}T2.TXT" "TSRPROBE T >${doc}T3.TXT"
   before=$((16#$(free_of "${doc}0.TXT")))

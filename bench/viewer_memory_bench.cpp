@@ -1,8 +1,10 @@
 // The DOS memory the viewer holds while it shows a document of 100 pages of
 // 60 lines: the program block the stub's MZ header asks for (PSP, image,
 // .bss and stack) plus the blocks the core allocates at start (screen save
-// buffer, page index, page window, block buffer), counted on the simulated
-// PC. Also the figures per key in the viewer (video writes, BIOS calls).
+// buffer, page index, page window; a block buffer only for documents that
+// record no room), counted on the simulated PC. Two documents: the
+// benchmark document of 40-75-column lines, and the same number of lines of
+// exactly 80 columns, where the page window is largest.
 //
 //   viewer_memory_bench [path/to/viewer.exe [ceiling-bytes [manual.txt]]]
 //
@@ -43,6 +45,23 @@ fixture::DocumentPlan HundredPages() {
       std::string line;
       while (line.size() < length) line += words;
       lines.push_back(line.substr(0, length));
+    }
+    plan.pages.push_back(lines);
+  }
+  return plan;
+}
+
+// 100 pages of 60 lines of exactly 80 columns of prose.
+fixture::DocumentPlan HundredWidePages() {
+  fixture::DocumentPlan plan;
+  plan.linesPerPage = 60;
+  const std::string words = "every line of this page is exactly eighty columns wide, as wide as the screen ";
+  for (int p = 1; p <= 100; ++p) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 60; ++k) {
+      std::string line;
+      while (line.size() < 80 + static_cast<size_t>(k)) line += words;
+      lines.push_back(line.substr(static_cast<size_t>(k), 80));
     }
     plan.pages.push_back(lines);
   }
@@ -97,6 +116,9 @@ int main(int argc, char** argv) {
   printf("stub file: %zu bytes; program block: %u paragraphs (%u bytes)\n", fileBytes, stub,
          stub * 16);
   printf("DOS memory held while viewing 100 pages of 60 lines: %u bytes\n", held);
+  uint32_t wideBlocks = ViewerBlocks(fixture::BuildDocument(HundredWidePages()));
+  printf("DOS memory held while viewing 100 pages of 60 lines of 80 columns: %u bytes (blocks %u bytes)\n",
+         (stub + wideBlocks) * 16, wideBlocks * 16);
   if (argc > 3) {
     std::ifstream in(argv[3], std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

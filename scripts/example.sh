@@ -5,7 +5,8 @@
 # terminal preview (without a terminal: the first screen as text).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
+echo "== building selfdoc into build/ (a few minutes the first time)"
+bash scripts/build.sh --progress
 
 out=build/example
 mkdir -p "$out"
@@ -37,12 +38,23 @@ echo "== selfdoc view $doc"
 # The preview needs a terminal of 80 x 24 or more; a smaller one gets the
 # first screen as text, as a pipe does.
 dump=()
+interactive=no
 if [ -t 1 ] && size=$(stty size 2>/dev/null </dev/tty); then
   rows=${size% *}
   cols=${size#* }
   if [ "$rows" -lt 24 ] || [ "$cols" -lt 80 ]; then
     echo "(the terminal is $cols x $rows; the preview needs 80 x 24: its first screen as text)"
     dump=(--dump)
+  else
+    interactive=yes
+  fi
+fi
+if [ "$interactive" = yes ]; then
+  # The preview takes the whole terminal: the way out is said first.
+  echo "The DOS viewer opens in this terminal. To leave it: Esc (back to the menu), then 4;"
+  echo "or Ctrl+C at any time."
+  if [ -t 0 ]; then
+    read -r -p "Press Enter to open it. " _
   fi
 fi
 build/bin/selfdoc view "$doc" "${dump[@]}"

@@ -1,12 +1,13 @@
 #include "app/activation.h"
 
+#include "app/hot_keys.h"
 #include "app/main_menu.h"
 #include "app/program_values.h"
 #include "app/resident_mode.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
 #include "platform/pc.h"
 #include "print/print.h"
 #include "resident/popup_kernel.h"
@@ -64,8 +65,9 @@ Screen FirstScreen() {
 }  // namespace
 
 void InstallResident(uint16_t n) {
-  const HotKey& hotKey = kHotKeys[n - 1];
-  if (ArmPopup(hotKey.code, ResidentId, kResidentIdLength, &ActivationStart) != ArmOutcome::Armed)
+  const HotKey& hotKey = HotKeyRow(n);
+  if (ArmPopup(CodeOf(hotKey), ResidentId, kResidentIdLength, &ActivationStart) !=
+      ArmOutcome::Armed)
     return;
   CloseActivation();
   program.isResident = true;
@@ -122,8 +124,7 @@ void ActivationStart() {
   // allocates.
   bool firstActivation = !activation.windowCreated;
   if (firstActivation) {
-    if (!CreateWindow(document.trailer.LinesPerPage, document.trailer.LargestPageText))
-      EndForLackOfMemory();
+    if (!CreateLineWindow()) EndForLackOfMemory();
     activation.windowCreated = true;
   }
   BeginViewerActivation(activation.adapterCode, firstActivation, program.isResident);
@@ -131,7 +132,7 @@ void ActivationStart() {
 
   if (program.isResident) RunScreens(activation.viewerActive ? Screen::Viewer : Screen::MainMenu);
   // TSR:n (resident use allowed, as the start checked) installs at once.
-  if (program.residentRequest >= 1 && program.residentRequest <= 4) {
+  if (program.residentRequest >= 1 && program.residentRequest <= kHotKeyCount) {
     InstallResident(program.residentRequest);
     CloseActivation();
     WriteStdout(AlreadyResident);

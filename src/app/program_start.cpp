@@ -1,20 +1,22 @@
 #include "app/program_start.h"
 
 #include "app/activation.h"
+#include "app/hot_keys.h"
 #include "base/bytes.h"
 #include "base/text.h"
 #include "document/document_file.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
 #include "platform/pc.h"
+#include "platform/pc_numbers.h"
 #include "resident/popup_kernel.h"
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kPspTailLength = 0x80;
-constexpr uint16_t kPspTail = 0x81;
-constexpr uint16_t kPathRoom = sizeof(document.path);
+constexpr uint16_t kPspEnvironment = PSP_ENVIRONMENT;
+constexpr uint16_t kPspTailLength = PSP_TAIL_LENGTH;
+constexpr uint16_t kPspTail = PSP_TAIL;
+constexpr uint16_t kPathRoom = sizeof(documentPath);
 
 const char kCrLf[] = "\r\n";
 
@@ -24,7 +26,8 @@ void WriteBytes(const char* text, uint16_t length) {
 }
 
 // What the command line asks for: whether "TSR:" appears in the tail, in any
-// letter case, and the hot key 1..4 behind its colon (0 for anything else).
+// letter case, and the hot key whose digit follows its colon (0 for anything
+// else).
 struct TsrSwitch {
   bool found = false;
   uint16_t hotKey = 0;
@@ -52,8 +55,7 @@ TsrSwitch ReadCommandTail() {
     if (memcmp(tail + at, "TSR:", 4) != 0) continue;
     result.found = true;
     if (at + 4 < n) {
-      char digit = tail[at + 4];
-      if (digit >= '1' && digit <= '4') result.hotKey = static_cast<uint16_t>(digit - '0');
+      result.hotKey = HotKeyOfDigit(static_cast<uint8_t>(tail[at + 4]));
     }
     break;
   }
@@ -98,7 +100,7 @@ void ProgramStart() {
   // Ctrl+C and Ctrl+Break must not end the program behind the reader's
   // back: from here to the end of the run they do nothing of their own.
   pc::HookBreak();
-  FindOwnPath(document.path);
+  FindOwnPath(documentPath);
   WriteBytes(ResidentId, 76);
   WriteStdout(kCrLf);
 

@@ -42,7 +42,7 @@ TEST_F(ProgramStartTest, ProgramStart_GoodDocument_WritesIdentificationAndGoesOn
   EXPECT_EQ(std::string(ResidentId).size(), 76u);
   EXPECT_FALSE(outcome.ended);  // the activation waits for the reader
   EXPECT_EQ(machine.BellCount(), 0u);
-  EXPECT_EQ(std::string(document.path), kPath);
+  EXPECT_EQ(std::string(documentPath), kPath);
 }
 
 TEST_F(ProgramStartTest, ProgramStart_TsrSwitch_FoundAnywhereInAnyCase) {

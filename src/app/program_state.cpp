@@ -3,9 +3,9 @@
 #include "app/activation.h"
 #include "app/program_start.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
 #include "print/print.h"
 #include "resident/popup_kernel.h"
 #include "screen/text_screen.h"
@@ -16,7 +16,7 @@ void ResetProgramState() {
   ResetProgramValues();
   ResetOpenDocument();
   ResetDocumentState();
-  pageWindow = PageWindow{};
+  ResetLineWindow();
   ResetScreenState();
   ResetPrintState();
   ResetActivationState();

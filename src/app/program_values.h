@@ -11,7 +11,7 @@
 // The program-wide values set up at start; the document itself is in
 // document/open_document.h.
 struct ProgramValues {
-  uint16_t residentRequest = 0;  // 0..4
+  uint16_t residentRequest = 0;  // TSR:n, a hot key 1 .. kHotKeyCount; 0 none
   bool isResident = false;
 };
 extern ProgramValues program;
@@ -34,7 +34,7 @@ struct ActivationValues {
   bool windowCreated = false;
   // The viewer was the last screen shown: the next pop-up opens it again.
   bool viewerActive = false;
-  uint16_t hotKeyChoice = 0;  // 1..4, chosen in the hot-key box
+  uint16_t hotKeyChoice = 0;  // 1 .. kHotKeyCount, chosen in the hot-key box
 };
 extern ActivationValues activation;
 

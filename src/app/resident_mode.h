@@ -1,5 +1,5 @@
-// Resident mode, the main program's side: the hot-key box, the install
-// line's hot-key names and the removal of the resident copy from inside a
+// Resident mode, the main program's side: the hot-key box (over the table
+// of app/hot_keys.h) and the removal of the resident copy from inside a
 // pop-up. The install itself ends an activation and lives with the other
 // endings in app/activation.
 #pragma once
@@ -8,13 +8,6 @@
 
 #include "app/program_values.h"
 #include "resident/popup_kernel.h"
-
-struct HotKey {
-  const char* name;
-  HotKeyCode code;
-};
-// Hot keys 1..4 at indexes 0..3.
-extern const HotKey kHotKeys[4];
 
 // The "TSR Hot Keys" box: the install with the key chosen
 // (activation.hotKeyChoice), or the main menu after Esc.

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/hot_keys.h"
 #include "app/program_values.h"
 #include "app/resident_mode.h"
+#include "platform/kernel_layout.h"
+#include "platform/pc_numbers.h"
 #include "platform/sim/machine.h"
-#include "print/print.h"
 #include "platform/sim/run.h"
-#include "resident/kernel_layout.h"
+#include "print/print.h"
 #include "resident/popup_kernel.h"
 #include "screen/keyboard.h"
 #include "tests/support/doc_fixture.h"
@@ -177,6 +179,23 @@ TEST_F(ResidentTest, CommandLine_TsrSwitch_InstallsWithoutMenu) {
   EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine("Ctrl+Alt-BackSpace"));
 }
 
+TEST_F(ResidentTest, HotKeyTable_EveryRow_TsrSwitchArmsItsKeyAndNamesIt) {
+  for (const HotKey& row : kHotKeys) {
+    // Given TSR: with the row's digit on the command line
+    Fresh();
+    m->SetCommandTail(std::string(" TSR:") + static_cast<char>(row.digit));
+    // When the program starts
+    Run(fixture::NumberedDocument(3, 60), {});
+    // Then the kernel waits for the row's scan code with its shift flags,
+    // and the install line names the row's key
+    ASSERT_TRUE(m->ResidentParagraphs().has_value()) << row.name;
+    EXPECT_EQ(m->Peek(sim::Machine::kKernelSegment, KERNEL_HOT_SCAN), row.scanCode) << row.name;
+    EXPECT_EQ(m->Peek(sim::Machine::kKernelSegment, KERNEL_HOT_SHIFT), row.shiftFlags) << row.name;
+    EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine(row.name))
+        << row.name;
+  }
+}
+
 // A copy already resident: its identification block where a program's
 // image would stand in another memory block.
 void PlaceResidentCopy(sim::Machine& machine) {
@@ -308,6 +327,25 @@ TEST_F(ResidentTest, PopUp_DocumentGone_TwoBeepsStraightBack) {
   EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
   EXPECT_EQ(stepsLeft, 1u);
   EXPECT_EQ(m->CurrentPsp(), kOtherPsp);
+}
+
+TEST_F(ResidentTest, Install_EnvironmentBlock_FreedPopUpStillFindsTheDocument) {
+  // Given the environment block the program was started with
+  const uint16_t environment = sim::Machine::kEnvironment;
+  // When it installs
+  Install();
+  // Then the block is free and the PSP names none
+  for (const sim::MemoryBlock& b : m->MemoryBlocks()) {
+    if (b.mcbSegment + 1 == environment) {
+      EXPECT_EQ(b.owner, 0) << "environment still owned";
+    }
+  }
+  EXPECT_EQ(m->PeekWord(sim::Machine::kPsp, PSP_ENVIRONMENT), 0);
+  // and a pop-up still opens the document by the path taken at start
+  sim::RunResult r = PopUp({'1', kSnap, key::F10});
+  ASSERT_TRUE(r.ended);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_NE(r.snapshots[0].RowText(1).find("of 3"), std::string::npos) << r.snapshots[0].RowText(1);
 }
 
 TEST_F(ResidentTest, PopUp_AllocatesNoMemory) {
@@ -523,7 +561,13 @@ TEST_P(ResidentModeTest, PopUp_NotAn80ColumnTextMode_TwoBeepsScreenUntouched) {
 // CGA graphics (4: 40 columns; 6: 80 columns), 40-column text, VGA 256 colours.
 INSTANTIATE_TEST_SUITE_P(Modes, ResidentModeTest,
                          ::testing::Values(VideoModeCase{4, 40}, VideoModeCase{6, 80},
-                                           VideoModeCase{1, 40}, VideoModeCase{0x13, 40}));
+                                           VideoModeCase{1, 40}, VideoModeCase{0x13, 40}),
+                         [](const ::testing::TestParamInfo<VideoModeCase>& info) {
+                           char name[32];  // "Mode13h40Columns"
+                           std::snprintf(name, sizeof name, "Mode%02Xh%uColumns", info.param.mode,
+                                         unsigned{info.param.columns});
+                           return std::string(name);
+                         });
 
 TEST_F(ResidentTest, PopUp_KeysTypedAhead_KeptForTheProgram) {
   // Given the copy resident and a key typed ahead for the busy program

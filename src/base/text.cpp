@@ -23,3 +23,8 @@ uint16_t WriteDecimal(int32_t value, uint8_t* out) {
   while (count != 0) out[n++] = digits[--count];
   return n;
 }
+
+int16_t CharCodeAt(const uint8_t* s, uint16_t n, uint16_t p) {
+  if (p == 0 || p > n) return -1;
+  return s[p - 1];
+}

@@ -22,6 +22,10 @@ inline uint16_t TrimmedLength(const char* text, uint16_t length) {
   return TrimmedLength(reinterpret_cast<const uint8_t*>(text), length);
 }
 
+// Code 0..255 of the character at 1-based position p of the n-byte string s,
+// or -1 when p is 0 or beyond the end. p is taken as unsigned 16-bit.
+int16_t CharCodeAt(const uint8_t* s, uint16_t n, uint16_t p);
+
 // Writes value in decimal into out, a minus sign first when it is negative;
 // returns the number of characters written (at most 11).
 uint16_t WriteDecimal(int32_t value, uint8_t* out);

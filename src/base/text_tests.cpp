@@ -50,4 +50,16 @@ TEST(Text, TrimmedLength_TrailingBlanksAndNuls_AreLeftOut) {
   }
 }
 
+TEST(Text, CharCodeAt_PositionsInAndOutOfRange) {
+  const uint8_t s[] = {'a', 'b', 'c', 'd', '3'};
+  EXPECT_EQ(CharCodeAt(s, 5, 5), 51);
+  EXPECT_EQ(CharCodeAt(s, 5, 1), 'a');
+  EXPECT_EQ(CharCodeAt(s, 5, 6), -1);
+  EXPECT_EQ(CharCodeAt(s, 5, 0), -1);
+  EXPECT_EQ(CharCodeAt(s, 5, static_cast<uint16_t>(-1)), -1);
+  EXPECT_EQ(CharCodeAt(s, 0, 1), -1);
+  const uint8_t high[] = {0xFF};
+  EXPECT_EQ(CharCodeAt(high, 1, 1), 255);
+}
+
 }  // namespace

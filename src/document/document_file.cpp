@@ -75,18 +75,24 @@ PageIndexEntry IndexEntry(uint16_t page) {
   return entry;
 }
 
+void ReadBlockBytes(uint16_t file, uint32_t position, uint16_t seg, uint16_t off, uint16_t length) {
+  if (length == 0) return;
+  pc::FillFar(seg, off, ' ', length);
+  if (position == 0) return;
+  FileSeek(file, 0, position - 1);
+  if (lastError != 0) return;
+  FileReadFar(file, seg, off, length);
+  // After a critical error (a drive not ready) DOS was told to go on: it
+  // reports the bytes as read and leaves in the buffer whatever its own
+  // sector buffer held. None of them is the file's: the block is blank.
+  if (lastError == last_error::kCriticalError) pc::FillFar(seg, off, ' ', length);
+}
+
 void ReadPageBlock(uint16_t file, const PageIndexEntry& entry) {
-  blockBuffer.length = 0;
-  if (blockBuffer.segment == 0) return;
   uint16_t length = entry.BlockLength;
   if (length > blockBuffer.capacity) length = blockBuffer.capacity;
   blockBuffer.length = length;
-  if (length == 0) return;
-  pc::FillFar(blockBuffer.segment, 0, ' ', length);
-  if (entry.BlockPosition == 0) return;
-  FileSeek(file, 0, entry.BlockPosition - 1);
-  if (lastError != 0) return;
-  FileReadFar(file, blockBuffer.segment, 0, length);
+  ReadBlockBytes(file, entry.BlockPosition, blockBuffer.segment, 0, length);
 }
 
 // The index is read in stretches of entries into the stack, one far copy

@@ -4,11 +4,17 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_state.h"
+#include "base/bytes.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
+#include "document/line_expand.h"
 #include "document/open_document.h"
+#include "document/page_geometry.h"
 #include "document/page_window.h"
 #include "platform/sim/machine.h"
 #include "tests/support/doc_fixture.h"
@@ -23,8 +29,9 @@ class DocumentTest : public ::testing::Test {
 
   // Puts the document on the simulated disk, opens it and reads trailer and
   // index, as an activation does.
-  void Open(const std::string& bytes) {
-    machine.AddFile(kPath, bytes);
+  void Open(const std::string& bytes) { OpenOn(machine, bytes); }
+  void OpenOn(sim::Machine& on, const std::string& bytes) {
+    on.AddFile(kPath, bytes);
     file = FileOpenRead(kPath);
     ASSERT_EQ(lastError, 0);
     ok = ReadTrailer(file, trailer);
@@ -34,10 +41,11 @@ class DocumentTest : public ::testing::Test {
     }
   }
 
-  void OpenWindow(const std::string& bytes) {
-    Open(bytes);
+  void OpenWindow(const std::string& bytes) { OpenWindowOn(machine, bytes); }
+  void OpenWindowOn(sim::Machine& on, const std::string& bytes) {
+    OpenOn(on, bytes);
     ASSERT_TRUE(ok);
-    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage, trailer.LargestPageText));
+    ASSERT_TRUE(CreateWindow(trailer.LinesPerPage, trailer.PageRoom));
   }
 
   std::string Element(uint16_t e) {
@@ -346,13 +354,147 @@ TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
   }
 }
 
+// ---- Page blocks ----------------------------------------------------------------
+
+TEST(PageBlock, PageBlockLines_IntactAndCutBlocks_GiveEachLinesBytes) {
+  const struct {
+    const char* name;
+    uint16_t lineCount;
+    uint16_t blockLength;
+    std::vector<uint8_t> lengths;
+    uint16_t stored;
+    std::vector<std::pair<uint16_t, uint16_t>> spans;  // offset, bytes inside
+  } cases[] = {
+      {"intact", 3, 3 + 2 + 0 + 4, {2, 0, 4}, 3, {{3, 2}, {5, 0}, {5, 4}}},
+      {"last line cut", 2, 2 + 3 + 2, {3, 5}, 2, {{2, 3}, {5, 2}}},
+      {"line past the end", 2, 2 + 3, {3, 4}, 2, {{2, 3}, {5, 0}}},
+      {"fewer length bytes than lines", 6, 4, {}, 4, {}},
+  };
+  for (const auto& c : cases) {
+    // Given a block of the case's geometry
+    PageBlockLines lines(c.lineCount, c.blockLength);
+    // Then it holds the length bytes it has room for, and each line's bytes
+    // start behind the previous line's and stop at the block's end
+    EXPECT_EQ(lines.Stored(), c.stored) << c.name;
+    for (size_t k = 0; k < c.lengths.size(); ++k) {
+      PageBlockLines::Span span = lines.Next(c.lengths[k]);
+      EXPECT_EQ(span.at, c.spans[k].first) << c.name << " line " << k + 1;
+      EXPECT_EQ(span.count, c.spans[k].second) << c.name << " line " << k + 1;
+    }
+  }
+  EXPECT_EQ(BlockLengthByteAt(1), 0);
+  EXPECT_EQ(BlockLengthByteAt(60), 59);
+}
+
+// ---- Page geometry and lines by number -----------------------------------------
+
+TEST(PageGeometry, LinesAndPages_ThreePagesOfSixty_FollowTheNumbering) {
+  // Given three pages of 60 lines: page p has lines 61(p-1)+1 .. 61(p-1)+60
+  ResetProgramState();
+  document.trailer.PageCount = 3;
+  document.trailer.LinesPerPage = 60;
+  // Then the separators, pages and limits are where the numbering puts them
+  EXPECT_EQ(LineNumbersPerPage(), 61);
+  EXPECT_EQ(LineNumberCount(), 183);
+  EXPECT_EQ(SeparatorAbove(1), 0);
+  EXPECT_EQ(SeparatorAbove(3), 122);
+  EXPECT_EQ(LastLineOf(3), 182);
+  EXPECT_EQ(TopLimit(23), 161);
+  const struct {
+    int32_t line;
+    int32_t page;
+  } cases[] = {{1, 1}, {60, 1}, {61, 2}, {62, 2}, {122, 3}, {182, 3}};
+  for (const auto& c : cases) EXPECT_EQ(PageOfLine(c.line), c.page) << c.line;
+}
+
+// The document of the fixture as the open document, its window made.
+class DocumentLinesTest : public DocumentTest {
+ protected:
+  void OpenLines(const fixture::DocumentPlan& plan) {
+    Open(fixture::BuildDocument(plan));
+    ASSERT_TRUE(ok);
+    document.file = file;
+    document.trailer = trailer;
+    ASSERT_TRUE(CreateLineWindow());
+  }
+
+  std::string Line(int32_t line) {
+    uint8_t text[format::kMaxLineChars];
+    uint8_t n = LineText(line, text);
+    return std::string(reinterpret_cast<const char*>(text), n);
+  }
+};
+
+TEST_F(DocumentLinesTest, LineText_ByNumber_ReadsLinesSeparatorsAndNothingOutside) {
+  // Given six pages of 20 lines with the separator rule
+  fixture::DocumentPlan plan = fixture::NumberedDocument(6, 20);
+  plan.separatorRule = true;
+  OpenLines(plan);
+  const std::string rule(108, '=');
+  const struct {
+    int32_t line;
+    std::string text;
+  } cases[] = {
+      {1, "P1 L1"}, {21, rule}, {22, "P2 L1"}, {125, "P6 L20"},  // 5 x 21 + 20
+      {105, rule},                                               // the separator above page 6
+      {0, ""},      {126, ""},  {-999, ""},  // before line 1, the closing separator
+  };
+  for (const auto& c : cases) EXPECT_EQ(Line(c.line), c.text) << c.line;
+}
+
+TEST_F(DocumentLinesTest, LineText_LineOutsideTheWindow_MovesToItsPair) {
+  // Given six pages of 20 lines, the window on pages 1 and 2 (lines 0 .. 42)
+  OpenLines(fixture::NumberedDocument(6, 20));
+  ASSERT_EQ(Line(1), "P1 L1");
+  // When a line of page 3 is read
+  machine.ResetCounters();
+  EXPECT_EQ(Line(43), "P3 L1");
+  // Then the window holds the pair from its page: pages 3 and 4, both read
+  EXPECT_EQ(Reads(), 2u);
+  EXPECT_EQ(pageWindow.firstPage, 3);
+  // and a line of page 2 moves it back by one page, reading page 2 alone,
+  // after which page 3's lines come without a read
+  machine.ResetCounters();
+  EXPECT_EQ(Line(22), "P2 L1");
+  EXPECT_EQ(Reads(), 1u);
+  EXPECT_EQ(Line(43), "P3 L1");
+  EXPECT_EQ(Reads(), 1u);
+}
+
+TEST_F(DocumentLinesTest, ReadyLines_Ranges_KeepOrMoveTheWindow) {
+  // Given six pages of 20 lines, the window on pages 1 and 2 (lines 0 .. 42)
+  OpenLines(fixture::NumberedDocument(6, 20));
+  ASSERT_EQ(ReadyLines(1, 23), 1);
+  const struct {
+    int32_t first;
+    int32_t last;
+    uint16_t pair;
+    uint64_t reads;
+  } cases[] = {
+      {30, 41, 1, 0},    // inside: kept, although the pair rule gives page 2
+      {30, 43, 2, 1},    // leaving by one page: page 3 read
+      {106, 125, 5, 2},  // elsewhere: the last page's pair, both read
+      {1, 1, 1, 2},      // back to the start
+  };
+  for (const auto& c : cases) {
+    machine.ResetCounters();
+    EXPECT_EQ(ReadyLines(c.first, c.last), c.pair) << c.first;
+    EXPECT_EQ(Reads(), c.reads) << c.first;
+    // and both ends are then read without a block read
+    machine.ResetCounters();
+    EXPECT_NE(Line(c.first), "") << c.first;
+    EXPECT_NE(Line(c.last), "") << c.first;
+    EXPECT_EQ(Reads(), 0u) << c.first;
+  }
+}
+
 // ---- The window sized by the document ----------------------------------------
 
 // The window's memory: one block of two shares, each the half's end offsets
-// (2 bytes a line) and its room, rounded up to paragraphs, and the separator
-// text (a length byte and 108 characters).
+// (2 bytes a line) and its room, rounded up to paragraphs, and the
+// separator's paragraph (its length byte).
 uint16_t WindowParagraphs(uint32_t linesPerPage, uint32_t room) {
-  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16) + (1 + 108 + 15) / 16);
+  return static_cast<uint16_t>(2 * ((2 * linesPerPage + room + 15) / 16) + 1);
 }
 
 TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {
@@ -373,7 +515,7 @@ TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {
     fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
     plan.pages[0] = c.page1;
     plan.pages.push_back({"q"});
-    plan.largestPageText = c.recorded;
+    plan.pageRoom = c.recorded;
     // When the window is created for it
     OpenWindow(fixture::BuildDocument(plan));
     // Then a half holds the recorded characters, and the block no more
@@ -398,7 +540,7 @@ TEST_F(DocumentTest, LoadPage_PageLargerThanRecorded_IsCutAtTheRoom) {
   fixture::DocumentPlan plan = fixture::NumberedDocument(1, 20);
   plan.pages[0] = {"abcd", "efghij", "klm", ""};
   plan.pages.push_back({"0123456789", "xy"});
-  plan.largestPageText = 7;
+  plan.pageRoom = 7;
   OpenWindow(fixture::BuildDocument(plan));
   ASSERT_EQ(pageWindow.textRoom, 7);
   const uint16_t textStart = 2 * 20 + 7;
@@ -421,6 +563,188 @@ TEST_F(DocumentTest, LoadPage_PageLargerThanRecorded_IsCutAtTheRoom) {
     for (uint16_t off = textStart; off < shareEnd; ++off) {
       ASSERT_EQ(machine.Peek(seg, off), 0xA5) << "share " << share << " offset " << off;
     }
+  }
+}
+
+// ---- Loading a page in place ------------------------------------------------
+
+// Line codes as bytes.
+std::string Codes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The pages that come closest to the room: every character a literal code
+// (2 bytes for 1), every line a run (3 bytes for 154), long runs of blanks,
+// runs first and literals behind them (the largest running total inside the
+// page), empty and absent lines between.
+std::vector<std::vector<std::string>> WorstPages() {
+  const std::string literals = Repeat(Codes({0xFC, 0xDB}), 127);  // 254 bytes, 127 characters
+  const std::string run = Codes({0xFD, 154, 'x'});
+  const std::string blanks = Codes({0xFF, 100, 0xFF, 53, 'e'});
+  std::vector<std::string> runsThenLiterals(10, run);
+  for (int k = 0; k < 10; ++k) runsThenLiterals.push_back(literals);
+  return {
+      std::vector<std::string>(20, literals),
+      std::vector<std::string>(20, run),
+      std::vector<std::string>(20, blanks),
+      runsThenLiterals,
+      {"", run, "", literals, Codes({'a', 0x80, 0xFB}), ""},
+      {literals, literals, run},  // 3 of 20 lines stored
+  };
+}
+
+fixture::DocumentPlan WorstDocument(int32_t pageRoom) {
+  fixture::DocumentPlan plan;
+  plan.linesPerPage = 20;
+  plan.pages = WorstPages();
+  plan.linesAreCodes = true;
+  plan.pageRoom = pageRoom;
+  return plan;
+}
+
+// The text line k of page p expands to, by the reference decoder.
+std::string Reference(const std::vector<std::vector<std::string>>& pages, uint16_t p, uint16_t k) {
+  const std::vector<std::string>& page = pages[p - 1];
+  if (k > page.size()) return "";
+  const std::string& codes = page[k - 1];
+  const ExpandedLine& line =
+      ExpandLine(reinterpret_cast<const uint8_t*>(codes.data()), static_cast<uint16_t>(codes.size()));
+  return std::string(reinterpret_cast<const char*>(line.chars), line.length);
+}
+
+TEST_F(DocumentTest, LoadPage_WorstPages_InPlaceAndBufferedGiveTheReferenceText) {
+  const std::vector<std::vector<std::string>> pages = WorstPages();
+  for (int32_t recorded : {-1, 0}) {
+    // Given the worst pages, with the room pack records or none
+    ResetProgramState();
+    sim::Machine local;
+    OpenWindowOn(local, fixture::BuildDocument(WorstDocument(recorded)));
+    // Then only a document without a room gets a block buffer
+    EXPECT_EQ(blockBuffer.segment != 0, recorded == 0) << recorded;
+    EXPECT_EQ(pageWindow.readInPlace != 0, recorded != 0) << recorded;
+    // When each page is loaded into each half, forwards and backwards
+    for (int page : {1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 3, 5}) {
+      const uint16_t p = static_cast<uint16_t>(page);
+      LoadPages(file, trailer, p);
+      // Then every line is what the reference decoder makes of it
+      for (uint16_t k = 1; k <= 20; ++k) {
+        ASSERT_EQ(Element(k), Reference(pages, p, k)) << recorded << " page " << p << " line " << k;
+        if (p < pages.size()) {
+          ASSERT_EQ(Element(static_cast<uint16_t>(21 + k)), Reference(pages, static_cast<uint16_t>(p + 1), k))
+              << recorded << " page " << p + 1 << " line " << k;
+        }
+      }
+    }
+    FileClose(file);
+  }
+}
+
+// Fills every byte of the window's block outside the half's share up to its
+// room's end with a canary; true when all are still there.
+class WindowCanary {
+ public:
+  WindowCanary(sim::Machine& machine, WindowHalf half) : machine_(machine) {
+    seg_ = static_cast<uint16_t>(pageWindow.segment +
+                                 (half == WindowHalf::First ? pageWindow.firstShare : pageWindow.firstShare ^ 1u) *
+                                     pageWindow.shareParagraphs);
+    roomEnd_ = static_cast<uint16_t>(2 * pageWindow.linesPerPage + pageWindow.textRoom);
+    for (const auto& block : machine.MemoryBlocks()) {
+      if (block.mcbSegment + 1 == pageWindow.segment) paragraphs_ = block.paragraphs;
+    }
+    ForEachOutside([&](uint16_t seg, uint16_t off) { machine_.Poke(seg, off, 0xA5); });
+  }
+  bool Intact() {
+    bool intact = true;
+    ForEachOutside([&](uint16_t seg, uint16_t off) { intact = intact && machine_.Peek(seg, off) == 0xA5; });
+    return intact;
+  }
+
+ private:
+  template <typename F>
+  void ForEachOutside(F f) {
+    for (uint32_t at = 0; at < paragraphs_ * 16u; ++at) {
+      uint16_t seg = static_cast<uint16_t>(pageWindow.segment + at / 16);
+      uint16_t off = static_cast<uint16_t>(at % 16);
+      uint32_t inHalf = (static_cast<uint32_t>(seg - seg_) << 4) + off;
+      if (seg >= seg_ && inHalf < roomEnd_) continue;
+      f(seg, off);
+    }
+  }
+  sim::Machine& machine_;
+  uint16_t seg_ = 0;
+  uint16_t roomEnd_ = 0;
+  uint16_t paragraphs_ = 0;
+};
+
+TEST_F(DocumentTest, LoadPage_RecordedRoomTooSmall_CutsAndWritesOnlyInsideTheHalf) {
+  const std::vector<std::vector<std::string>> pages = WorstPages();
+  // Each worst page alone: its own room (exactly at the room), one byte
+  // less, and far too little (a damaged document)
+  for (uint16_t p = 1; p <= pages.size(); ++p) {
+    fixture::DocumentPlan plan = WorstDocument(-1);
+    plan.pages = {pages[p - 1], {"q"}};
+    const std::string packed = fixture::BuildDocument(plan);
+    const uint16_t exact = LoadLe16(reinterpret_cast<const uint8_t*>(packed.data()) +
+                                    fixture::TrailerOffset(packed) + format::trailer::PageRoom);
+    for (int32_t recorded : {static_cast<int32_t>(exact), exact - 1, 10}) {
+      ResetProgramState();
+      sim::Machine local;
+      plan.pageRoom = recorded;
+      OpenWindowOn(local, fixture::BuildDocument(plan));
+      LoadPages(file, trailer, 2);  // the first half holds page 2, the second is empty
+      WindowCanary canary(local, WindowHalf::First);
+      // When the page is loaded into the first half
+      LoadPage(file, 1, WindowHalf::First);
+      // Then nothing outside the half's room changed
+      EXPECT_TRUE(canary.Intact()) << "page " << p << " room " << recorded;
+      // and every line is its reference text, or a cut of it
+      bool cut = false;
+      for (uint16_t k = 1; k <= 20; ++k) {
+        std::string want = Reference(plan.pages, 1, k);
+        std::string got = Element(k);
+        ASSERT_EQ(got, want.substr(0, got.size())) << "page " << p << " room " << recorded << " line " << k;
+        cut = cut || got.size() < want.size();
+      }
+      EXPECT_EQ(cut, recorded < exact) << "page " << p << " room " << recorded << " of " << exact;
+      FileClose(file);
+    }
+  }
+}
+
+TEST_F(DocumentTest, CreateWindow_NoRoomForTheBlockBuffer_Fails) {
+  // Given a document that records no room, whose largest block needs 9,300
+  // bytes, and DOS memory for the index and the window but not the buffer
+  fixture::DocumentPlan plan = fixture::NumberedDocument(2, 60);
+  plan.pages[1] = std::vector<std::string>(60, std::string(154, 'w'));
+  plan.pageRoom = 0;
+  const std::string bytes = fixture::BuildDocument(plan);
+  const uint16_t window = WindowParagraphs(60, 60 * 154);
+  const uint16_t buffer = (60 * 155 + 15) / 16;
+  for (int spare : {0, 1}) {
+    ResetProgramState();
+    sim::Machine local;
+    // (the index and the buffer each with its memory control block; the
+    // window then takes what is left)
+    local.SetFreeParagraphs(static_cast<uint16_t>(1 + 1 + buffer + 1 + window - 1 + spare));
+    OpenOn(local, bytes);
+    // When the window is created
+    bool created = CreateWindow(trailer.LinesPerPage, trailer.PageRoom);
+    // Then it fails unless both blocks fit, and a failure leaves no buffer
+    // that pages would be read into
+    EXPECT_EQ(created, spare == 1) << spare;
+    if (created) {
+      LoadPages(file, trailer, 2);
+      EXPECT_EQ(Element(1), std::string(154, 'w'));
+    }
+    FileClose(file);
   }
 }
 

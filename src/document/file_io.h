@@ -11,13 +11,14 @@
 #include <stdint.h>
 
 #include "platform/pc.h"
+#include "platform/pc_numbers.h"
 
 extern volatile uint16_t lastError;
 
 namespace last_error {
 constexpr uint16_t kShortRead = 62;
 constexpr uint16_t kShortWrite = 61;
-constexpr uint16_t kCriticalError = 71;
+constexpr uint16_t kCriticalError = CRITICAL_ERROR_CODE;  // stored by the INT 24h handler
 }  // namespace last_error
 
 // Stores the mapped code of a DOS error (None stores nothing).

@@ -18,7 +18,7 @@ void DecodeTrailer(const uint8_t (&raw)[format::kTrailerSize], DocumentTrailer& 
   t.PrintMargin = LoadLe16(raw + PrintMargin);
   t.MonoAttr = LoadLe16(raw + MonoAttr);
   t.ColorAttr = LoadLe16(raw + ColorAttr);
-  t.LargestPageText = LoadLe16(raw + LargestPageText);
+  t.PageRoom = LoadLe16(raw + PageRoom);
   t.BackgroundAttr = LoadLe16(raw + BackgroundAttr);
   t.StartInViewer = LoadLe16(raw + StartInViewer);
   t.PrintAllowed = LoadLe16(raw + PrintAllowed);
@@ -38,7 +38,7 @@ void EncodeTrailer(const DocumentTrailer& t, uint8_t (&raw)[format::kTrailerSize
   StoreLe16(raw + PrintMargin, t.PrintMargin);
   StoreLe16(raw + MonoAttr, t.MonoAttr);
   StoreLe16(raw + ColorAttr, t.ColorAttr);
-  StoreLe16(raw + LargestPageText, t.LargestPageText);
+  StoreLe16(raw + PageRoom, t.PageRoom);
   StoreLe16(raw + BackgroundAttr, t.BackgroundAttr);
   StoreLe16(raw + StartInViewer, t.StartInViewer);
   StoreLe16(raw + PrintAllowed, t.PrintAllowed);

@@ -65,8 +65,3 @@ const ExpandedLine& ExpandLine(const uint8_t* encoded, uint16_t n) {
   output.length = static_cast<uint8_t>(out - output.chars);
   return output;
 }
-
-int16_t CharCodeAt(const uint8_t* s, uint16_t n, uint16_t p) {
-  if (p == 0 || p > n) return -1;
-  return s[p - 1];
-}

@@ -18,7 +18,3 @@ struct ExpandedLine {
 // dropped, a count of 0 produces nothing, and output past 154 characters is
 // clipped.
 const ExpandedLine& ExpandLine(const uint8_t* encoded, uint16_t n);
-
-// Code 0..255 of the character at 1-based position p of the n-byte string s,
-// or -1 when p is 0 or beyond the end. p is taken as unsigned 16-bit.
-int16_t CharCodeAt(const uint8_t* s, uint16_t n, uint16_t p);

@@ -5,10 +5,11 @@
 #include "document/file_io.h"
 
 DocumentValues document;
+char documentPath[128];
 FirstTrailer firstTrailer;
 
 bool OpenDocumentFile() {
-  document.file = FileOpenRead(document.path);
+  document.file = FileOpenRead(documentPath);
   if (lastError != 0) return false;
   uint8_t raw[format::kTrailerSize];
   if (!ReadTrailer(document.file, document.trailer, raw)) return false;
@@ -21,15 +22,8 @@ bool OpenDocumentFile() {
 
 void CloseDocumentFile() { FileClose(document.file); }
 
-uint16_t PairPageFor(int32_t line) {
-  int32_t pages = document.trailer.PageCount;
-  int32_t p = line / LineNumbersPerPage() + 1;
-  if (p >= pages) p = pages - 1;
-  if (p < 1) p = 1;
-  return static_cast<uint16_t>(p);
-}
-
 void ResetOpenDocument() {
   document = DocumentValues{};
+  documentPath[0] = 0;
   firstTrailer = FirstTrailer{};
 }

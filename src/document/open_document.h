@@ -8,11 +8,14 @@
 #include "document/format.h"
 
 struct DocumentValues {
-  char path[128] = {};        // ASCIIZ; DOS full paths are shorter
   uint16_t file = kNoHandle;  // open during an activation
   DocumentTrailer trailer;
 };
 extern DocumentValues document;
+// The path, ASCIIZ (DOS full paths are shorter). Apart from the values
+// above, which do not start as zeros, so that it costs the program file no
+// bytes.
+extern char documentPath[128];
 
 // The trailer's bytes as the first open read them; every later open must
 // find the same, or the file is no longer this document. Kept apart from
@@ -30,16 +33,5 @@ extern FirstTrailer firstTrailer;
 // this one). A failed open leaves its code in lastError.
 bool OpenDocumentFile();
 void CloseDocumentFile();
-
-// The line numbers every page takes: its lines and the separator after them.
-inline int32_t LineNumbersPerPage() {
-  return static_cast<int32_t>(document.trailer.LinesPerPage) + 1;
-}
-
-// The first page of the window pair (p, p + 1) that holds document line
-// line: the line's own page, but never the last page (a pair starting there
-// would hold one page), and never below page 1. Lines past the last page
-// give the pair that ends with the last page.
-uint16_t PairPageFor(int32_t line);
 
 void ResetOpenDocument();

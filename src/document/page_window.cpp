@@ -2,7 +2,9 @@
 
 #include "base/bytes.h"
 #include "document/document_file.h"
+#include "document/file_io.h"
 #include "document/line_expand.h"
+#include "document/page_geometry.h"
 #include "platform/pc.h"
 
 PageWindow pageWindow;
@@ -10,9 +12,9 @@ PageWindow pageWindow;
 namespace {
 
 constexpr uint8_t kSeparatorLength = 108;
-// The separator text, which the three separator elements share, behind the
-// two shares: its length byte, then its characters.
-constexpr uint16_t kSeparatorParagraphs = (1 + kSeparatorLength + 15) / 16;
+// The separator, which the three separator elements share, behind the two
+// shares: its length byte (0, or 108 characters of "="), one paragraph.
+constexpr uint16_t kSeparatorParagraphs = 1;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
 // from the first text byte, behind the words), then the texts of lines 1,
@@ -34,11 +36,63 @@ uint16_t SeparatorSegment() {
 }
 
 void StoreSeparator() {
-  uint8_t rule[kSeparatorLength];
-  memset(rule, '=', kSeparatorLength);
-  uint8_t length = pageWindow.separatorRule != 0 ? kSeparatorLength : 0;
-  pc::PokeByte(SeparatorSegment(), 0, length);
-  if (length != 0) pc::CopyToFar(SeparatorSegment(), 1, rule, length);
+  pc::PokeByte(SeparatorSegment(), 0, pageWindow.separatorRule != 0 ? kSeparatorLength : 0);
+}
+
+// Where LoadPage finds a page's block: the half itself or the block buffer.
+struct PageSource {
+  uint16_t segment = 0;
+  uint16_t lengths = 0;  // offset of line 1's length byte
+  uint16_t at = 0;       // offset of the block's first byte
+  uint16_t length = 0;   // bytes of the block there
+};
+
+uint16_t Smaller(uint16_t a, uint16_t b) { return a < b ? a : b; }
+
+// Moves n bytes to a lower offset of the same segment, a stretch at a time
+// through the near buffer (kMaxEncodedLine bytes); each stretch is read
+// before the one above it is written, so the two may overlap.
+void MoveDown(uint16_t seg, uint16_t to, uint16_t from, uint16_t n, uint8_t* stretch) {
+  while (n != 0) {
+    uint16_t step = Smaller(n, format::kMaxEncodedLine);
+    pc::CopyFromFar(stretch, seg, from, step);
+    pc::CopyToFar(seg, to, stretch, step);
+    to = static_cast<uint16_t>(to + step);
+    from = static_cast<uint16_t>(from + step);
+    n = static_cast<uint16_t>(n - step);
+  }
+}
+
+// Reads the page's block into the half so that its codes end where the
+// half's room ends, and moves its first L length bytes into the upper half
+// of the end-offset table, where writing the end offset of line k reaches
+// no length byte above k. The lines are then expanded from the room's
+// start, each line's codes taken out before its text is written, and a text
+// may grow only up to the next code still to be read. The recorded room
+// makes that enough for every line; where a damaged document records too
+// little, the page is cut, and nothing is written outside the half. Codes
+// beyond the room and length bytes beyond L are not read.
+// A document that records no room has the block read into the buffer.
+// scratch: kMaxEncodedLine bytes.
+PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg, uint8_t* scratch) {
+  PageSource source;
+  if (pageWindow.readInPlace == 0) {
+    ReadPageBlock(file, entry);
+    source.segment = blockBuffer.segment;
+    source.length = blockBuffer.length;
+    return source;
+  }
+  uint16_t linesPerPage = pageWindow.linesPerPage;
+  uint16_t lengths = Smaller(entry.LineCount, linesPerPage);
+  uint16_t room = pageWindow.textRoom;
+  // room + lengths stays below the share's end (2L + room).
+  source.length = Smaller(entry.BlockLength, static_cast<uint16_t>(room + lengths));
+  source.at = static_cast<uint16_t>(TextBase() + room - source.length);
+  ReadBlockBytes(file, entry.BlockPosition, seg, source.at, source.length);
+  source.segment = seg;
+  source.lengths = linesPerPage;
+  MoveDown(seg, linesPerPage, source.at, Smaller(lengths, source.length), scratch);
+  return source;
 }
 
 bool IsSeparator(uint16_t element) {
@@ -57,15 +111,22 @@ int32_t ElementOfLine(int32_t line) {
   return e;
 }
 
-uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText) {
-  return format::PageTextRoom(linesPerPage, largestPageText);
+uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t pageRoom) {
+  return format::PageTextRoom(linesPerPage, pageRoom);
 }
 
-bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
+bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom) {
   uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
   if (linesPerPage == 0 || table >= format::kPageShareBytes) return false;
-  uint32_t room = WindowTextRoom(linesPerPage, largestPageText);
+  uint32_t room = WindowTextRoom(linesPerPage, pageRoom);
   uint16_t shareParagraphs = static_cast<uint16_t>((table + room + 15u) / 16u);
+  // A document that records no room has its pages read into a buffer of
+  // their own, sized once for the largest block of the index read at this
+  // activation; nothing is allocated later, when the program may be running
+  // as a pop-up.
+  if (pageRoom == 0 && blockBuffer.segment == 0 &&
+      !AllocateBlockBuffer(LargestBlockLength(pageIndex.capacity)))
+    return false;
   uint16_t seg = 0;
   uint16_t largest = 0;
   uint16_t paragraphs = static_cast<uint16_t>(2u * shareParagraphs + kSeparatorParagraphs);
@@ -75,52 +136,44 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText) {
   pageWindow.segment = seg;
   pageWindow.shareParagraphs = shareParagraphs;
   pageWindow.textRoom = static_cast<uint16_t>(room);
+  pageWindow.readInPlace = pageRoom != 0;
   // Every line of both halves empty: all end offsets 0.
   pc::FillFar(seg, 0, 0, static_cast<uint16_t>(table));
   pc::FillFar(static_cast<uint16_t>(seg + shareParagraphs), 0, 0, static_cast<uint16_t>(table));
   pc::PokeByte(SeparatorSegment(), 0, 0);
-  // The loader's block buffer is sized once, for the largest block of the
-  // index read at this activation; nothing is allocated later, when the
-  // program may be running as a pop-up.
-  if (blockBuffer.segment == 0) AllocateBlockBuffer(LargestBlockLength(pageIndex.capacity));
   return true;
 }
 
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
-  uint16_t linesPerPage = pageWindow.linesPerPage;
   uint16_t seg = ShareSegment(half);
-  PageIndexEntry entry = IndexEntry(page);
-  ReadPageBlock(file, entry);
-
-  uint16_t blockLength = blockBuffer.length;
-  uint16_t stored = entry.LineCount < blockLength ? entry.LineCount : blockLength;
-  uint32_t pos = entry.LineCount;  // 0-based offset of the first encoded line
-  uint16_t used = 0;               // characters of the half's room taken
   uint8_t encoded[format::kMaxEncodedLine];
-  for (uint16_t k = 1; k <= linesPerPage; ++k) {
-    int16_t n = k <= stored ? pc::PeekByte(blockBuffer.segment, static_cast<uint16_t>(k - 1)) : -1;
-    uint16_t length = 0;
-    if (n > 0) {
-      uint16_t take = static_cast<uint16_t>(n);
-      if (pos >= blockLength) {
-        take = 0;
-      } else if (pos + take > blockLength) {
-        take = static_cast<uint16_t>(blockLength - pos);
+  PageIndexEntry entry = IndexEntry(page);
+  PageSource source = ReadPage(file, entry, seg, encoded);
+  PageBlockLines lines(entry.LineCount, source.length);
+  uint16_t textBase = TextBase();
+  // Where the texts may reach: the room's end, or in place the next code
+  // still to be read. That may be offset 65536, 0 in 16 bits: limit - out
+  // is counted modulo 65536 and stays right.
+  uint16_t limit = static_cast<uint16_t>(textBase + pageWindow.textRoom);
+  uint16_t out = textBase;  // where the next text goes
+  for (uint16_t k = 1; k <= pageWindow.linesPerPage; ++k) {
+    uint8_t n = k <= lines.Stored()
+                    ? pc::PeekByte(source.segment, static_cast<uint16_t>(source.lengths + BlockLengthByteAt(k)))
+                    : 0;
+    if (n != 0) {
+      PageBlockLines::Span bytes = lines.Next(n);
+      uint16_t from = static_cast<uint16_t>(source.at + bytes.at);
+      if (bytes.count != 0) {
+        pc::CopyFromFar(encoded, source.segment, from, bytes.count);
+        if (pageWindow.readInPlace != 0) limit = static_cast<uint16_t>(from + bytes.count);
       }
-      if (take != 0)
-        pc::CopyFromFar(encoded, blockBuffer.segment, static_cast<uint16_t>(pos), take);
-      const ExpandedLine& line = ExpandLine(encoded, take);
-      // A page larger than the recorded room is cut where the room ends.
-      length = line.length;
-      if (length > pageWindow.textRoom - used)
-        length = static_cast<uint16_t>(pageWindow.textRoom - used);
-      if (length != 0)
-        pc::CopyToFar(seg, static_cast<uint16_t>(TextBase() + used), line.chars, length);
-      pos += static_cast<uint16_t>(n);
+      const ExpandedLine& line = ExpandLine(encoded, bytes.count);
+      uint16_t length = Smaller(line.length, static_cast<uint16_t>(limit - out));
+      pc::CopyToFar(seg, out, line.chars, length);
+      out = static_cast<uint16_t>(out + length);
     }
-    used = static_cast<uint16_t>(used + length);
-    pc::PokeWord(seg, static_cast<uint16_t>(2u * (k - 1u)), used);
+    pc::PokeWord(seg, static_cast<uint16_t>(2u * (k - 1u)), static_cast<uint16_t>(out - textBase));
   }
   blockBuffer.length = 0;
 }
@@ -142,8 +195,7 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst =
-      static_cast<int32_t>(page - 1) * static_cast<int32_t>(linesPerPage + 1) + 1;
+  pageWindow.windowFirst = SeparatorAbove(page, linesPerPage) + 1;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;
@@ -159,9 +211,8 @@ void EmptyWindow() {
 uint8_t WindowText(uint16_t element, uint8_t* out) {
   if (pageWindow.segment == 0 || element >= WindowElements()) return 0;
   if (IsSeparator(element)) {
-    uint8_t length = pc::PeekByte(SeparatorSegment(), 0);
-    if (length > kSeparatorLength) length = kSeparatorLength;
-    if (length != 0) pc::CopyFromFar(out, SeparatorSegment(), 1, length);
+    uint8_t length = pc::PeekByte(SeparatorSegment(), 0) != 0 ? kSeparatorLength : 0;
+    memset(out, '=', length);
     return length;
   }
   uint16_t linesPerPage = pageWindow.linesPerPage;

@@ -1,13 +1,17 @@
 // The page window: the expanded lines of two consecutive pages, with a
-// separator line above, between and below them.
+// separator line above, between and below them. It is src/document's own:
+// the rest of the program reads lines by number through
+// document/document_lines.h, which moves the window (the tests look inside).
 //
 // With linesPerPage lines a page the window has 2 x linesPerPage + 3
 // elements, 0 .. 2 x linesPerPage + 2; element e holds document line
 // windowFirst + e - 1. The texts of each half live in one share of a DOS
-// memory block, sized at the first activation for the largest page the
-// document records in its trailer: a 16-bit end offset for each line of a
-// page, then the half's lines back to back. The three separators share one
-// text, stored behind the two shares.
+// memory block, sized at the first activation for the room the document
+// records in its trailer (PageRoom): a 16-bit end offset for each line of a
+// page, then the half's lines back to back. A page is read into the share it
+// goes to and expanded there; a document that records no room has its pages
+// read into a block buffer instead. The three separators share one length
+// byte, stored behind the two shares (their text is 108 "=" or empty).
 #pragma once
 
 #include <stdint.h>
@@ -27,20 +31,24 @@ struct PageWindow {
   uint16_t secondPage = 0;
   int32_t windowFirst = kNoWindow;
   uint16_t separatorRule = 0;  // the trailer's flag, taken by LoadPages
+  uint16_t readInPlace = 0;    // pages read into their share, not the block buffer
 };
 extern PageWindow pageWindow;
 
 enum class WindowHalf : uint8_t { First, Second };
 
-// The characters a half holds: format::PageTextRoom, which the host's
-// document reader checks pages against too.
-uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t largestPageText);
+// The bytes of text room a half has: format::PageTextRoom (the trailer's
+// PageRoom, or 154 characters a line when it records none, within the
+// half's segment), which the host's document reader checks pages against
+// too.
+uint32_t WindowTextRoom(uint16_t linesPerPage, uint16_t pageRoom);
 
-// Allocates the empty elements for linesPerPage lines a page, with room for
-// largestPageText characters a half (0: the worst case, see WindowTextRoom), at most one 64 KB
-// segment a half, and the page block buffer for the largest block of the page index in memory.
-// False when DOS has no room.
-bool CreateWindow(uint16_t linesPerPage, uint16_t largestPageText);
+// Allocates the empty elements for linesPerPage lines a page, with pageRoom
+// bytes of text room a half (0: the worst case, see WindowTextRoom), at most
+// one 64 KB segment a half; for pageRoom 0 also the page block buffer, for
+// the largest block of the page index in memory. False when DOS has no room
+// for either.
+bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom);
 // Pages p and p + 1 (p + 1 only when it exists); reuses a page it holds.
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page);
 // Reads one page into a half; the record of held pages stays. Lines beyond

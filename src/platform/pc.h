@@ -153,7 +153,8 @@ DosError DosResize(uint16_t seg, uint16_t paragraphs, uint16_t& largest);
 // ---- Critical-error interrupt (INT 24h) ------------------------------------
 
 // Makes the platform's handler DOS's critical-error handler. While installed,
-// every critical error stores 71 into *lastErrorCell and answers "ignore".
+// every critical error stores CRITICAL_ERROR_CODE (71, platform/pc_numbers.h)
+// into *lastErrorCell and answers "ignore".
 // Installing remembers the previous vector the first time only; calling it
 // again while installed changes nothing.
 void HookCriticalError(volatile uint16_t* lastErrorCell);
@@ -200,7 +201,7 @@ DosError DosKeepResident(uint8_t code, uint16_t paragraphs);
 
 // The program's size from its PSP to the end of its stack, in paragraphs.
 uint16_t ProgramParagraphs();
-// The segment of the pop-up kernel's state (resident/kernel_layout.h).
+// The segment of the pop-up kernel's state (platform/kernel_layout.h).
 uint16_t KernelSegment();
 // The offset, in KernelSegment(), of the kernel's handler for hook slot
 // `slot` (HOOK_INT08 ...).

@@ -3,9 +3,10 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "document/document_file.h"
+#include "document/document_lines.h"
 #include "document/file_io.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
+#include "document/page_geometry.h"
 #include "platform/pc.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
@@ -26,7 +27,7 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kFormFeed = 12;
 
 // DOS names hold at most 79 characters; the rest of a longer name is cut.
-constexpr uint16_t kMaxOutputName = 79;
+constexpr uint16_t kMaxOutputName = sizeof(PrintSettings::outputName) - 1;
 
 // One printed line: margin blanks, the line (at most 154 characters), CR LF.
 // Margins from the dialog (two digits) always fit; a larger margin, which
@@ -50,9 +51,10 @@ struct PrintJob {
   // The last-error code of the create when it failed (or the output was
   // refused); every write reports it again so the error prompt repeats.
   uint16_t createError = 0;
-  uint8_t line[kLineRoom] = {};
 };
 PrintJob job;
+// The line being printed is the shared working line (document_lines.h).
+static_assert(kLineRoom <= kLineWorkBytes, "a printed line fits the working line");
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -66,10 +68,13 @@ void NumberField(int16_t value, uint8_t* field, uint16_t width) {
 }
 
 // True when both names canonicalise (DOS function 60h) to the same file.
-// A name DOS cannot canonicalise names no file we could destroy.
+// A name DOS cannot canonicalise names no file we could destroy. The two
+// canonical names (128 bytes each) take the working line: the output is
+// checked before the job's first line.
 bool SameFile(const char* a, const char* b) {
-  static char canonA[128];
-  static char canonB[128];
+  static_assert(kLineWorkBytes >= 2 * 128, "the working line holds both names");
+  char* canonA = reinterpret_cast<char*>(lineWork);
+  char* canonB = canonA + 128;
   if (a[0] == 0 || b[0] == 0) return false;
   if (pc::DosTrueName(a, canonA) != pc::DosError::None) return false;
   if (pc::DosTrueName(b, canonB) != pc::DosError::None) return false;
@@ -86,23 +91,28 @@ bool SameFile(const char* a, const char* b) {
 // failed writes. Printing onto the document's own file would empty it, so
 // that name is refused like a name that cannot be created.
 void OpenOutput() {
-  static char name[kMaxOutputName + 1];
-  uint16_t n = 0;
-  while (n < kMaxOutputName && printSettings.outputName[n] != 0) {
-    name[n] = printSettings.outputName[n];
-    ++n;
-  }
-  name[n] = 0;
+  // The settings keep the name ASCIIZ; its last byte ends it whatever was
+  // stored there.
+  char* name = printSettings.outputName;
+  name[kMaxOutputName] = 0;
 
   job.output = kNoHandle;
   job.createError = 0;
-  if (SameFile(name, document.path)) {
+  if (SameFile(name, documentPath)) {
     lastError = 0;
     SetDosError(kRefusedOutput);
     job.createError = lastError;
     return;
   }
   job.output = FileCreate(name);
+  if (lastError != 0 && job.output != kNoHandle) {
+    // A critical error answered during the create (a drive not ready):
+    // DOS went on as told and handed out a handle, but no file was made and
+    // the writes through it would go nowhere unseen. The create failed.
+    const uint16_t error = lastError;
+    FileClose(job.output);
+    lastError = error;
+  }
   if (job.output == kNoHandle) {
     job.createError = lastError != 0 ? lastError : static_cast<uint16_t>(kRefusedOutput);
   }
@@ -172,10 +182,11 @@ void PrintPage(int16_t page) {
   uint16_t blanks = static_cast<uint16_t>(printSettings.leftMargin - 1);
   if (blanks > kMaxMarginBlanks) blanks = kMaxMarginBlanks;
 
-  // Lines past the page's length are not part of it: the first half holds
-  // a page's lines, so a larger count (a damaged index) is cut there.
+  // Lines past the page's length are not part of it; a count larger than the
+  // lines a page has (a damaged index) is cut there.
   uint16_t lines = IndexEntry(static_cast<uint16_t>(page)).LineCount;
-  if (lines > pageWindow.linesPerPage) lines = pageWindow.linesPerPage;
+  if (lines > document.trailer.LinesPerPage) lines = document.trailer.LinesPerPage;
+  const int32_t above = SeparatorAbove(static_cast<uint16_t>(page));
 
   uint16_t i = 1;
   for (;;) {
@@ -184,9 +195,9 @@ void PrintPage(int16_t page) {
       printSettings.abandon = true;
       return;
     }
-    uint8_t* text = job.line;
+    uint8_t* text = lineWork;
     if (blanks != 0) memset(text, ' ', blanks);
-    uint16_t length = static_cast<uint16_t>(blanks + WindowText(i, text + blanks));
+    uint16_t length = static_cast<uint16_t>(blanks + LineText(above + i, text + blanks));
     if (printSettings.translateToAscii)
       ToAscii(text + blanks, static_cast<uint16_t>(length - blanks));
     length = TrimmedLength(text, length);
@@ -209,12 +220,10 @@ void PrintRange(int16_t first, int16_t last) {
   printSettings.abandon = false;
   OpenOutput();
   for (int16_t p = first; p <= last && !printSettings.abandon; ++p) {
-    LoadPage(document.file, static_cast<uint16_t>(p), WindowHalf::First);
     PrintPage(p);
     if (p == last) break;  // last may be 32767
   }
   FileClose(job.output);
-  EmptyWindow();
 }
 
 // ---- The two ways in ----------------------------------------------------------

@@ -23,8 +23,7 @@ void PrintCurrentPage(int16_t page);
 // Prints pages first..last to the output name; nothing at all for a range
 // outside 1..PageCount or with last before first.
 void PrintRange(int16_t first, int16_t last);
-// Prints page p from the page window's first half, where the caller has
-// just loaded it.
+// Prints page p, its lines read from the document by number.
 void PrintPage(int16_t page);
 // Writes one text (a line with its CR LF, or a form feed) to the print
 // output; returns once it is written or the user has abandoned the job.

@@ -1,7 +1,8 @@
 #include "resident/popup_kernel.h"
 
+#include "platform/kernel_layout.h"
 #include "platform/pc.h"
-#include "resident/kernel_layout.h"
+#include "platform/pc_numbers.h"
 
 KernelProgramValues kernelValues;
 
@@ -9,17 +10,15 @@ namespace {
 
 // ---- Constants -------------------------------------------------------------
 
-// The interrupt of each hook slot, in the order the slots are hooked.
-constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
-                                                    0x21, 0x25, 0x26, 0x28, 0x09};
-// The order in which removal checks and restores them.
+// The order in which removal checks and restores the hook slots (the
+// interrupt of each slot is kHookVectors', platform/kernel_layout.h).
 constexpr uint8_t kRemovalOrder[KERNEL_HOOK_COUNT] = {
     HOOK_INT09, HOOK_INT08, HOOK_INT10, HOOK_INT13, HOOK_INT14, HOOK_INT16,
     HOOK_INT17, HOOK_INT21, HOOK_INT25, HOOK_INT26, HOOK_INT28};
 constexpr uint16_t kUnhooked = 0xFFFF;
 constexpr uint16_t kDos310 = 0x030A;
-constexpr uint8_t kLastBlock = 'Z';
-constexpr uint8_t kMiddleBlock = 'M';
+constexpr uint8_t kLastBlock = MCB_LAST;
+constexpr uint8_t kMiddleBlock = MCB_MIDDLE;
 // A compare of a memory byte with a constant, two more bytes, INT 28h: the
 // place in DOS before 3.10 that tests the critical-error flag.
 constexpr uint8_t kCritErrTest[2] = {0x80, 0x3E};
@@ -97,7 +96,7 @@ uint16_t FirstMemoryBlock() {
 void RestoreVectors() {
   for (uint8_t slot : kRemovalOrder) {
     if (!SlotHooked(slot)) continue;
-    uint16_t at = static_cast<uint16_t>(kSlotVector[slot] * 4);
+    uint16_t at = static_cast<uint16_t>(kHookVectors[slot] * 4);
     uint16_t off = pc::PeekWord(Kernel(), SlotOffset(slot));
     uint16_t seg = pc::PeekWord(Kernel(), static_cast<uint16_t>(SlotOffset(slot) + 2));
     pc::DisableInterrupts();
@@ -113,7 +112,7 @@ bool VectorsStillOurs() {
     if (!SlotHooked(slot)) continue;
     uint16_t seg = 0;
     uint16_t off = 0;
-    pc::DosGetVector(kSlotVector[slot], seg, off);
+    pc::DosGetVector(kHookVectors[slot], seg, off);
     if (seg != Kernel() || off != pc::KernelHandler(slot)) return false;
   }
   return true;
@@ -208,10 +207,10 @@ ArmOutcome ArmPopup(HotKeyCode hotKey, const char* id, uint16_t idLength, void (
   for (uint8_t slot = 0; slot < KERNEL_HOOK_COUNT; ++slot) {
     uint16_t prevSeg = 0;
     uint16_t prevOff = 0;
-    pc::DosGetVector(kSlotVector[slot], prevSeg, prevOff);
+    pc::DosGetVector(kHookVectors[slot], prevSeg, prevOff);
     pc::PokeWord(ks, SlotOffset(slot), prevOff);
     pc::PokeWord(ks, static_cast<uint16_t>(SlotOffset(slot) + 2), prevSeg);
-    pc::DosSetVector(kSlotVector[slot], ks, pc::KernelHandler(slot));
+    pc::DosSetVector(kHookVectors[slot], ks, pc::KernelHandler(slot));
   }
   return ArmOutcome::Armed;
 }
@@ -221,6 +220,13 @@ void StayResident(const char* id, uint16_t idLength) {
   uint16_t n = StoredId(id, idLength, stored);
   pc::CopyToFar(Kernel(), KERNEL_RESIDENT_ID, stored, n);
   pc::PokeWord(Kernel(), KERNEL_RESIDENT_MARKER, KERNEL_RESIDENT_SET);
+  // The environment block is given back: the program's path was copied out
+  // of it at start, and nothing else of it is read again. The PSP then
+  // names none, so that no one takes the freed block for ours.
+  uint16_t psp = kernelValues.ownPsp;
+  uint16_t environment = pc::PeekWord(psp, PSP_ENVIRONMENT);
+  if (environment != 0 && pc::DosFree(environment) == pc::DosError::None)
+    pc::PokeWord(psp, PSP_ENVIRONMENT, 0);
   pc::DosKeepResident(0, pc::ProgramParagraphs());
   // DOS refused to keep the program: it ends after all, so nothing may
   // point into its memory any more, and no new copy may take it for a

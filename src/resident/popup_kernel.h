@@ -2,7 +2,7 @@
 // arming the hot key, looking for a resident copy, going resident, entering
 // and leaving a pop-up, and removal. The interrupt handlers themselves are
 // the platform's (src/platform/dos/popup_kernel.S on DOS); they share only
-// the kernel's state in the code segment (resident/kernel_layout.h).
+// the kernel's state in the code segment (platform/kernel_layout.h).
 #pragma once
 
 #include <stdint.h>

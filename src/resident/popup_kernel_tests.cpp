@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/program_values.h"
+#include "platform/kernel_layout.h"
 #include "platform/pc.h"
-#include "resident/kernel_layout.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include "screen/field_editor.h"
 
 #include "base/bytes.h"
+#include "platform/pc_numbers.h"
 #include "screen/text_screen.h"
 
 namespace {
 
 constexpr uint8_t kBlank = 32;
-constexpr uint16_t kColourSeg = 0xB800;
 // Insert mode raises the cursor's start line by this many scan lines.
 constexpr uint16_t kInsertRise = 6;
 
@@ -101,7 +101,7 @@ KeyCode EditField(uint8_t* field, uint16_t length, uint16_t row, uint16_t column
 
   uint16_t overwriteStart = 6;
   uint16_t endLine = 7;
-  if (ProbeVideo() != kColourSeg) {
+  if (ProbeVideo() != COLOUR_TEXT_SEGMENT) {
     overwriteStart = 11;
     endLine = 12;
   }

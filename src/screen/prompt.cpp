@@ -1,7 +1,7 @@
 #include "screen/prompt.h"
 
 #include "base/bytes.h"
-#include "document/line_expand.h"
+#include "base/text.h"
 #include "screen/dialog.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"

@@ -8,23 +8,18 @@
 #include "screen/text_screen.h"
 
 #include "base/text.h"
+#include "platform/display_adapters.h"
 #include "platform/pc.h"
+#include "platform/pc_numbers.h"
 
 namespace {
 
 // ---- Constants ------------------------------------------------------------
 
-constexpr uint16_t kBiosDataSeg = 0x0040;
-constexpr uint16_t kCrtPortLowOff = 0x0063;   // low byte of the CRTC port
-constexpr uint16_t kPageLengthOff = 0x004C;   // bytes in one display page
-constexpr uint16_t kPageStartOff = 0x004E;    // where the active page starts
-constexpr uint8_t kMonoCrtPortLow = 0xB4;     // CRTC at 3B4h
-
-constexpr uint16_t kMonoSeg = 0xB000;
-constexpr uint16_t kColourSeg = 0xB800;
-
-constexpr uint16_t kMonoStatusPort = 0x3BA;   // bit 7: vertical retrace
-constexpr uint16_t kColourStatusPort = 0x3DA;  // bit 0: horizontal retrace
+constexpr uint16_t kMonoSeg = MONO_TEXT_SEGMENT;
+constexpr uint16_t kColourSeg = COLOUR_TEXT_SEGMENT;
+constexpr uint16_t kMonoStatusPort = MONO_STATUS_PORT;
+constexpr uint16_t kColourStatusPort = COLOUR_STATUS_PORT;
 constexpr uint16_t kRetraceReads = 32768;
 
 constexpr uint16_t kFixedStrideBytes = 160;   // WriteText's 80 columns
@@ -58,9 +53,7 @@ ScreenState screen;
 
 // ---- Helpers --------------------------------------------------------------
 
-bool CrtIsMono() {
-  return pc::PeekByte(kBiosDataSeg, kCrtPortLowOff) == kMonoCrtPortLow;
-}
+bool CrtIsMono() { return pc::PeekByte(BDA_SEGMENT, BDA_CRT_PORT) == CRT_PORT_MONO_LOW; }
 
 // True when bit 7 of the monochrome status port changes within the sample:
 // a Hercules card drives it, an MDA leaves it still.
@@ -92,14 +85,10 @@ pc::BiosRegs ReadEgaInformation() {
 uint8_t LowByte(uint16_t v) { return static_cast<uint8_t>(v); }
 uint8_t HighByte(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 
+// The adapter code; its segment and snow wait come from the adapter table.
 __attribute__((noinline)) AdapterCode RunDetection() {
-  screen.adapterSeg = kColourSeg;
-  screen.adapterSnow = false;
   bool mono = CrtIsMono();
-  if (mono) {
-    screen.adapterSeg = kMonoSeg;
-    if (MonoRetraceBitMoves()) return 2;
-  }
+  if (mono && MonoRetraceBitMoves()) return 2;
   pc::BiosRegs dcc = ReadDisplayCombination();
   if (LowByte(dcc.ax) == 0x1A) {
     uint8_t display = LowByte(dcc.bx);
@@ -114,15 +103,15 @@ __attribute__((noinline)) AdapterCode RunDetection() {
   }
   if (mono) return 1;
   dcc = ReadDisplayCombination();
-  if (LowByte(dcc.ax) == 0) {
-    screen.adapterSnow = true;
-    return 3;
-  }
+  if (LowByte(dcc.ax) == 0) return 3;
   return LowByte(dcc.bx) == 0x0B ? 8 : 9;
 }
 
 void EnsureDetected() {
-  if (screen.adapter == 0) screen.adapter = RunDetection();
+  if (screen.adapter != 0) return;
+  screen.adapter = RunDetection();
+  screen.adapterSeg = AdapterTextSegment(screen.adapter);
+  screen.adapterSnow = AdapterNeedsSnowWait(screen.adapter);
 }
 
 __attribute__((noinline)) void RunProbe() {
@@ -205,8 +194,7 @@ __attribute__((noinline)) Surface PrepareSurface() {
 
 // Segment of a display page: the BIOS's page length in paragraphs per page.
 uint16_t PageSegment(uint16_t page) {
-  uint16_t paragraphs =
-      static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageLengthOff) / 16u);
+  uint16_t paragraphs = static_cast<uint16_t>(pc::PeekWord(BDA_SEGMENT, BDA_PAGE_LENGTH) / 16u);
   return static_cast<uint16_t>(screen.adapterSeg + page * paragraphs);
 }
 
@@ -310,7 +298,7 @@ bool UseActiveTextPage() {
   uint8_t number = static_cast<uint8_t>(LowByte(mode.ax) & 0x7F);  // bit 7: kept memory
   bool text80 = HighByte(mode.ax) == 80 && (number == 2 || number == 3 || number == 7);
   screen.drawPageParas =
-      text80 ? static_cast<uint16_t>(pc::PeekWord(kBiosDataSeg, kPageStartOff) / 16u) : 0;
+      text80 ? static_cast<uint16_t>(pc::PeekWord(BDA_SEGMENT, BDA_PAGE_OFFSET) / 16u) : 0;
   return text80;
 }
 

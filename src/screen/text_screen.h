@@ -10,7 +10,7 @@
 // Attribute value that makes DrawBox and FillRect write characters only.
 constexpr uint16_t KeepAttr = 255;
 
-// 1..11, see DetectAdapter. 1 and 2 are monochrome displays.
+// An adapter code 1..11 (platform/display_adapters.h), see DetectAdapter.
 using AdapterCode = uint16_t;
 
 // Low word: cursor shape (start line * 256 + end line). High word: position

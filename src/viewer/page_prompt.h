@@ -1,6 +1,9 @@
 // The viewer's page prompt (F1).
 #pragma once
 
-// Asks for a page number and moves the view's top line to that page; an
-// answer of 0 or no number leaves the view where it is.
-void PagePrompt();
+#include <stdint.h>
+
+// Asks for a page number and gives back the page to show: the answer
+// brought into 1 .. PageCount + 1, or 0 when the answer is 0 or no number,
+// which leaves the view where it is.
+int32_t PagePrompt();

@@ -2,8 +2,9 @@
 
 #include "base/bytes.h"
 #include "base/text.h"
+#include "document/document_lines.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
+#include "document/page_geometry.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
 #include "screen/prompt.h"
@@ -20,12 +21,10 @@ constexpr uint16_t kLastDarkColour = 0x6F;  // background 0..6
 
 // ---- State -----------------------------------------------------------------
 
-// The line under comparison, as stored. One buffer for the whole run so
-// that the search allocates nothing and keeps the stack small.
-struct SearchScratch {
-  uint8_t line[format::kMaxLineChars] = {};
-};
-SearchScratch scratch;
+// The line under comparison, as stored, is the shared working line
+// (document_lines.h): one buffer for the whole run, so that the search
+// allocates nothing and keeps the stack small.
+static_assert(format::kMaxLineChars <= kLineWorkBytes, "a line fits the working line");
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -69,31 +68,27 @@ int16_t FindInLine(const uint8_t* text, uint8_t length) {
   }
 }
 
-void LoadPair(uint16_t page) { LoadPages(document.file, document.trailer, page); }
-
-// The last element a pass reads: the second page's last line, or the first
-// page's last line when the window holds no second page (a one-page
-// document), so that the search never reads a half that was not loaded.
-int32_t LastSearchedElement() {
-  int32_t linesPerPage = document.trailer.LinesPerPage;
-  if (pageWindow.firstPage >= document.trailer.PageCount) return linesPerPage;
-  return 2 * linesPerPage + 1;
+// The last line a pass over the pair from page p reads: the last line of
+// page p + 1, or of page p when there is no page p + 1 (a one-page document),
+// so that the search never reads a page the document does not have. The
+// separator after that page ends the pair and is not searched.
+int32_t LastSearchedLine(uint16_t p) {
+  return LastLineOf(p < document.trailer.PageCount ? static_cast<uint16_t>(p + 1) : p);
 }
 
 enum class PassEnd : uint8_t { Hit, Esc, Exhausted };
 
-// Searches elements s .. LastSearchedElement of the window, one keyboard
-// poll per line. On a hit sets the hit fields.
-PassEnd SearchPass(int32_t s) {
-  int32_t last = LastSearchedElement();
-  for (int32_t i = s; i <= last; ++i) {
+// Searches lines from .. last, one keyboard poll per line. On a hit sets the
+// hit fields.
+PassEnd SearchPass(int32_t from, int32_t last) {
+  for (int32_t line = from; line <= last; ++line) {
     // Esc stops at once; any other key typed during the search is dropped.
     if (PollKey() == key::Esc) return PassEnd::Esc;
-    uint8_t length = WindowText(static_cast<uint16_t>(i), scratch.line);
-    int16_t column = FindInLine(scratch.line, length);
+    uint8_t length = LineText(line, lineWork);
+    int16_t column = FindInLine(lineWork, length);
     if (column != 0) {
       viewer.hitColumn = column;
-      viewer.hitLine = pageWindow.windowFirst + i - 1;
+      viewer.hitLine = line;
       viewer.topLine = viewer.hitLine - 1;
       viewer.continueHint = true;
       return PassEnd::Hit;
@@ -102,23 +97,13 @@ PassEnd SearchPass(int32_t s) {
   return PassEnd::Exhausted;
 }
 
-struct SavedView {
-  uint16_t firstPage = 0;
-  int32_t topLine = 1;
-};
-
-void PutViewBack(const SavedView& saved) {
+// After no match or Esc: the rows come back as they were before the search,
+// also under the prompt box of F3.
+void PutViewBack(int32_t topLine) {
   viewer.continueHint = false;
   ShowKeyHelp();
   viewer.hitLine = 0;
-  if (saved.firstPage != 0) {
-    LoadPair(saved.firstPage);
-  } else {
-    // The window held nothing when the search began; the rows load what they
-    // need.
-    EmptyWindow();
-  }
-  viewer.topLine = saved.topLine;
+  viewer.topLine = topLine;
   DrawTextRows();
 }
 
@@ -126,25 +111,18 @@ void PutViewBack(const SavedView& saved) {
 
 void RunSearch() {
   if (viewer.searchLength == 0) return;
-  SavedView saved;
-  saved.firstPage = pageWindow.firstPage;
-  saved.topLine = viewer.topLine;
+  const int32_t savedTop = viewer.topLine;
   ShowMessage("Searching....");
 
-  const int32_t linesPerPage = document.trailer.LinesPerPage;
   const uint16_t pageCount = document.trailer.PageCount;
-  int32_t resume = viewer.hitLine == 0 ? viewer.topLine : viewer.hitLine + 1;
+  int32_t from = viewer.hitLine == 0 ? viewer.topLine : viewer.hitLine + 1;
 
-  // The resume line may lie outside the window, when the reader has moved to
-  // other pages since the last hit or the window holds nothing: the pages
-  // around it are loaded so that the search goes on from there.
-  if (pageWindow.firstPage == 0 || !WindowHoldsLine(resume)) LoadPair(PairPageFor(resume));
-  int32_t firstElement = resume - pageWindow.windowFirst + 1;
-  if (firstElement < 0) firstElement = 0;
-
-  uint16_t pairPage = pageWindow.firstPage;
+  // The search goes through the document two pages at a time. The first
+  // pair is the one the window holds the resume line in: the view's pages,
+  // or the pages around the last hit when the reader has moved since.
+  uint16_t pair = ReadyLines(from, from);
   for (;;) {
-    PassEnd end = SearchPass(firstElement);
+    PassEnd end = SearchPass(from, LastSearchedLine(pair));
     if (end == PassEnd::Hit) {
       // Forces the redraw even when the clamp keeps the top line where it was
       // (hits near the end), so that an older highlight and the prompt box go.
@@ -152,22 +130,22 @@ void RunSearch() {
       return;
     }
     if (end == PassEnd::Esc) break;
-    if (pairPage + 1 >= pageCount) {
+    if (pair + 1 >= pageCount) {
       ShowMessage("Search found no match.  Press Return.");
       WaitKey();
       break;
     }
-    pairPage = static_cast<uint16_t>(pairPage + 2);
-    firstElement = 1;
-    if (pairPage >= pageCount) {
+    pair = static_cast<uint16_t>(pair + 2);
+    from = SeparatorAbove(pair) + 1;
+    if (pair >= pageCount) {
       // The page before the last was the second page of the pass just
       // ended; the last pass begins at the separator above the last page.
-      pairPage = static_cast<uint16_t>(pageCount - 1);
-      firstElement = linesPerPage + 1;
+      pair = static_cast<uint16_t>(pageCount - 1);
+      from = SeparatorAbove(pageCount);
     }
-    LoadPair(pairPage);
+    ReadyLines(from, LastSearchedLine(pair));
   }
-  PutViewBack(saved);
+  PutViewBack(savedTop);
 }
 
 void DrawSearchHighlight() {
@@ -176,10 +154,7 @@ void DrawSearchHighlight() {
   if (column <= 0) return;
   int32_t row = viewer.hitLine - viewer.topLine + kFirstTextRow;
   if (row < kFirstTextRow || row >= kFirstTextRow + kTextRows) return;
-  int32_t e = ElementOfLine(viewer.hitLine);
-  if (e < 0) return;
-
-  uint8_t length = WindowText(static_cast<uint16_t>(e), scratch.line);
+  uint8_t length = LineText(viewer.hitLine, lineWork);
   int32_t h = viewer.horizontalOffset;
   // Column c shows character h + c - 1. The markers of a shifted view
   // (column 1) and of a line that goes on past the screen (column 80) keep
@@ -196,7 +171,7 @@ void DrawSearchHighlight() {
   if (from > to) return;
 
   uint16_t attr = viewer.textColour <= kLastDarkColour ? kHighlightOnDark : kHighlightOnLight;
-  WriteText(scratch.line + (from + h - 2), static_cast<uint16_t>(to - from + 1),
+  WriteText(lineWork + (from + h - 2), static_cast<uint16_t>(to - from + 1),
             static_cast<uint16_t>(row), static_cast<uint16_t>(from), attr);
 }
 

@@ -2,8 +2,9 @@
 
 #include "base/bytes.h"
 #include "base/text.h"
+#include "document/document_lines.h"
 #include "document/open_document.h"
-#include "document/page_window.h"
+#include "document/page_geometry.h"
 #include "screen/dialog.h"
 #include "screen/text_screen.h"
 
@@ -51,22 +52,6 @@ uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
   return static_cast<uint16_t>(at + n);
 }
 
-// Copies the text of document line into out; the lines past the last line of
-// the last page (the closing separator and beyond) are empty. A line that the
-// window does not hold moves the window to it first; only a document with
-// fewer lines per page than the screen has rows ever needs that.
-uint8_t LineText(int32_t line, uint8_t* out) {
-  int32_t lineCount = static_cast<int32_t>(document.trailer.PageCount) * LineNumbersPerPage();
-  if (line < 1 || line >= lineCount) return 0;
-  int32_t e = ElementOfLine(line);
-  if (e < 0) {
-    LoadPages(document.file, document.trailer, PairPageFor(line));
-    e = ElementOfLine(line);
-    if (e < 0) return 0;
-  }
-  return WindowText(static_cast<uint16_t>(e), out);
-}
-
 // The 80 cells of one text row: the line's view from horizontalOffset, the
 // left marker when the view does not start at the line's first character,
 // and the right marker when the line goes on past column 80.
@@ -86,7 +71,7 @@ void ComposeRow(const uint8_t* text, uint8_t length, uint8_t* row) {
 }
 
 void DrawPageLabel() {
-  viewer.pageShown = static_cast<int16_t>(viewer.topLine / LineNumbersPerPage() + 1);
+  viewer.pageShown = static_cast<int16_t>(PageOfLine(viewer.topLine));
   uint8_t label[40];
   uint16_t n = AppendText(label, 0, "Page ");
   n = AppendNumber(label, n, viewer.pageShown);
@@ -111,13 +96,6 @@ void DrawTitleBar() {
 }
 
 void RedrawView() {
-  int32_t windowFirst = pageWindow.windowFirst;
-  int32_t linesPerPage = document.trailer.LinesPerPage;
-  // The window's last line is windowFirst + 2 x linesPerPage + 1.
-  if (windowFirst == kNoWindow || viewer.topLine < windowFirst ||
-      viewer.topLine + kTextRows > windowFirst + 2 * linesPerPage + 2) {
-    LoadPages(document.file, document.trailer, PairPageFor(viewer.topLine));
-  }
   DrawPageLabel();
   DrawTextRows();
 }
@@ -132,22 +110,18 @@ void ShowKeyHelp() {
 }
 
 void DrawTextRows() {
-  // A document with few lines per page needs more than the window's two
-  // pages for one screen; LineText then moves the window, and it is put
-  // back on the pages it held so that the search finds the view where it
-  // expects it.
-  uint16_t heldPage = pageWindow.firstPage;
+  // The window moves only when the 23 rows leave it. A document with few
+  // lines a page needs more than its two pages for one screen; the rows are
+  // read from the last up, so that the window then ends on the pages of the
+  // top row, where a search from the view begins.
+  ReadyLines(viewer.topLine, viewer.topLine + kTextRows - 1);
   uint8_t text[format::kMaxLineChars];
   uint8_t row[kScreenColumns];
-  for (uint16_t r = 1; r <= kTextRows; ++r) {
-    int32_t line = viewer.topLine + r - 1;
-    uint8_t length = LineText(line, text);
+  for (uint16_t r = kTextRows; r >= 1; --r) {
+    uint8_t length = LineText(viewer.topLine + r - 1, text);
     ComposeRow(text, length, row);
     WriteText(row, kScreenColumns, static_cast<uint16_t>(kFirstTextRow + r - 1), 1,
               viewer.textColour);
-  }
-  if (heldPage != 0 && pageWindow.firstPage != heldPage) {
-    LoadPages(document.file, document.trailer, heldPage);
   }
   viewer.shownTop = viewer.topLine;
 }

@@ -33,9 +33,10 @@ extern ViewerState viewer;
 inline void ForceRedraw() { viewer.shownTop = kRedraw; }
 
 void DrawTitleBar();
-// Redraws the page label and the rows for topLine, moving the page window
-// first when the 23 rows leave it.
+// Redraws the page label and the rows for topLine.
 void RedrawView();
+// Draws the 23 text rows from topLine, at the horizontal offset in the text
+// colour; the document's window moves when the rows leave it.
 void DrawTextRows();
 void ShowKeyHelp();
 

@@ -1,6 +1,8 @@
 #include "viewer/viewer.h"
 
 #include "document/open_document.h"
+#include "document/page_geometry.h"
+#include "platform/display_adapters.h"
 #include "print/print.h"
 #include "screen/dialog.h"
 #include "screen/keyboard.h"
@@ -23,6 +25,12 @@ void ClampTopLine() {
   if (viewer.topLine < 1) viewer.topLine = 1;
   if (viewer.topLine >= viewer.topLimit) viewer.topLine = viewer.topLimit - 1;
   if (viewer.topLine < 1) viewer.topLine = 1;
+}
+
+// The page prompt's answer: the view starts at the separator above the
+// page, which labels as that page; 0 (no answer) leaves the view where it is.
+void JumpToPage(int32_t page) {
+  if (page != 0) viewer.topLine = SeparatorAbove(static_cast<uint16_t>(page));
 }
 
 void NextForeground() {
@@ -82,7 +90,7 @@ void HandleKey(KeyCode k) {
       ForceRedraw();
       break;
     case key::F1:
-      PagePrompt();
+      JumpToPage(PagePrompt());
       ForceRedraw();
       ShowKeyHelp();
       break;
@@ -132,11 +140,11 @@ void BeginViewerActivation(AdapterCode adapter, bool firstActivation, bool resid
   const DocumentTrailer& t = document.trailer;
   // The last row shows line topLine + 22: the limit keeps the closing
   // separator of the last page on the bottom row at most.
-  viewer.topLimit = static_cast<int32_t>(t.PageCount) * LineNumbersPerPage() - (kTextRows - 1);
+  viewer.topLimit = TopLimit(kTextRows);
   viewer.resident = resident;
   if (firstActivation) {
     viewer.topLine = 1;
-    viewer.textColour = adapter >= 3 ? t.ColorAttr : t.MonoAttr;
+    viewer.textColour = AdapterTakesColourAttr(adapter) ? t.ColorAttr : t.MonoAttr;
   }
 }
 

@@ -19,7 +19,7 @@ enum class ViewerExit : uint8_t {
 // Sets up the viewer for an activation of the document just opened: its
 // scroll limit, and whether the activation is a pop-up (F10 ends it). The
 // first activation also starts the view at line 1 in the text colour for
-// the display (the colour attribute from adapter code 3 on).
+// the display (the colour attribute where the adapter table says so).
 void BeginViewerActivation(AdapterCode adapter, bool firstActivation, bool resident);
 
 // Runs the viewer until the reader leaves.

@@ -443,7 +443,7 @@ TEST_F(ViewerTest, RunViewer_EscWithPrintAllowed_ShowsMainMenu) {
 
 // ---- Keys wired to the prompts, the search and printing ------------------------------------
 
-TEST_F(ViewerTest, RunViewer_F2_PrintsPageShownAndRereadsTheWindow) {
+TEST_F(ViewerTest, RunViewer_F2_PrintsPageShownAndLeavesTheViewItsOwnLines) {
   // Given the view on page 2 while the window holds pages 1 and 2; PgUp
   // comes once the print job has ended (it polls the keyboard for Esc)
   bool fed = false;
@@ -468,6 +468,19 @@ TEST_F(ViewerTest, RunViewer_F2_PrintsPageShownAndRereadsTheWindow) {
   EXPECT_EQ(Row(2), "P1 L45");
   EXPECT_EQ(Row(24), NumberedText(67, 60));
   EXPECT_EQ(m->RowText(25), " " + kHelpPrint + "  ");
+}
+
+TEST_F(ViewerTest, RunViewer_F2_PageInTheWindow_ReadsNoBlock) {
+  // Given the view on page 2 while the window holds pages 1 and 2
+  // When F2 prints it and the viewer draws its rows again
+  std::vector<sim::Counters> perKey =
+      RunCounting(ViewerDocument(3, 60), {key::PgDn, key::PgDn, key::PgDn, key::F2});
+  // Then the page came from the window and the rows were still there: no
+  // block was read
+  ASSERT_EQ(perKey.size(), 5u);
+  EXPECT_EQ(perKey[4].readCalls, 0u);
+  EXPECT_NE(m->PrinterOutput().find("P2 L60\r\n\f"), std::string::npos);
+  EXPECT_EQ(Row(2), "P2 L6");
 }
 
 TEST_F(ViewerTest, RunViewer_F1_JumpsToThePageAsked) {

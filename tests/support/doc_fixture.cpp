@@ -25,7 +25,7 @@ std::string BuildDocument(const DocumentPlan& plan) {
   for (const auto& page : plan.pages) {
     selfdoc::EncodedPage& encoded = pages.emplace_back();
     for (const auto& line : page) {
-      std::string codes = EncodeLine(line);
+      std::string codes = plan.linesAreCodes ? line : EncodeLine(line);
       encoded.emplace_back(codes.begin(), codes.end());
     }
   }
@@ -45,10 +45,10 @@ std::string BuildDocument(const DocumentPlan& plan) {
   options.allowShortPages = true;
   const std::vector<uint8_t> image(plan.imageBytes, 0x90);
   std::vector<uint8_t> file = selfdoc::BuildDocumentFromEncoded(pages, options, image);
-  if (plan.largestPageText >= 0) {
-    const size_t at = file.size() - format::kTrailerSize + format::trailer::LargestPageText;
-    file[at] = static_cast<uint8_t>(plan.largestPageText & 0xFF);
-    file[at + 1] = static_cast<uint8_t>(plan.largestPageText >> 8);
+  if (plan.pageRoom >= 0) {
+    const size_t at = file.size() - format::kTrailerSize + format::trailer::PageRoom;
+    file[at] = static_cast<uint8_t>(plan.pageRoom & 0xFF);
+    file[at + 1] = static_cast<uint8_t>(plan.pageRoom >> 8);
   }
   return std::string(file.begin(), file.end());
 }
@@ -64,8 +64,14 @@ std::string PackText(const std::string& name, const selfdoc::PackOptions& option
   return std::string(file.begin(), file.end());
 }
 
+// Built by appending: GCC 12 at -O3 warns (-Wrestrict, a false positive)
+// about the insertion at the front that "P" + std::string makes.
 std::string NumberedLine(uint16_t page, uint16_t line) {
-  return "P" + std::to_string(page) + " L" + std::to_string(line);
+  std::string text = "P";
+  text += std::to_string(page);
+  text += " L";
+  text += std::to_string(line);
+  return text;
 }
 
 DocumentPlan NumberedDocument(uint16_t pages, uint16_t linesPerPage) {

@@ -31,9 +31,11 @@ struct DocumentPlan {
   bool separatorRule = false;
   std::string fileName = "DOC.EXE";
   size_t imageBytes = 512;  // stands in for the viewer's program image
-  // The trailer's LargestPageText: -1 records the largest page's characters,
-  // as pack does; any other value is stored as it stands (0: none recorded).
-  int32_t largestPageText = -1;
+  // The trailer's PageRoom: -1 records the room pack computes; any other
+  // value is stored as it stands (0: none recorded).
+  int32_t pageRoom = -1;
+  // The lines are already in the stored codes and are stored byte for byte.
+  bool linesAreCodes = false;
 };
 
 // The encoded form of one line (at most 255 bytes for the lines tests use).

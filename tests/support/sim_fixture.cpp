@@ -17,10 +17,5 @@ RunResult RunProgram(void (*entry)(), KeyFeed& feed) {
 }  // namespace sim
 
 std::string AdapterTestName(const ::testing::TestParamInfo<sim::Adapter>& info) {
-  static const char* const names[] = {
-      "Mda",       "Hercules",   "Cga",      "EgaMono",
-      "EgaColour", "EgaColourSwitches6",     "VgaMono",
-      "VgaColour", "McgaMono",   "McgaColour", "VgaColourControllerMonoDisplay",
-  };
-  return names[static_cast<int>(info.param)];
+  return sim::AdapterName(info.param);
 }

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,7 +217,42 @@ int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::st
   return result;
 }
 
+// DOSBox's machine= values.
+constexpr const char* kMachines[] = {"hercules",    "cga",           "tandy",      "pcjr",
+                                     "ega",         "vgaonly",       "svga_s3",    "svga_et3000",
+                                     "svga_et4000", "svga_paradise", "vesa_nolfb", "vesa_oldvbe"};
+
+void Lower(std::string& text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 }  // namespace
+
+std::string MachineProblem(std::string& machine) {
+  Lower(machine);
+  std::string names;
+  for (const char* name : kMachines) {
+    if (machine == name) return "";
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  return "\"" + machine + "\" is none of DOSBox's machine types: " + names;
+}
+
+std::string CyclesProblem(std::string& cycles) {
+  Lower(cycles);
+  if (cycles == "auto" || cycles == "max") return "";
+  bool digits = !cycles.empty() && cycles.size() <= 10 &&
+                cycles.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && std::stoll(cycles) >= 1 && std::stoll(cycles) <= INT32_MAX) return "";
+  return "\"" + cycles + "\" is not auto, max or a number of cycles 1.." +
+         std::to_string(INT32_MAX);
+}
+
+std::string CapturesProblem(const std::string& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return "";
+  return folder + (fs::exists(folder, ec) ? ": not a folder" : ": no such folder");
+}
 
 std::string DosNameFor(const std::string& hostPath) {
   std::string name = selfdoc::DosNameFromPath(fs::path(hostPath).stem().string() + ".EXE");
@@ -290,8 +327,12 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
   std::string captures = options.captures.empty() ? folder.path() + "/capture" : options.captures;
   std::error_code ec;
   fs::create_directories(drive, ec);
-  fs::create_directories(captures, ec);
-  if (!options.captures.empty()) captures = fs::absolute(captures, ec).string();
+  if (options.captures.empty()) {
+    fs::create_directories(captures, ec);
+  } else {
+    captures =
+        fs::absolute(captures, ec).string();  // the folder the user named exists (CapturesProblem)
+  }
   {
     std::ofstream out(drive + "/" + dosName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

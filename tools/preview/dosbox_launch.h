@@ -19,6 +19,17 @@ struct DosBoxOptions {
   bool verbose = false;       // let DOSBox's own output through to the terminal
 };
 
+// Why a value cannot be given to DOSBox, or "" when it can; checked before
+// DOSBox starts, since DOSBox takes a value it does not know for its
+// default and says so only in its own output. The machine type must be one
+// of DOSBox's (hercules, cga, tandy, pcjr, ega, vgaonly, svga_s3,
+// svga_et3000, svga_et4000, svga_paradise, vesa_nolfb, vesa_oldvbe); the
+// cycles auto, max or a positive whole number (both in any letter case,
+// given back in lower case); the captures folder one that exists.
+std::string MachineProblem(std::string& machine);
+std::string CyclesProblem(std::string& cycles);
+std::string CapturesProblem(const std::string& folder);
+
 // The 8.3 name the document gets on drive C:, from the host file's stem as
 // pack derives stored names (upper case, cut to 8, characters DOS refuses
 // as "_"), then ".EXE".

@@ -228,6 +228,39 @@ TEST(DosBoxConfText, DosBoxConf_Options_SetMachineCyclesCapturesAndTheEnd) {
   EXPECT_EQ(conf.find("exit"), std::string::npos);
 }
 
+TEST(DosBoxValues, MachineAndCyclesProblem_Values_AcceptDosBoxsOwnInLowerCase) {
+  // Given values DOSBox takes, in any letter case, and values it does not
+  // clang-format off
+  const std::pair<std::string, std::string> machines[] = {
+      {"svga_s3", ""}, {"HERCULES", ""}, {"VgaOnly", ""}, {"tandy", ""}, {"vesa_oldvbe", ""},
+      {"vga", "\"vga\" is none of DOSBox's machine types: hercules, cga,"}, {"", "\"\" is none"},
+      {"svga_s3 ", "\"svga_s3 \" is none"},
+  };
+  const std::pair<std::string, std::string> cycles[] = {
+      {"auto", ""}, {"MAX", ""}, {"1", ""}, {"20000", ""}, {"2147483647", ""},
+      {"0", "\"0\" is not auto, max or a number of cycles 1..2147483647"}, {"2147483648", "\"2147483648\" is not"},
+      {"-5", "\"-5\" is not"}, {"fast", "\"fast\" is not"}, {"12k", "\"12k\" is not"}, {"", "\"\" is not"},
+  };
+  // clang-format on
+  for (const auto& [value, problem] : machines) {
+    // When each is checked
+    std::string checked = value;
+    std::string found = MachineProblem(checked);
+    // Then DOSBox's own are accepted, lowered, and the others named with the choices
+    EXPECT_EQ(found.substr(0, problem.size()), problem) << value << ": " << found;
+    EXPECT_EQ(found.empty(), problem.empty()) << value;
+  }
+  std::string upper = "EGA";
+  EXPECT_EQ(MachineProblem(upper), "");
+  EXPECT_EQ(upper, "ega");  // DOSBox is given the name as it lists it
+  for (const auto& [value, problem] : cycles) {
+    std::string checked = value;
+    std::string found = CyclesProblem(checked);
+    EXPECT_EQ(found.substr(0, problem.size()), problem) << value << ": " << found;
+    EXPECT_EQ(found.empty(), problem.empty()) << value;
+  }
+}
+
 TEST(DosBoxConfText, DosNameFor_HostNames_GiveEightThreeNames) {
   // Given host file names
   const std::pair<const char*, const char*> cases[] = {

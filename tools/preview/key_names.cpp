@@ -1,7 +1,5 @@
 #include "key_names.h"
 
-#include <curses.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -30,28 +28,6 @@ constexpr NamedKey kNamedKeys[] = {
     {"F1", -59},         {"F2", -60},         {"F3", -61},          {"F4", -62},
     {"F5", -63},         {"F6", -64},         {"F7", -65},          {"F8", -66},
     {"F9", -67},         {"F10", -68},        {"F11", -133},        {"F12", -134},
-};
-
-// Function keys of the terminal library with a fixed code.
-struct CursesKey {
-  int code;
-  int16_t keyCode;
-};
-const CursesKey kCursesKeys[] = {
-    {KEY_UP, -72},    {KEY_DOWN, -80},      {KEY_LEFT, -75},  {KEY_RIGHT, -77},
-    {KEY_PPAGE, -73}, {KEY_NPAGE, -81},     {KEY_HOME, -71},  {KEY_END, -79},
-    {KEY_IC, -82},    {KEY_DC, -83},        {KEY_BTAB, -15},  {KEY_BACKSPACE, 8},
-    {KEY_ENTER, 13},  {KEY_A1, -71},        {KEY_A3, -73},    {KEY_C1, -79},
-    {KEY_C3, -81},    {KEY_F(11), -133},    {KEY_F(12), -134},
-};
-
-// Keys whose codes the terminal library assigns at run time from the
-// terminal's description; known by name. The digit is xterm's modifier
-// code: 5 = Ctrl, 2 = Shift (Shift+arrow moves as the arrow does on a PC).
-const NamedKey kTerminfoKeys[] = {
-    {"kLFT5", -115}, {"kRIT5", -116}, {"kHOM5", -119}, {"kEND5", -117},
-    {"kPRV5", -132}, {"kNXT5", -118}, {"kLFT2", -75},  {"kRIT2", -77},
-    {"kUP2", -72},   {"kDN2", -80},   {"kHOM2", -71},  {"kEND2", -79},
 };
 
 // Reads one UTF-8 sequence at text[pos]; -1 when malformed.
@@ -124,24 +100,6 @@ std::optional<int16_t> KeyCodeOfCharacter(char32_t ch) {
   int byte = selfdoc::UnicodeToCp437(ch);
   if (byte < 128) return std::nullopt;  // only the code page's upper half is typed this way
   return static_cast<int16_t>(byte);
-}
-
-std::optional<int16_t> KeyCodeOf(const TerminalKey& key) {
-  if (!key.isFunctionKey) {
-    if (key.code == '\n' || key.code == '\r') return 13;
-    if (key.code < 0) return std::nullopt;
-    return KeyCodeOfCharacter(static_cast<char32_t>(key.code));
-  }
-  for (int f = 1; f <= 10; ++f) {
-    if (key.code == KEY_F(f)) return static_cast<int16_t>(-58 - f);
-  }
-  for (const CursesKey& k : kCursesKeys) {
-    if (key.code == k.code) return k.keyCode;
-  }
-  for (const NamedKey& k : kTerminfoKeys) {
-    if (key.name == k.name) return k.code;
-  }
-  return std::nullopt;
 }
 
 std::vector<int16_t> ParseKeyList(std::string_view list) {

@@ -1,5 +1,6 @@
-// Keys for the preview: terminal keys as the BIOS key codes the viewer
-// reads, and key lists written by name for scripts (`--keys`).
+// Keys for the preview: typed characters as the BIOS key codes the viewer
+// reads (the keys without one come as escape sequences: key_sequences.h),
+// and key lists written by name for scripts (`--keys`).
 //
 // A key code is the viewer's KeyCode: 1..255 a character in code page 437,
 // minus the scan code for a key without a character (-72 Up, -59 F1, ...).
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace preview {
-
-// A key as the terminal library reports it: either a character (wide
-// character input) or a function key with its code (KEY_UP, ...) and its
-// terminfo name ("kLFT5" for Ctrl+Left, which has no fixed code).
-struct TerminalKey {
-  bool isFunctionKey = false;
-  int code = 0;          // the character, or the function key's code
-  std::string name;      // the function key's name; empty for characters
-};
-
-// The key code for a terminal key, or nothing for a key the PC keyboard
-// has no code for (it is then ignored).
-std::optional<int16_t> KeyCodeOf(const TerminalKey& key);
 
 // The code page 437 byte for a typed character: ASCII as it is, other
 // characters through the code page's table, DEL (127, sent by many

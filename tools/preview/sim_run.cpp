@@ -4,8 +4,8 @@
 
 #include "app/program_start.h"
 #include "app/program_state.h"
+#include "platform/kernel_layout.h"
 #include "platform/pc.h"
-#include "resident/kernel_layout.h"
 
 namespace preview {
 namespace {

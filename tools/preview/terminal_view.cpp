@@ -13,7 +13,7 @@
 #include <map>
 #include <optional>
 
-#include "key_names.h"
+#include "key_sequences.h"
 
 namespace preview {
 namespace {
@@ -85,8 +85,12 @@ class Terminal {
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    set_escdelay(25);
+    // The keys' escape sequences are decoded here, not by the terminal
+    // library (KeySequenceDecoder): it knows only those of the terminal
+    // TERM names, and gives a sequence it does not know as Esc and the
+    // sequence's characters. Nor is the keypad switched to its application
+    // mode; the decoder knows both modes' sequences.
+    keypad(stdscr, FALSE);
     if (has_colors()) {
       start_color();
       colour_ = COLORS >= 8 && COLOR_PAIRS >= 2;
@@ -152,19 +156,17 @@ class Terminal {
     refresh();
   }
 
-  enum class Input : uint8_t { None, Key, Resize };
-  // Waits up to timeoutMs (0: does not wait) for a key.
-  Input Read(int timeoutMs, TerminalKey& key) {
+  enum class Input : uint8_t { None, Character, Resize, Other };
+  // Waits up to timeoutMs (0: does not wait) for a character. Other: a
+  // report of the terminal library that is neither (none is asked for).
+  Input Read(int timeoutMs, char32_t& ch) {
     wtimeout(stdscr, timeoutMs);
-    wint_t ch = 0;
-    int kind = wget_wch(stdscr, &ch);
+    wint_t got = 0;
+    int kind = wget_wch(stdscr, &got);
     if (kind == ERR) return Input::None;
-    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) return Input::Resize;
-    key.isFunctionKey = kind == KEY_CODE_YES;
-    key.code = static_cast<int>(ch);
-    const char* name = key.isFunctionKey ? keyname(static_cast<int>(ch)) : nullptr;
-    key.name = name != nullptr ? name : "";
-    return Input::Key;
+    if (kind == KEY_CODE_YES) return got == KEY_RESIZE ? Input::Resize : Input::Other;
+    ch = static_cast<char32_t>(got);
+    return Input::Character;
   }
 
  private:
@@ -205,7 +207,10 @@ class Terminal {
 class TerminalFeed final : public KeyFeed {
  public:
   TerminalFeed(Terminal& terminal, const TerminalOptions& options)
-      : terminal_(terminal), blink_(options.blink), firstKeys_(options.firstKeys) {}
+      : terminal_(terminal),
+        decoder_(DescribedSequences()),
+        blink_(options.blink),
+        firstKeys_(options.firstKeys) {}
 
   bool KeyGiven() const { return keyGiven_; }
 
@@ -215,15 +220,10 @@ class TerminalFeed final : public KeyFeed {
     terminal_.Draw(screen, blink_);
     for (;;) {
       if (caughtSignal != 0) return FeedAnswer::Stop();
-      TerminalKey key;
-      Terminal::Input input = terminal_.Read(100, key);
-      if (input == Terminal::Input::Resize) {
-        terminal_.Draw(screen, blink_);
-        continue;
-      }
-      if (input != Terminal::Input::Key) continue;
+      Next next = ReadKey(100);
+      if (next.resized) terminal_.Draw(screen, blink_);
       if (!terminal_.LargeEnough()) continue;  // the screen cannot be seen: no keys
-      if (std::optional<int16_t> code = KeyCodeOf(key)) return Give(screen, *code);
+      if (next.key) return Give(screen, *next.key);
     }
   }
 
@@ -234,14 +234,37 @@ class TerminalFeed final : public KeyFeed {
     lastLook_ = now;
     sim::Screen screen = machine.CaptureScreen();
     terminal_.Draw(screen, blink_);
-    TerminalKey key;
-    if (terminal_.Read(0, key) == Terminal::Input::Key) {
-      if (std::optional<int16_t> code = KeyCodeOf(key)) return Give(screen, *code);
-    }
+    if (Next next = ReadKey(0); next.key) return Give(screen, *next.key);
     return FeedAnswer::Nothing();
   }
 
  private:
+  struct Next {
+    bool resized = false;
+    std::optional<int16_t> key;
+  };
+
+  // The next key, waiting up to waitMs for its first character; a sequence
+  // once begun is read to its end (or until its next character is late).
+  Next ReadKey(int waitMs) {
+    Next next;
+    for (;;) {
+      char32_t ch = 0;
+      Terminal::Input input = terminal_.Read(decoder_.Pending() ? decoder_.WaitMs() : waitMs, ch);
+      if (input == Terminal::Input::Resize || input == Terminal::Input::Other) {
+        next.resized = next.resized || input == Terminal::Input::Resize;
+        if (decoder_.Pending()) continue;
+        return next;
+      }
+      if (input == Terminal::Input::None) {
+        if (decoder_.Pending()) next.key = decoder_.Expire();
+        return next;
+      }
+      next.key = decoder_.Feed(ch);
+      if (next.key || !decoder_.Pending()) return next;
+    }
+  }
+
   FeedAnswer Give(const sim::Screen& screen, int16_t code) {
     terminal_.KeyGiven(screen);
     keyGiven_ = true;
@@ -249,6 +272,7 @@ class TerminalFeed final : public KeyFeed {
   }
 
   Terminal& terminal_;
+  KeySequenceDecoder decoder_;
   BlinkBit blink_;
   std::vector<int16_t> firstKeys_;
   size_t nextFirstKey_ = 0;

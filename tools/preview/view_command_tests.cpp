@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/display_adapters.h"
 #include "tests/support/doc_fixture.h"
 
 namespace {
@@ -95,6 +96,29 @@ TEST_F(ViewCommand, View_Faults_ExitNonZeroWithAMessage) {
     EXPECT_NE(result.output.find(message), std::string::npos) << arguments << ": " << result.output;
   }
   fs::remove(path_ + ".txt");
+}
+
+TEST_F(ViewCommand, View_Adapter_TakesEveryToolNameOfTheAdapterTable) {
+  // Given the tool names of the adapter table
+  std::vector<std::string> names;
+#define VIEW_TEST_TOOL_NAME(name, code, segment, colour, snow, tool) \
+  if (const char* t = tool) names.emplace_back(t);
+  DISPLAY_ADAPTERS(VIEW_TEST_TOOL_NAME)
+#undef VIEW_TEST_TOOL_NAME
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    // When the document is viewed on that adapter
+    CommandResult result = RunSelfdoc("view --dump --adapter " + name + " " + path_);
+    // Then it runs and shows the menu
+    EXPECT_EQ(result.status, 0) << name << ": " << result.output;
+    EXPECT_NE(result.output.find("Command Fixture"), std::string::npos) << name;
+  }
+  // and a name not in the table is refused with the list of them all
+  CommandResult refused = RunSelfdoc("view --adapter pc98 " + path_);
+  EXPECT_NE(refused.status, 0);
+  for (const std::string& name : names) {
+    EXPECT_NE(refused.output.find(name), std::string::npos) << name << ": " << refused.output;
+  }
 }
 
 TEST_F(ViewCommand, View_Printing_WritesHostFilesAndNamesThem) {

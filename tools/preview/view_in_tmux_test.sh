@@ -4,8 +4,8 @@
 # it starts on the menu, scrolls, shifts sideways, returns to the menu, and
 # gives the terminal back as it was on a normal exit, on Ctrl+C and when the
 # terminal is too small; that an 80 x 24 terminal shows the menu, the viewer,
-# a search message and the page prompt; and that TERM=dumb gets the text
-# dump.
+# a search message and the page prompt; that keys arrive whatever TERM says;
+# and that TERM=dumb gets the text dump.
 #
 #   view_in_tmux_test.sh <selfdoc>
 set -euo pipefail
@@ -87,6 +87,31 @@ wait_for "VIEW-EXIT 0"
 [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor was left hidden"
 T capture-pane -p -t "$session" | grep -q "BEFORE-VIEW" || fail "the text before the preview is gone"
 T capture-pane -p -t "$session" | grep -q "SELFDOC Viewer" || fail "the program's identification line is missing"
+
+# ---- Keys whatever TERM says: inside tmux with TERM=xterm-256color, End
+# and Home arrive as ESC [ 4 ~ and ESC [ 1 ~, which xterm's description
+# lacks; other terminals' forms and an unknown sequence sent as they are
+start keys 80 25 TERM=xterm-256color
+wait_for "Enter Selection:"
+T send-keys -t "$session" 1
+wait_for "Page  1 of 2"
+T send-keys -t "$session" End
+wait_for "Line 100 of the tmux test"
+T send-keys -t "$session" Home
+wait_for "Line 001 of the tmux test"
+T send-keys -t "$session" -l $'\e[8~'
+wait_for "Line 100 of the tmux test"
+T send-keys -t "$session" -l $'\e[7~'
+wait_for "Line 001 of the tmux test"
+T send-keys -t "$session" -l $'\e[99~'
+T send-keys -t "$session" -l $'\e[[A'
+wait_for "Enter Page Number:"
+row 2 | grep -q "Line 001 of the tmux test" || fail "an unknown sequence moved the viewer"
+T send-keys -t "$session" Escape
+T send-keys -t "$session" Escape
+wait_for "Enter Selection:"
+T send-keys -t "$session" 4
+wait_for "VIEW-EXIT 0"
 
 # ---- Ctrl+C in the viewer
 start interrupted 80 25

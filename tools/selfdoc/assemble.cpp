@@ -89,14 +89,15 @@ std::vector<EncodedPage> EncodePages(const std::vector<Cp437Page>& pages) {
   return encoded;
 }
 
-// The characters the lines of a page expand to, all lines together: what
-// the viewer's page window must hold of it.
-uint32_t ExpandedPageChars(const EncodedPage& page) {
-  uint32_t chars = 0;
+// The room the viewer needs to load the page in place (InPlaceRoom).
+uint32_t PageInPlaceRoom(const EncodedPage& page) {
+  std::vector<StoredLineSize> sizes;
+  sizes.reserve(page.size());
   for (const EncodedLine& line : page) {
-    chars += ExpandLine(line.data(), static_cast<uint16_t>(line.size())).length;
+    uint16_t n = static_cast<uint16_t>(line.size());
+    sizes.push_back({n, ExpandLine(line.data(), n).length});
   }
-  return chars;
+  return InPlaceRoom(sizes);
 }
 
 // The viewer keeps its top line between 1 and PageCount x (L + 1) - 23, so
@@ -118,6 +119,19 @@ BuildError::BuildError(const std::string& headline, std::vector<std::string> det
       }()),
       headline_(headline),
       details_(std::move(details)) {}
+
+// Expanding lines 1..k turns their codes into their characters; the room
+// needed is the largest such running total, starting from all the codes.
+uint32_t InPlaceRoom(std::span<const StoredLineSize> lines) {
+  uint32_t running = 0;
+  for (const StoredLineSize& line : lines) running += line.encodedBytes;
+  uint32_t room = running;
+  for (const StoredLineSize& line : lines) {
+    running = running - line.encodedBytes + line.chars;
+    room = std::max(room, running);
+  }
+  return room;
+}
 
 std::string DosNameFromPath(std::string_view path) {
   std::string_view name = path.substr(path.find_last_of('/') + 1);
@@ -220,7 +234,7 @@ DocumentTrailer MakeTrailer(const PackOptions& options, std::string_view title1C
   t.PrintMargin = options.margin;
   t.MonoAttr = options.monoAttr;
   t.ColorAttr = options.colorAttr;
-  t.LargestPageText = 0;  // recorded from the pages by AssembleDocument
+  t.PageRoom = 0;  // recorded from the pages by AssembleDocument
   t.BackgroundAttr = options.backgroundAttr;
   t.StartInViewer = options.startInViewer ? format::kFlagTrue : 0;
   t.PrintAllowed = options.printAllowed ? format::kFlagTrue : 0;
@@ -237,7 +251,7 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
                      " pages; at most 8191 fit in its index");
   }
   uint64_t total = stub.size();
-  uint32_t largestPage = 0;
+  uint32_t largestRoom = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
     if (pages[p].size() > trailer.LinesPerPage) {
       throw BuildError("page " + std::to_string(p + 1) + " has " + std::to_string(pages[p].size()) +
@@ -255,7 +269,7 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
       throw BuildError("page " + std::to_string(p + 1) + " needs " + std::to_string(block) +
                        " bytes; a page block holds at most 65535");
     }
-    largestPage = std::max(largestPage, ExpandedPageChars(pages[p]));
+    largestRoom = std::max(largestRoom, PageInPlaceRoom(pages[p]));
     total += block;
   }
   total += pages.size() * format::kIndexEntrySize + format::kTrailerSize;
@@ -276,10 +290,10 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
   }
   trailer.IndexPosition = static_cast<uint32_t>(out.size() + 1);
   trailer.PageCount = static_cast<uint16_t>(pages.size());
-  // At most 200 lines of 154 characters: always below 65,535. A document of
-  // empty pages records 1, since 0 tells the viewer that nothing was
-  // recorded.
-  trailer.LargestPageText = static_cast<uint16_t>(std::clamp<uint32_t>(largestPage, 1, 0xFFFF));
+  // At most 200 lines of 255 bytes or 154 characters: always below 65,535.
+  // A document of empty pages records 1, since 0 tells the viewer that
+  // nothing was recorded.
+  trailer.PageRoom = static_cast<uint16_t>(std::clamp<uint32_t>(largestRoom, 1, 0xFFFF));
   out.insert(out.end(), index.begin(), index.end());
   uint8_t raw[format::kTrailerSize];
   EncodeTrailer(trailer, raw);
@@ -289,6 +303,7 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, Doc
 
 void CheckPackOptions(const PackOptions& options) {
   CheckTextOptions(options);
+  CheckEncoding(options.encoding);
   MakeTrailer(options, TitleToCp437(options.title, options, "title"),
               TitleToCp437(options.subtitle, options, "subtitle"));
 }

@@ -38,10 +38,10 @@ class BuildError : public std::runtime_error {
 enum class LongLines { Wrap, Cut, Error };
 
 // Lines per page that the builder accepts. The viewer is laid out for pages
-// of at least 20 lines; at most 200 lines of 154 characters (30,800, the
-// most a trailer's LargestPageText then records) keep each half of the
-// viewer's page window well inside one 64 KB segment, also for a document
-// that records nothing and gets room for 154 characters a line.
+// of at least 20 lines; at most 200 lines (a PageRoom of at most 51,000:
+// 255 bytes or 154 characters a line) keep each half of the viewer's page
+// window inside one 64 KB segment, also for a document that records nothing
+// and gets room for 154 characters a line.
 constexpr uint16_t kMinLinesPerPage = 20;
 constexpr uint16_t kMaxLinesPerPage = 200;
 // Line numbers (PageCount x (L + 1)) the viewer needs to fill its 23 rows
@@ -209,19 +209,36 @@ EncodedLine EncodeLine(std::string_view cp437Line);
 // Size of that sequence, without building it.
 size_t EncodedSize(std::string_view cp437Line);
 
+// What one stored line takes of the viewer's page window while its page is
+// loaded: its codes before expansion, its characters after.
+struct StoredLineSize {
+  uint32_t encodedBytes = 0;
+  uint32_t chars = 0;
+};
+// The room a half of the viewer's page window needs to load the page in
+// place: the block is read so that its codes end at the half's end, and the
+// lines are expanded from the half's start, each line's codes taken out
+// before its text is written. No code still to be read is overwritten when
+// the room is at least, for every k, the characters of lines 1..k plus the
+// encoded bytes of lines k+1.. (k = 0: all the codes; k = every line: the
+// whole text). The trailer's PageRoom records the largest over the pages.
+uint32_t InPlaceRoom(std::span<const StoredLineSize> lines);
+
 // A document read back. Every position and length has been checked against
 // the file, so the pages are complete.
 struct DocumentContents {
   DocumentTrailer trailer;
   std::vector<PageIndexEntry> index;
   std::vector<Cp437Page> pages;  // the stored lines of each page, expanded
+  std::vector<uint32_t> rooms;   // each page's InPlaceRoom
   uint32_t imageBytes = 0;       // bytes in front of the first page block
-  // The characters a page can have in the viewer's page window
-  // (format::PageTextRoom), and the first page with more (1-based, 0 when
-  // none has) and its characters: the viewer cuts that page's text.
+  // The bytes a page can take of a half of the viewer's page window
+  // (format::PageTextRoom), and the first page that needs more (1-based, 0
+  // when none does) and what it needs (its room when the trailer records
+  // one, else its characters): the viewer cuts that page's text.
   uint32_t pageRoom = 0;
   size_t cutPage = 0;
-  size_t cutPageText = 0;
+  size_t cutPageNeeds = 0;
 };
 
 // Reads and checks a document: the trailer at the end first, then only the

@@ -91,10 +91,25 @@ std::string FollowLinks(std::string path) {
   FileError(path, "write", ELOOP);
 }
 
+// The folder a file of this path is made in ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
-void CheckOutputPath(const std::string& output, const std::string& input, bool force) {
+void CheckOutputPath(const std::string& output, const std::string& input, bool force,
+                     const std::string& option, const std::string& forceOption) {
   if (output == "-") return;
+  // The file is written beside the file a link leads to, under a temporary
+  // name first, so that folder must take new files.
+  const std::string folder = FolderOf(FollowLinks(output));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw UsageError(output + ": cannot write in " + folder + ": " + std::strerror(errno) +
+                     "; choose another place with " + option);
+  }
   struct stat out {};
   if (::stat(output.c_str(), &out) != 0) return;  // a new file
   struct stat in {};
@@ -105,7 +120,9 @@ void CheckOutputPath(const std::string& output, const std::string& input, bool f
   // access() lets write anything.
   bool readOnly = ::access(output.c_str(), W_OK) != 0 || (out.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (S_ISREG(out.st_mode) && !force && readOnly) {
-    throw UsageError(output + ": the file is read-only; use --force to replace it");
+    throw UsageError(output + ": the file is read-only; " +
+                     (forceOption.empty() ? "choose another file with " + option
+                                          : "use " + forceOption + " to replace it"));
   }
 }
 

@@ -95,9 +95,13 @@ std::string ReadWholeFile(const std::string& path, uint64_t maxBytes = UINT64_MA
                           const std::string& tooLarge = "too large");
 
 // Refuses, before any work is done, an output that would replace the input
-// (the same file, by device and inode, however named or linked) or, without
-// force, a read-only file. Throws UsageError.
-void CheckOutputPath(const std::string& output, const std::string& input, bool force);
+// (the same file, by device and inode, however named or linked), an output
+// in a folder that cannot be written, or, without force, a read-only file.
+// Throws UsageError, whose hint names `option`, the command's option for
+// the output, and `forceOption`, the one that replaces a read-only file
+// ("" when the command has none).
+void CheckOutputPath(const std::string& output, const std::string& input, bool force,
+                     const std::string& option = "-o", const std::string& forceOption = "--force");
 
 // Writes the bytes to a temporary file beside path and renames it over path
 // only once everything is written and closed, so a failure leaves no output

@@ -2,6 +2,7 @@
 // error, standard input and output, and no output file after any failure.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -90,8 +91,9 @@ TEST_F(SelfdocCommand, PackInfoUnpack_GoodText_RoundTripsWithExitZero) {
                            "PageCount:       2", "LinesPerPage:    60", "PrintMargin:     4",
                            "MonoAttr:        70h", "ColorAttr:       1Eh", "BackgroundAttr:  23h",
                            "PrintAllowed:    no", "ResidentAllowed: yes", "SeparatorRule:   yes",
-                           // page 1: 9 + 16 characters
-                           "LargestPageText: 25 characters"}) {
+                           // page 1: 9 + 16 characters once expanded, more
+                           // than its 11 + 10 bytes of codes
+                           "PageRoom:        25 bytes"}) {
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
   }
   ASSERT_EQ(unpack.status, 0) << unpack.err;
@@ -298,7 +300,7 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
     const char* name;
     std::vector<Cp437Page> pages;
     std::vector<std::string> shown, absent;
-    int32_t recorded = -1;  // LargestPageText stored instead of pack's figure
+    int32_t recorded = -1;  // PageRoom stored instead of pack's figure
   };
   const std::vector<Case> cases = {
       {"lines of 110 and 154", {{"ok", std::string(110, 'x'), std::string(154, 'y'), std::string(109, 'z')}},
@@ -310,12 +312,21 @@ TEST_F(SelfdocCommand, Info_DocumentsMadeElsewhere_ReportHiddenLinesAndUnnamedPa
        {"Hidden text"}},
       {"999 pages of 109", std::vector<Cp437Page>(999, Cp437Page{std::string(109, 'p')}),
        {"PageCount:       999\n"}, {"Hidden text"}},
-      {"largest page recorded", {{"abc", "de"}, {"fghij", "k"}},
-       {"LargestPageText: 6 characters (the viewer's page window holds this much a page)\n"}, {"cuts"}},
-      {"largest page recorded too small", {{"abc", "de"}, {"fghij", "k"}},
-       {"LargestPageText: 5 characters, but page 2 holds 6: the viewer cuts its text there\n"}, {}, 5},
+      {"room recorded", {{"abc", "de"}, {"fghij", "k"}},
+       {"PageRoom:        6 bytes (each half of the viewer's page window: a page's codes are read into its"
+        " end and expanded from its start)\n"},
+       {"cuts"}},
+      // A run of 100 (3 bytes of codes), then three characters that each
+      // need a literal code (6 bytes): once the run is expanded, its 100
+      // characters and the literals' 6 bytes are in the half together.
+      {"room above text and codes", {{std::string(100, 'x'), "\xC9\xCD\xBB"}},
+       {"PageRoom:        106 bytes ("}, {"cuts"}},
+      {"room recorded too small", {{"abc", "de"}, {"fghij", "k"}},
+       {"PageRoom:        5 bytes, but page 2 needs 6: the viewer cuts its text there\n"}, {}, 5},
       {"none recorded", {{"abc"}},
-       {"LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line)\n"}, {}, 0},
+       {"PageRoom:        0 (not recorded: the viewer keeps room for 154 characters a line, and reads each"
+        " page into a buffer of its own)\n"},
+       {}, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = BuildDocumentFromPages(c.pages, {}, {});
@@ -332,25 +343,28 @@ TEST_F(SelfdocCommand, InfoUnpackView_DocumentsTheViewerWouldMisread_InfoTellsOt
   struct Case {
     const char* name;
     uint16_t linesPerPage;                   // stored instead of the built 60
-    int32_t recorded;                        // LargestPageText stored instead of pack's figure (-1: kept)
+    int32_t recorded;                        // PageRoom stored instead of pack's figure (-1: kept)
     bool shareBlocks;                        // pages 2 and 3 name page 1's block
     uint16_t lineChars;                      // each of the 60 lines of the three pages
     std::string info;                        // a line of info's output, or its one-line refusal
     std::string refusal;                     // of unpack and view ("" when they accept it)
   };
   const std::string cutAt5536 =
+      "damaged document: page 1 needs 6000 bytes; the viewer's page window holds 5536 and would cut its text";
+  const std::string textCutAt5536 =
       "damaged document: page 1 holds 6000 characters; the viewer's page window holds 5536 and would cut its text";
   const std::vector<Case> cases = {
       {"L 30000: the window holds 65536 - 60000 characters", 30000, -1, false, 100,
-       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
-       "of 30000 lines) and page 1 holds 6000: the viewer cuts its text there\n",
+       "PageRoom:        6000 bytes, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "of 30000 lines) and page 1 needs 6000: the viewer cuts its text there\n",
        cutAt5536},
       {"L 30000, nothing recorded", 30000, 0, false, 100,
-       "LargestPageText: 0 (not recorded: the viewer keeps room for 154 characters a line, within 64 KB less 2 bytes "
-       "for each of 30000 lines: 5536), but page 1 holds 6000: the viewer cuts its text there\n",
-       cutAt5536},
+       "PageRoom:        0 (not recorded: the viewer keeps room for 154 characters a line, within 64 KB less 2 bytes "
+       "for each of 30000 lines: 5536, and reads each page into a buffer of its own), but page 1 holds 6000: the "
+       "viewer cuts its text there\n",
+       textCutAt5536},
       {"L 30000, short pages fit", 30000, 6000, false, 90,
-       "LargestPageText: 6000 characters, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
+       "PageRoom:        6000 bytes, but the viewer's page window holds only 5536 (64 KB less 2 bytes for each "
        "of 30000 lines); every page fits\n",
        ""},
       {"L 40000, more than the viewer numbers", 40000, -1, false, 10,
@@ -528,7 +542,18 @@ TEST_F(SelfdocCommand, CommandLine_UsageErrorsAndFailures_ExitStatusAndOneLine) 
       {"pack in.txt --color-attr 300", 2, "selfdoc: --color-attr: \"300\" is not a byte value"},
       {"pack in.txt --width 120 --line-length 100", 2, "selfdoc: width 120 is outside 20..100 (the line length)"},
       {"pack in.txt --heading '(ab'", 2, "selfdoc: --heading: \"(ab\" is not a regular expression"},
-      {"pack in.txt --encoding no-such-code", 1, "selfdoc: in.txt: unknown encoding \"no-such-code\""},
+      {"pack in.txt --encoding no-such-code", 2, "selfdoc: --encoding: unknown encoding \"no-such-code\""},
+      {"pack in.txt --encoding latin1 -o out.exe", 0, ""},
+      {"view in.txt --keys Bogus", 2, "selfdoc: --keys: key list: \"Bogus\" is not a key name"},
+      {"view in.txt --keys 1,,2", 2, "selfdoc: --keys: key list: empty item"},
+      {"run in.txt --machine bogus", 2, "selfdoc: run: --machine: \"bogus\" is none of DOSBox's machine types"},
+      {"run in.txt --machine ''", 2, "selfdoc: run: --machine: \"\" is none of DOSBox's machine types"},
+      {"run in.txt --cycles fast", 2, "selfdoc: run: --cycles: \"fast\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles -5", 2, "selfdoc: run: --cycles: \"-5\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles 0", 2, "selfdoc: run: --cycles: \"0\" is not auto, max or a number of cycles"},
+      {"run in.txt --cycles 99999999999", 2, "selfdoc: run: --cycles: \"99999999999\" is not auto"},
+      {"run in.txt --captures no/such/folder", 2, "selfdoc: run: --captures: no/such/folder: no such folder"},
+      {"run in.txt --captures in.txt", 2, "selfdoc: run: --captures: in.txt: not a folder"},
       {"pack in.txt --title", 2, "selfdoc: pack: --title needs a value"},
       {"pack", 2, "selfdoc: pack: TEXT is required"},
       {"info a.exe b.exe", 2, "selfdoc: info: unexpected argument: b.exe"},
@@ -673,6 +698,13 @@ TEST_F(SelfdocCommand, UnsafeOutputsAndInputs_RefusedOrHandledWithOneLine) {
        0, "", "[ -L out.exe ] && [ \"$(head -c 2 real.exe)\" = MZ ]"},
       {"dangling symlink output", "ln -s new.exe out.exe", "pack in.txt -o out.exe", 0, "",
        "[ -L out.exe ] && [ \"$(head -c 2 new.exe)\" = MZ ]"},
+      {"output in a missing folder", "", "pack in.txt -o no/such/out.exe", 2,
+       "selfdoc: no/such/out.exe: cannot write in no/such: No such file or directory; choose another place with -o",
+       "[ ! -e no ]"},
+      {"read-only printer file of view", "echo old > ro.txt && chmod 444 ro.txt", "view --dump doc.exe --printer ro.txt",
+       2, "selfdoc: ro.txt: the file is read-only; choose another file with --printer", "[ \"$(cat ro.txt)\" = old ]"},
+      {"captures folder not made", "", "run doc.exe --captures shots/new", 2,
+       "selfdoc: run: --captures: shots/new: no such folder", "[ ! -e shots ]"},
       {"info of /dev/zero", "", "info /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
       {"unpack of /dev/zero", "", "unpack /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
       {"view of /dev/zero", "", "view --dump /dev/zero", 1, "selfdoc: /dev/zero: not a regular file", ""},
@@ -774,6 +806,80 @@ TEST_F(SelfdocCommand, ManPage_ListsTheOptionsHelpLists) {
   for (const std::string& name : OptionNamesIn(page)) {
     EXPECT_TRUE(helpOptions.count(name)) << "selfdoc.1 names " << name << ", which no help lists";
   }
+}
+
+// The option list of a command's help: every option name it shows.
+std::set<std::string> HelpOptions(const std::string& help) {
+  return OptionNamesIn(help.substr(help.find("\nOptions:")));
+}
+
+TEST_F(SelfdocCommand, Failures_EveryOptionAHintNames_IsAnOptionOfTheCommand) {
+  // Given failures whose messages tell what to use instead, in a folder
+  // the command may not write in (as another user when run as root, whom
+  // permissions do not stop)
+  struct Case {
+    std::string command;
+    std::string setUp;
+    std::string input;
+    std::string args;
+    std::string hint;  // in standard error
+  };
+  const std::string asOther =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::vector<Case> cases = {
+      {"pack", "cp in.txt ro.exe && chmod 444 ro.exe", "x\n", "pack in.txt -o ro.exe",
+       "use --force"},
+      {"pack", "", "snow \xE2\x98\x83\n", "pack in.txt -o out.exe --strict", "--replace"},
+      {"pack", "", "x\n", "pack in.txt -o out.exe --title " + std::string(36, 'T'),
+       "--truncate-titles"},
+      {"pack", "", "caf\xE9\n", "pack in.txt -o out.exe", "--encoding"},
+      {"pack", "", std::string("t\0e\0x\0t\0", 8), "pack in.txt -o out.exe", "--encoding UTF-16LE"},
+      {"pack", "mkdir locked && cp in.txt locked/ && chmod 555 locked", "x\n", "pack locked/in.txt",
+       "selfdoc: locked/IN.EXE: cannot write in locked: Permission denied; choose another place "
+       "with -o"},
+      {"unpack", "cp doc.exe ro.txt && chmod 444 ro.txt", "x\n", "unpack doc.exe -o ro.txt",
+       "use --force"},
+      {"unpack", "mkdir locked && chmod 555 locked", "x\n", "unpack doc.exe -o locked/out.txt",
+       "choose another place with -o"},
+      {"view", "echo old > ro.txt && chmod 444 ro.txt", "x\n",
+       "view --dump doc.exe --printer ro.txt", "choose another file with --printer"},
+      {"view", "mkdir locked && chmod 555 locked", "x\n",
+       "view --dump doc.exe --printer locked/prn.txt", "choose another place with --printer"},
+  };
+  std::vector<uint8_t> built =
+      BuildDocumentFromPages({{"a", "b"}}, {}, std::vector<uint8_t>{'M', 'Z', 0, 0});
+  // A locked folder is opened again, so that a user who is not root can
+  // remove it.
+  auto unlock = [this] { std::system(("chmod -R u+w '" + dir_.string() + "'").c_str()); };
+  for (const Case& c : cases) {
+    unlock();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("in.txt", c.input);
+    Write("doc.exe", std::string(built.begin(), built.end()));
+    if (!c.setUp.empty()) {
+      ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.setUp).c_str()), 0) << c.setUp;
+    }
+    // When the command fails
+    CommandResult r = Selfdoc(c.args);
+    if (!asOther.empty() && c.setUp.find("locked") != std::string::npos) {
+      std::string cmd = "cd '" + dir_.string() + "' && " + asOther + "'" SELFDOC_EXE "' " + c.args +
+                        " 2>stderr.txt";
+      int raw = std::system(cmd.c_str());
+      r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      r.err = Read("stderr.txt");
+    }
+    // Then its message gives the hint, and every option it names is one
+    // the command's help lists
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.hint), std::string::npos) << c.args << ": " << r.err;
+    const std::set<std::string> options = HelpOptions(Selfdoc("help " + c.command).out);
+    for (const std::string& name : OptionNamesIn(r.err)) {
+      EXPECT_TRUE(options.count(name)) << c.args << ": the hint names " << name << ", which "
+                                       << c.command << " lacks: " << r.err;
+    }
+  }
+  unlock();
 }
 
 }  // namespace

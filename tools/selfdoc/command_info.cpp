@@ -28,12 +28,9 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   const DocumentTrailer& t = doc.trailer;
   size_t storedLines = 0, emptyLines = 0, textChars = 0, encodedBytes = 0;
   size_t largestBlock = 0, largestBlockPage = 0, longestLine = 0, longestPage = 0, longestLineNo = 0;
-  size_t hiddenLines = 0, largestPageText = 0, largestTextPage = 0;
+  size_t hiddenLines = 0;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     storedLines += doc.pages[p].size();
-    size_t pageText = 0;
-    for (const std::string& line : doc.pages[p]) pageText += line.size();
-    if (pageText > largestPageText) largestPageText = pageText, largestTextPage = p + 1;
     encodedBytes += doc.index[p].BlockLength;
     if (doc.index[p].BlockLength > largestBlock) largestBlock = doc.index[p].BlockLength, largestBlockPage = p + 1;
     for (size_t k = 0; k < doc.pages[p].size(); ++k) {
@@ -67,29 +64,29 @@ void PrintInfo(const std::string& path, uint64_t fileBytes, const DocumentConten
   out << "PrintAllowed:    " << Flag(t.PrintAllowed) << "\n";
   out << "ResidentAllowed: " << Flag(t.ResidentAllowed) << "\n";
   out << "SeparatorRule:   " << Flag(t.SeparatorRule) << "\n";
-  out << "LargestPageText: " << t.LargestPageText;
-  // What the viewer's page window holds (format::PageTextRoom): the
-  // recorded figure or 154 characters a line, within one segment beside
+  out << "PageRoom:        " << t.PageRoom;
+  // What a half of the viewer's page window holds (format::PageTextRoom):
+  // the recorded room or 154 characters a line, within one segment beside
   // the page's line ends.
-  const bool recorded = t.LargestPageText != 0;
-  const uint32_t wanted = recorded ? t.LargestPageText : uint32_t{t.LinesPerPage} * format::kMaxLineChars;
+  const bool recorded = t.PageRoom != 0;
+  const uint32_t wanted = recorded ? t.PageRoom : uint32_t{t.LinesPerPage} * format::kMaxLineChars;
   const bool capped = doc.pageRoom < wanted;
-  const bool cut = largestPageText > doc.pageRoom;
   const std::string segment = "64 KB less 2 bytes for each of " + std::to_string(t.LinesPerPage) + " lines";
-  const std::string cuts = "page " + std::to_string(largestTextPage) + " holds " + std::to_string(largestPageText) +
-                           ": the viewer cuts its text there";
+  const std::string cuts = "page " + std::to_string(doc.cutPage) + (recorded ? " needs " : " holds ") +
+                           std::to_string(doc.cutPageNeeds) + ": the viewer cuts its text there";
   if (!recorded) {
     out << " (not recorded: the viewer keeps room for 154 characters a line";
     if (capped) out << ", within " << segment << ": " << doc.pageRoom;
-    out << ")";
-    if (cut) out << ", but " << cuts;
+    out << ", and reads each page into a buffer of its own)";
+    if (doc.cutPage != 0) out << ", but " << cuts;
   } else if (capped) {
-    out << " characters, but the viewer's page window holds only " << doc.pageRoom << " (" << segment << ")";
-    out << (cut ? " and " + cuts : "; every page fits");
-  } else if (cut) {
-    out << " characters, but " << cuts;
+    out << " bytes, but the viewer's page window holds only " << doc.pageRoom << " (" << segment << ")";
+    out << (doc.cutPage != 0 ? " and " + cuts : "; every page fits");
+  } else if (doc.cutPage != 0) {
+    out << " bytes, but " << cuts;
   } else {
-    out << " characters (the viewer's page window holds this much a page)";
+    out << " bytes (each half of the viewer's page window: a page's codes are read into its end"
+           " and expanded from its start)";
   }
   out << "\n";
   out << "Stored lines:    " << storedLines << " (" << emptyLines << " empty)\n";

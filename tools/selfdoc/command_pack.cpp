@@ -243,7 +243,9 @@ void SetUpPack(CLI::App& app) {
   AddNumberOption(pack, "--line-length", o.lineLength, kMinReflowWidth, format::kMaxLineChars,
                   "Longest stored line; over 109 cannot be fully seen on screen (for printing only)");
   AddNumberOption(pack, "--width", o.reflowWidth, kMinReflowWidth, format::kMaxLineChars,
-                  "Reflow paragraphs of prose to this many columns")
+                  "Reflow paragraphs of prose to this many columns: " +
+                      std::to_string(kMinReflowWidth) + " up to the --line-length")
+      ->type_name(std::to_string(kMinReflowWidth) + "..LINE-LENGTH")
       ->default_str("");
   pack->add_flag("--allow-many-pages", o.allowManyPages,
                  "Pack more than 999 pages (the page prompt and print dialog cannot name the later ones)");

@@ -85,9 +85,9 @@ void RunView(const ViewArguments& args) {
   try {
     keys = preview::ParseKeyList(args.keys);
   } catch (const preview::KeyListError& e) {
-    throw BuildError(std::string("--keys: ") + e.what());
+    throw UsageError(std::string("--keys: ") + e.what());
   }
-  if (!args.printer.empty()) CheckOutputPath(args.printer, args.path, false);
+  if (!args.printer.empty()) CheckOutputPath(args.printer, args.path, false, "--printer", "");
   const std::vector<uint8_t> bytes = ReadDocumentBytes(args.path);
 
   bool dump = args.dump || !isatty(STDOUT_FILENO);
@@ -131,6 +131,19 @@ void RunView(const ViewArguments& args) {
   }
 }
 
+// The adapters of the table (platform/display_adapters.h) that have a
+// tool name, by that name.
+std::vector<std::pair<std::string, sim::Adapter>> AdapterChoices() {
+  std::vector<std::pair<std::string, sim::Adapter>> choices;
+  auto add = [&choices](const char* tool, sim::Adapter adapter) {
+    if (tool != nullptr) choices.emplace_back(tool, adapter);
+  };
+#define VIEW_ADAPTER_CHOICE(name, code, segment, colour, snow, tool) add(tool, sim::Adapter::name);
+  DISPLAY_ADAPTERS(VIEW_ADAPTER_CHOICE)
+#undef VIEW_ADAPTER_CHOICE
+  return choices;
+}
+
 void SetUpView(CLI::App& app) {
   auto args = std::make_shared<ViewArguments>();
   CLI::App* view = app.add_subcommand(
@@ -148,15 +161,7 @@ void SetUpView(CLI::App& app) {
                  "No terminal: press the --keys, then print the screen as 25 lines of 80 characters (UTF-8)");
   view->add_flag("--bright-background", args->brightBackground,
                  "Show attribute bit 7 as a bright background (blinking off) instead of ignoring it");
-  AddChoiceOption(view, "--adapter", args->adapter,
-                  {{"vga", sim::Adapter::VgaColour},
-                   {"vga-mono", sim::Adapter::VgaMono},
-                   {"ega", sim::Adapter::EgaColour},
-                   {"ega-mono", sim::Adapter::EgaMono},
-                   {"cga", sim::Adapter::Cga},
-                   {"mcga", sim::Adapter::McgaColour},
-                   {"mda", sim::Adapter::Mda},
-                   {"hercules", sim::Adapter::Hercules}},
+  AddChoiceOption(view, "--adapter", args->adapter, AdapterChoices(),
                   "Display adapter of the simulated PC")
       ->default_str("vga");
   AddNumberOption(view, "--free-memory", args->freeKb, uint16_t{1}, uint16_t{512},

@@ -56,7 +56,7 @@ TEST(Document, BuildDocument_TwoPages_LaysOutStubBlocksIndexTrailer) {
   EXPECT_EQ(Word(f, 94), 5);     // PrintMargin
   EXPECT_EQ(Word(f, 96), 0x07);
   EXPECT_EQ(Word(f, 98), 0x1F);
-  EXPECT_EQ(Word(f, 100), 9 * 6 + 11 * 7);  // LargestPageText: page 1, "line 1" .. "line 20"
+  EXPECT_EQ(Word(f, 100), 9 * 6 + 11 * 7);  // PageRoom: page 1's text, "line 1" .. "line 20", longer than its codes
   EXPECT_EQ(Word(f, 102), 0x17);
   EXPECT_EQ(Word(f, 104), 0xFFFF);  // StartInViewer
   EXPECT_EQ(Word(f, 106), 0xFFFF);  // PrintAllowed
@@ -110,13 +110,16 @@ TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
     // the same document byte for byte.
     EXPECT_EQ(text, c.unpacked) << c.name;
     EXPECT_EQ(Pack(text), file) << c.name;
-    // and the trailer records the characters of its largest page (at least
-    // 1: 0 would mean none recorded).
+    // and the trailer records the room the reader finds for the file's
+    // blocks (at least 1: 0 would mean none recorded), never less than a
+    // page's characters.
+    DocumentContents doc = ReadDocument(file);
     size_t largest = 1;
-    for (const Cp437Page& page : ReadDocument(file).pages) {
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
       size_t chars = 0;
-      for (const std::string& line : page) chars += line.size();
-      largest = std::max(largest, chars);
+      for (const std::string& line : doc.pages[p]) chars += line.size();
+      EXPECT_GE(Word(file, 100), chars) << c.name;
+      largest = std::max<size_t>(largest, doc.rooms[p]);
     }
     EXPECT_EQ(Word(file, 100), largest) << c.name;
   }
@@ -135,6 +138,34 @@ TEST(Document, BuildDocumentFromPages_ExactBytes_ReadBackUnchanged) {
   EXPECT_EQ(doc.pages, pages);
   EXPECT_EQ(std::string(doc.trailer.Title1, 4), "\xC9\xCD\xBB ");
   EXPECT_EQ(doc.imageBytes, kStub.size());
+}
+
+TEST(Document, BuildDocumentFromEncoded_PageRoom_LargestRunningTotalOfTextAndCodes) {
+  // Given pages whose codes and text differ in size in either direction
+  struct Case {
+    const char* name;
+    std::vector<EncodedLine> lines;
+    uint16_t room;
+  };
+  const EncodedLine literals = {0xFC, 0xC9, 0xFC, 0xCD, 0xFC, 0xBB};  // 6 bytes, 3 characters
+  const EncodedLine run = {0xFD, 150, 'x'};                           // 3 bytes, 150
+  const EncodedLine blanks = {0xFF, 100};                             // 2 bytes, 100
+  const EncodedLine plain = {'a', 'b', 'c'};                          // 3 bytes, 3
+  const std::vector<Case> cases = {
+      {"empty page", {}, 1},
+      {"codes only", {literals, literals}, 12},           // k = 0: all 12 bytes of codes
+      {"text only", {run, blanks}, 250},                  // k = 2: 150 + 100 characters
+      {"text then codes", {blanks, literals, literals}, 112},  // k = 1: 100 + 12
+      {"codes then text", {literals, run}, 153},          // k = 2: 3 + 150
+      {"plain", {plain, plain}, 6},
+  };
+  for (const Case& c : cases) {
+    // When it is assembled alone
+    std::vector<uint8_t> f = BuildDocumentFromEncoded({c.lines}, {}, kStub);
+    // Then the trailer records the room and the reader finds the same
+    EXPECT_EQ(Word(f, 100), c.room) << c.name;
+    EXPECT_EQ(ReadDocument(f).rooms.at(0), c.lines.empty() ? 0u : c.room) << c.name;
+  }
 }
 
 TEST(Document, DocumentText_LayoutBytesInALine_Utf8GlyphsOrCp437Refused) {
@@ -166,9 +197,9 @@ TEST(Document, BuildDocumentFromEncoded_GivenCodes_StoredByteForByte) {
   const uint8_t* block1 = file.data() + LoadLe32(index) - 1;
   EXPECT_EQ(std::vector<uint8_t>(block1, block1 + LoadLe16(index + 4)),
             (std::vector<uint8_t>{3, 4, 0xFE, 5, 'A', 0xFC, 'x', 0xFF, 1}));
-  // and the largest page is recorded as the viewer expands it: AAAAA, x and
-  // a blank.
-  EXPECT_EQ(Word(file, 100), 5 + 2);
+  // and the room recorded is page 1's as the viewer expands it: AAAAA
+  // beside the second line's 4 bytes of codes.
+  EXPECT_EQ(Word(file, 100), 5 + 4);
   // and the reader, which checks codes, rejects the cut-off one
   try {
     ReadDocument(file);

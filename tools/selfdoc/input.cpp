@@ -358,4 +358,14 @@ std::string ReadableText(std::string_view bytes, const PackOptions& options) {
   return DecodeInput(bytes, options, nullptr, &cp437);
 }
 
+void CheckEncoding(const std::string& encoding) {
+  if (encoding.empty() || IsCp437Name(encoding) || IsUtf8Name(encoding)) return;
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    throw BuildError("--encoding: unknown encoding \"" + encoding +
+                     "\" (iconv --list names those known)");
+  }
+  iconv_close(cd);
+}
+
 }  // namespace selfdoc

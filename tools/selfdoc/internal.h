@@ -91,6 +91,10 @@ const char* ScriptName(char32_t ch);
 std::string DecodeInput(std::string_view bytes, const PackOptions& options, PackReport* report,
                         bool* cp437);
 
+// Refuses an encoding name that iconv does not know (BuildError), before
+// any text is read.
+void CheckEncoding(const std::string& encoding);
+
 // The text's stored lines before they are laid out on pages.
 struct TextLine {
   std::string text;          // code page 437

@@ -57,6 +57,7 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
   uint64_t firstByte = indexStart;
   doc.index.resize(t.PageCount);
   doc.pages.resize(t.PageCount);
+  doc.rooms.resize(t.PageCount);
   auto where = [&](size_t p) {
     const PageIndexEntry& e = doc.index[p];
     return PageName(p) + "'s block (position " + std::to_string(e.BlockPosition) + ", " +
@@ -91,8 +92,9 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
               where(std::min(stored[k - 1], stored[k])));
     }
   }
-  doc.pageRoom = format::PageTextRoom(t.LinesPerPage, t.LargestPageText);
+  doc.pageRoom = format::PageTextRoom(t.LinesPerPage, t.PageRoom);
   std::vector<uint8_t> block;
+  std::vector<StoredLineSize> sizes;
   for (size_t p = 0; p < t.PageCount; ++p) {
     const PageIndexEntry& e = doc.index[p];
     if (e.LineCount > t.LinesPerPage) {
@@ -113,21 +115,28 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     }
     Cp437Page& lines = doc.pages[p];
     lines.reserve(e.LineCount);
-    size_t at = e.LineCount;
+    sizes.clear();
+    PageBlockLines blockLines(e.LineCount, e.BlockLength);
     size_t pageText = 0;
-    for (size_t k = 0; k < e.LineCount; ++k) {
-      std::span<const uint8_t> encoded = std::span<const uint8_t>(block).subspan(at, block[k]);
-      at += block[k];
+    for (uint16_t k = 1; k <= e.LineCount; ++k) {
+      PageBlockLines::Span bytes = blockLines.Next(block[BlockLengthByteAt(k)]);
+      std::span<const uint8_t> encoded =
+          std::span<const uint8_t>(block).subspan(bytes.at, bytes.count);
       if (const char* fault = EncodedLineFault(encoded)) {
-        Damaged(PageName(p) + ", line " + std::to_string(k + 1) + ": " + fault);
+        Damaged(PageName(p) + ", line " + std::to_string(k) + ": " + fault);
       }
       const ExpandedLine& text = ExpandLine(encoded.data(), static_cast<uint16_t>(encoded.size()));
       lines.emplace_back(reinterpret_cast<const char*>(text.chars), text.length);
+      sizes.push_back({block[BlockLengthByteAt(k)], text.length});
       pageText += text.length;
     }
-    if (pageText > doc.pageRoom && doc.cutPage == 0) {
+    doc.rooms[p] = InPlaceRoom(sizes);
+    // What the page takes of a half: read in place, its room; read into
+    // the block buffer (nothing recorded), its text.
+    const size_t needed = t.PageRoom != 0 ? doc.rooms[p] : pageText;
+    if (needed > doc.pageRoom && doc.cutPage == 0) {
       doc.cutPage = p + 1;
-      doc.cutPageText = pageText;
+      doc.cutPageNeeds = needed;
     }
   }
   doc.imageBytes = static_cast<uint32_t>(firstByte);
@@ -136,8 +145,10 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
 
 void CheckViewerShowsAll(const DocumentContents& doc) {
   if (doc.cutPage == 0) return;
-  Damaged("page " + std::to_string(doc.cutPage) + " holds " + std::to_string(doc.cutPageText) +
-          " characters; the viewer's page window holds " + std::to_string(doc.pageRoom) +
+  Damaged("page " + std::to_string(doc.cutPage) +
+          (doc.trailer.PageRoom != 0 ? " needs " : " holds ") + std::to_string(doc.cutPageNeeds) +
+          (doc.trailer.PageRoom != 0 ? " bytes" : " characters") + "; the viewer's page window holds " +
+          std::to_string(doc.pageRoom) +
           " and would cut its text (selfdoc info shows the figures)");
 }
 

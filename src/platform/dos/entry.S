@@ -1,7 +1,8 @@
 // Program entry with its processor check, the values kept in the code
 // segment, the critical-error (INT 24h) handler and the break handlers
 // (INT 23h, INT 1Bh).
-#include "resident/kernel_layout.h"
+#include "platform/pc_numbers.h"
+#include "platform/kernel_layout.h"
 //
 // Memory model: the code segment starts at the load segment (PSP + 10h) with
 // .text at offset 0; the data segment (.rodata, .data, .bss, then the stack)
@@ -18,7 +19,7 @@
 // ---- The pop-up kernel's state -----------------------------------------------
 // 128 bytes at offset 0 of the code segment, that is PSP:0100h, a fixed
 // place from the PSP: the identification block and the kernel's state
-// (resident/kernel_layout.h). All zero except the hook table, whose slots
+// (platform/kernel_layout.h). All zero except the hook table, whose slots
 // start as FFFF:FFFF (not hooked). The MZ header's entry point lies past it.
 
         .section .text.reserve,"ax",@progbits
@@ -153,7 +154,8 @@ CriticalErrorCell:
 // ---- Critical-error handler (INT 24h) ---------------------------------------
 // In:  called by DOS with AH/DI/BP:SI describing the error; DS and the stack
 //      are not ours.
-// Out: AL = 0 (ignore); 71 stored into the cell in our data.
+// Out: AL = 0 (ignore); CRITICAL_ERROR_CODE (71) stored into the cell in our
+//      data.
 // Uses: nothing else; BX and DS are restored.
 
         .section .text.crit_error,"ax",@progbits
@@ -163,7 +165,7 @@ CriticalErrorHandler:
         pushw   %bx
         movw    %cs:ProgramDataSegment, %ds
         movw    %cs:CriticalErrorCell, %bx
-        movw    $71, (%bx)
+        movw    $CRITICAL_ERROR_CODE, (%bx)
         popw    %bx
         popw    %ds
         movb    $0, %al
@@ -192,9 +194,9 @@ BreakHandler:
 BreakKeyHandler:
         pushw   %ds
         pushw   %ax
-        movw    $0x0040, %ax
+        movw    $BDA_SEGMENT, %ax
         movw    %ax, %ds
-        andb    $0x7F, 0x0071
+        andb    $0x7F, BDA_BREAK_FLAG
         popw    %ax
         popw    %ds
         iret

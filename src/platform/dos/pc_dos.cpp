@@ -7,7 +7,7 @@
 // gives it back before it returns.
 #include "platform/pc.h"
 
-#include "resident/kernel_layout.h"
+#include "platform/kernel_layout.h"
 
 // Defined in entry.S, in the code segment.
 extern "C" void CriticalErrorHandler();
@@ -15,17 +15,9 @@ extern "C" void BreakHandler();
 extern "C" void BreakKeyHandler();
 // Defined in popup_kernel.S, in the code segment.
 extern "C" {
-void PopupInt08();
-void PopupInt09();
-void PopupInt10();
-void PopupInt13();
-void PopupInt14();
-void PopupInt16();
-void PopupInt17();
-void PopupInt21();
-void PopupInt25();
-void PopupInt26();
-void PopupInt28();
+#define KERNEL_HOOK_HANDLER(slot, interrupt, handler) void handler();
+KERNEL_HOOKS(KERNEL_HOOK_HANDLER)
+#undef KERNEL_HOOK_HANDLER
 [[noreturn]] void LeavePopup();
 }
 // Linker symbols: the end of the stack in the data segment.
@@ -805,8 +797,10 @@ uint16_t KernelSegment() { return CodeSegment(); }
 uint16_t KernelHandler(uint8_t slot) {
   using Handler = void (*)();
   static constexpr Handler kHandlers[KERNEL_HOOK_COUNT] = {
-      PopupInt08, PopupInt10, PopupInt13, PopupInt14, PopupInt16, PopupInt17,
-      PopupInt21, PopupInt25, PopupInt26, PopupInt28, PopupInt09};
+#define KERNEL_HOOK_HANDLER(slot, interrupt, handler) handler,
+      KERNEL_HOOKS(KERNEL_HOOK_HANDLER)
+#undef KERNEL_HOOK_HANDLER
+  };
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kHandlers[slot]));
 }
 

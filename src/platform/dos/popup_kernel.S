@@ -3,7 +3,7 @@
 //
 // The handlers run on whatever stack the interrupted program has, with DS
 // unknown: they reach only the kernel's state in the code segment (fields
-// at the offsets of resident/kernel_layout.h, through CS overrides) and the
+// at the offsets of platform/kernel_layout.h, through CS overrides) and the
 // previous handler of their interrupt (its far address in the hook table).
 // Each pushes little: a hook is one increment and one decrement around the
 // previous handler.
@@ -16,16 +16,21 @@
 // through LeavePopup, which takes the registers back from its stack,
 // switches back and returns into the handler.
 
-#include "resident/kernel_layout.h"
+#include "platform/kernel_layout.h"
+#include "platform/pc_numbers.h"
+
+// The handler of every row of the hook list is defined in this file.
+#define KERNEL_HOOK_GLOBAL(slot, interrupt, handler) .globl handler;
+        KERNEL_HOOKS(KERNEL_HOOK_GLOBAL)
 
         .code16
 
 #define SLOT(k) KERNEL_HOOK_SLOT(k)
 
 // The BIOS keyboard buffer: head and tail offsets, then its 16 words.
-#define BIOS_DATA_SEG 0x40
-#define BIOS_KEY_HEAD 0x1A
-#define BIOS_KEY_TAIL 0x1C
+#define BIOS_DATA_SEG BDA_SEGMENT
+#define BIOS_KEY_HEAD BDA_KEY_HEAD
+#define BIOS_KEY_TAIL BDA_KEY_TAIL
 
 // Calls the previous handler of slot k as an interrupt would.
 .macro CALL_PREVIOUS k

@@ -4,31 +4,41 @@
 namespace sim {
 
 const Profile& ProfileOf(Adapter a) {
+  // By adapter code, 1..11.
   static const Profile profiles[] = {
-      {"MDA", 1, true, false, false, 0, false, 0, 0, 0, 0, 1},
-      {"Hercules", 2, true, true, false, 0, false, 0, 0, 0, 0, 1},
-      {"CGA", 3, false, false, false, 0, false, 0, 0, 0, 0, 4},
-      {"EGA mono", 4, true, false, false, 0, true, 1, 3, 0, 0x0B, 8},
-      {"EGA colour", 5, false, false, false, 0, true, 0, 3, 0, 0x09, 8},
-      {"EGA colour, switches 1+2", 10, false, false, false, 0, true, 0, 3, 0, 0x06, 8},
-      {"VGA mono", 6, true, false, true, 0x07, true, 1, 3, 0, 0x0B, 8},
-      {"VGA colour", 7, false, false, true, 0x08, true, 0, 3, 0, 0x09, 8},
-      {"MCGA mono", 8, false, false, true, 0x0B, false, 0, 0, 0, 0, 8},
-      {"MCGA colour", 9, false, false, true, 0x0C, false, 0, 0, 0, 0, 8},
-      {"VGA colour controller, mono display", 11, false, false, true, 0x07, true, 0, 3, 0, 0x09, 8},
+      {true, false, false, 0, false, 0, 0, 0, 0, 1},       // Mda
+      {true, true, false, 0, false, 0, 0, 0, 0, 1},        // Hercules
+      {false, false, false, 0, false, 0, 0, 0, 0, 4},      // Cga
+      {true, false, false, 0, true, 1, 3, 0, 0x0B, 8},     // EgaMono
+      {false, false, false, 0, true, 0, 3, 0, 0x09, 8},    // EgaColour
+      {true, false, true, 0x07, true, 1, 3, 0, 0x0B, 8},   // VgaMono
+      {false, false, true, 0x08, true, 0, 3, 0, 0x09, 8},  // VgaColour
+      {false, false, true, 0x0B, false, 0, 0, 0, 0, 8},    // McgaMono
+      {false, false, true, 0x0C, false, 0, 0, 0, 0, 8},    // McgaColour
+      {false, false, false, 0, true, 0, 3, 0, 0x06, 8},    // EgaColourSwitches6
+      {false, false, true, 0x07, true, 0, 3, 0, 0x09, 8},  // VgaColourControllerMonoDisplay
   };
-  return profiles[static_cast<int>(a)];
+  static_assert(sizeof profiles / sizeof profiles[0] == kAdapterCount,
+                "one profile for each row of the adapter table");
+  return profiles[static_cast<int>(a) - 1];
 }
 
-const Adapter kAllAdapters[11] = {
-    Adapter::Mda,       Adapter::Hercules,  Adapter::Cga,
-    Adapter::EgaMono,   Adapter::EgaColour, Adapter::VgaMono,
-    Adapter::VgaColour, Adapter::McgaMono,  Adapter::McgaColour,
-    Adapter::EgaColourSwitches6, Adapter::VgaColourControllerMonoDisplay,
+const Adapter kAllAdapters[kAdapterCount] = {
+#define SIM_ADAPTER_ROW(name, code, segment, colour, snow, tool) Adapter::name,
+    DISPLAY_ADAPTERS(SIM_ADAPTER_ROW)
+#undef SIM_ADAPTER_ROW
 };
 
-uint16_t ExpectedAdapterCode(Adapter adapter) { return ProfileOf(adapter).code; }
+uint16_t ExpectedAdapterCode(Adapter adapter) { return static_cast<uint16_t>(adapter); }
 
-const char* AdapterName(Adapter adapter) { return ProfileOf(adapter).name; }
+const char* AdapterName(Adapter adapter) {
+  switch (adapter) {
+#define SIM_ADAPTER_NAME(name, code, segment, colour, snow, tool) \
+  case Adapter::name: return #name;
+    DISPLAY_ADAPTERS(SIM_ADAPTER_NAME)
+#undef SIM_ADAPTER_NAME
+  }
+  return "?";
+}
 
 }  // namespace sim

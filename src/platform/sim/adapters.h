@@ -24,32 +24,22 @@
 
 #include <stdint.h>
 
+#include "platform/display_adapters.h"
+
 namespace sim {
 
-enum class Adapter : uint8_t {
-  Mda,
-  Hercules,
-  Cga,
-  EgaMono,
-  EgaColour,
-  EgaColourSwitches6,
-  VgaMono,
-  VgaColour,
-  McgaMono,
-  McgaColour,
-  VgaColourControllerMonoDisplay,
-};
+// The adapters of the table in platform/display_adapters.h.
+using Adapter = ::DisplayAdapter;
 
 // Every adapter, in the order of the adapter codes 1..11 they lead to.
-extern const Adapter kAllAdapters[11];
+extern const Adapter kAllAdapters[kAdapterCount];
 // The adapter code (1..11) that the detection reaches on the adapter.
 uint16_t ExpectedAdapterCode(Adapter adapter);
+// The adapter's name in the table ("Mda", "EgaColourSwitches6", ...).
 const char* AdapterName(Adapter adapter);
 
 // What the adapter's BIOS answers. See the table above.
 struct Profile {
-  const char* name;
-  uint16_t code;
   bool mono;      // monochrome controller (B4h), mode 7
   bool hercules;  // bit 7 of 3BAh changes
   bool hasCombination;

@@ -3,6 +3,7 @@
 // functions themselves live by service: dos_files.cpp, dos_memory.cpp,
 // dos_names.cpp.
 
+#include "platform/sim/bios_data.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -37,9 +38,9 @@ void Machine::CheckBreak(uint8_t function, const Registers& r) {
   const bool fileCall = function >= 0x3C && function <= 0x42;
   const bool console = (function == 0x3F || function == 0x40) && IsConsole(r.bx);
   if (!console && !(breakChecking_ && fileCall)) return;
-  const uint8_t flag = Peek(0x40, 0x71);
+  const uint8_t flag = Peek(kBiosSeg, kBdaBreakFlag);
   if ((flag & 0x80) != 0) {
-    Poke(0x40, 0x71, static_cast<uint8_t>(flag & 0x7F));
+    Poke(kBiosSeg, kBdaBreakFlag, static_cast<uint8_t>(flag & 0x7F));
   } else if (!BufferEmpty() && (BufferPeek() & 0xFF) == 3) {
     BufferTake();
   } else {

@@ -127,7 +127,7 @@ void Machine::Boot() {
   Poke(kPsp, 0x00, 0xCD);
   Poke(kPsp, 0x01, 0x20);
   PokeWord(kPsp, 0x02, memoryTop_);
-  PokeWord(kPsp, 0x2C, kEnvironment);
+  PokeWord(kPsp, PSP_ENVIRONMENT, kEnvironment);
   Poke(kPsp, 0x50, 0xCD);
   Poke(kPsp, 0x51, 0x21);
   Poke(kPsp, 0x52, 0xCB);

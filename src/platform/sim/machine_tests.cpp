@@ -343,7 +343,7 @@ TEST(MachineKeyboard, StoreKey_SixteenKeys_BufferHoldsFifteen) {
 
 [[gnu::noinline]] void PollAtDepth(int depth) {
   volatile char pad[256];
-  pad[0] = 0;
+  for (volatile char& byte : pad) byte = 0;  // every byte written, so that no compiler keeps less
   if (depth > 0) {
     PollAtDepth(depth - 1);
   } else {

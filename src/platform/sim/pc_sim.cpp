@@ -4,6 +4,7 @@
 // registers loaded as pc_dos.cpp loads them, so that a handler hooked above
 // the BIOS or DOS sees the program's calls as on a real PC.
 #include "platform/pc.h"
+#include "platform/pc_numbers.h"
 
 #include "platform/sim/machine.h"
 
@@ -308,7 +309,7 @@ void HookCriticalError(volatile uint16_t* lastErrorCell) {
   side.criticalPrevious = sim::FarAddress(get.es, get.bx);
   side.criticalCell = lastErrorCell;
   const uint32_t handler = Port().PlaceRoutine(m.CriticalHookVector(), [&side](sim::Registers& r) {
-    *side.criticalCell = 71;
+    *side.criticalCell = CRITICAL_ERROR_CODE;
     r.SetAl(0);
   });
   sim::Registers set = DosCall(0x2524);
@@ -366,8 +367,9 @@ void HookBreak() {
   BreakChecking(1, 0);
   SetVector(0x23, Port().PlaceRoutine(m.BreakHookVector(), [](sim::Registers&) {}));
   SetVector(0x1B, Port().PlaceRoutine(m.BreakKeyHookVector(), [](sim::Registers&) {
-              PokeByte(0x40, 0x71, static_cast<uint8_t>(PeekByte(0x40, 0x71) & 0x7F));
-            }));
+    PokeByte(BDA_SEGMENT, BDA_BREAK_FLAG,
+             static_cast<uint8_t>(PeekByte(BDA_SEGMENT, BDA_BREAK_FLAG) & 0x7F));
+  }));
   side.breakHooked = true;
 }
 

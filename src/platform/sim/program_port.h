@@ -51,7 +51,7 @@ class ProgramPort {
   // Writes a host routine's entry stub at address (in some program's code,
   // or in DOS or the BIOS) and returns the address.
   virtual uint32_t PlaceRoutine(uint32_t address, HostRoutine routine) = 0;
-  // The pop-up kernel's handler for a hook slot (resident/kernel_layout.h),
+  // The pop-up kernel's handler for a hook slot (platform/kernel_layout.h),
   // in the program's code segment: a host routine that decides as the DOS
   // handler does.
   virtual uint32_t KernelHandlerAddress(uint8_t slot) = 0;

@@ -7,14 +7,15 @@
 // the vectors point into the program as on DOS and "another program hooked
 // above us" is a state a test builds with AddRoutine. They keep their state
 // in the kernel's area of simulated memory, at the offsets the DOS handlers
-// use (resident/kernel_layout.h), and decide in the DOS handlers' order. A
+// use (platform/kernel_layout.h), and decide in the DOS handlers' order. A
 // pop-up runs the real core from the resume point on the host's stack;
 // pc::LeavePopup unwinds back into the timer or idle routine that started
 // it (PopupEnded).
 #include <stdexcept>
 
+#include "platform/kernel_layout.h"
+#include "platform/sim/bios_data.h"
 #include "platform/sim/machine.h"
-#include "resident/kernel_layout.h"
 
 namespace sim {
 
@@ -22,11 +23,6 @@ static_assert(Machine::kKernelSegment == Machine::kPsp + 0x10, "the code follows
 
 namespace {
 
-constexpr uint16_t kBiosSeg = 0x0040;
-constexpr uint16_t kBdaShiftFlags = 0x17;
-constexpr uint16_t kBdaKeyHead = 0x1A;  // then the tail and the 16 words of the buffer
-constexpr uint8_t kSlotVector[KERNEL_HOOK_COUNT] = {0x08, 0x10, 0x13, 0x14, 0x16, 0x17,
-                                                    0x21, 0x25, 0x26, 0x28, 0x09};
 constexpr uint16_t kHandlerBytes = 8;
 
 }  // namespace
@@ -148,7 +144,7 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
     Poke(ks, KERNEL_ACTIVE, 0);
   };
 
-  switch (kSlotVector[slot]) {
+  switch (kHookVectors[slot]) {
     case 0x09: {
       uint8_t scan = BusIn(0x60);
       if (scan != field(KERNEL_HOT_SCAN)) return CallHandler(previous(slot), r);

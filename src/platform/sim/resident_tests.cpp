@@ -12,7 +12,7 @@
 
 #include "platform/sim/machine.h"
 #include "platform/sim/run.h"
-#include "resident/kernel_layout.h"
+#include "platform/kernel_layout.h"
 #include "tests/support/doc_fixture.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/screen_golden.h"

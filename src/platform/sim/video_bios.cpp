@@ -15,7 +15,9 @@ uint8_t Machine::ActivePage() const { return Peek(kBiosSeg, kBdaActivePage); }
 
 uint16_t Machine::PageCount() const { return ProfileOf(adapter_).pages; }
 
-uint16_t Machine::VideoSegment() const { return IsMonoMode() ? 0xB000 : 0xB800; }
+uint16_t Machine::VideoSegment() const {
+  return IsMonoMode() ? MONO_TEXT_SEGMENT : COLOUR_TEXT_SEGMENT;
+}
 
 // ---- The service (INT 10h) -------------------------------------------------
 

@@ -12,8 +12,8 @@
 // "AFTERBREAK", run next, checks only that that end gave everything back.
 #include "app/program_start.h"
 #include "base/bytes.h"
+#include "platform/kernel_layout.h"
 #include "platform/pc.h"
-#include "resident/kernel_layout.h"
 
 extern "C" void CriticalErrorHandler();
 extern "C" void BreakHandler();

@@ -1,8 +1,10 @@
 // Where the pop-up kernel keeps its state: fixed offsets in the program's
-// code segment, inside the 128-byte area at code offset 0 (PSP:0100h). The
-// interrupt handlers (src/platform/dos/popup_kernel.S) reach the fields with
-// CS overrides; program code reaches them as far memory at
-// pc::KernelSegment(). Both include this header, so the two always agree.
+// code segment, inside the 128-byte area at code offset 0 (PSP:0100h), and
+// the interrupts it hooks. The interrupt handlers
+// (src/platform/dos/popup_kernel.S) reach the fields with CS overrides;
+// program code (src/resident) reaches them as far memory at
+// pc::KernelSegment(), and the simulated PC models the handlers over them.
+// All include this header from the platform layer, so they always agree.
 //
 // The area stands at the same distance from the start of every copy's memory
 // block, which is how a new copy finds the identification block of one
@@ -63,13 +65,52 @@
 #define HOOK_INT28 9
 #define HOOK_INT09 10
 
+// The hooks, one row a slot in slot order: X(slot, interrupt, handler). The
+// handlers are popup_kernel.S's; the program side hooks each interrupt with
+// its slot's handler, and the simulated PC dispatches by the interrupt.
+#define KERNEL_HOOKS(X)           \
+  X(HOOK_INT08, 0x08, PopupInt08) \
+  X(HOOK_INT10, 0x10, PopupInt10) \
+  X(HOOK_INT13, 0x13, PopupInt13) \
+  X(HOOK_INT14, 0x14, PopupInt14) \
+  X(HOOK_INT16, 0x16, PopupInt16) \
+  X(HOOK_INT17, 0x17, PopupInt17) \
+  X(HOOK_INT21, 0x21, PopupInt21) \
+  X(HOOK_INT25, 0x25, PopupInt25) \
+  X(HOOK_INT26, 0x26, PopupInt26) \
+  X(HOOK_INT28, 0x28, PopupInt28) \
+  X(HOOK_INT09, 0x09, PopupInt09)
+
 #define KERNEL_REQUEST_START_TICKS 18
 #define KERNEL_RESIDENT_SET 0xFFFF
 #define KERNEL_OWN_STACK_SET 0x3FFF
 
 #ifndef __ASSEMBLER__
+#include <stdint.h>
+
 static_assert(KERNEL_HOOK_SLOT(KERNEL_HOOK_COUNT) <= KERNEL_TYPE_AHEAD,
               "the keys typed ahead follow the hook table");
 static_assert(KERNEL_TYPE_AHEAD + 2 * KERNEL_TYPE_AHEAD_WORDS <= KERNEL_AREA_BYTES,
               "the kernel's state fits in the area at code offset 0");
+
+// The interrupt that each slot hooks.
+inline constexpr uint8_t kHookVectors[] = {
+#define KERNEL_HOOK_VECTOR(slot, interrupt, handler) interrupt,
+    KERNEL_HOOKS(KERNEL_HOOK_VECTOR)
+#undef KERNEL_HOOK_VECTOR
+};
+static_assert(sizeof kHookVectors == KERNEL_HOOK_COUNT, "one row a hook slot");
+
+constexpr bool KernelHooksInSlotOrder() {
+  const uint8_t slots[] = {
+#define KERNEL_HOOK_SLOT_NUMBER(slot, interrupt, handler) slot,
+      KERNEL_HOOKS(KERNEL_HOOK_SLOT_NUMBER)
+#undef KERNEL_HOOK_SLOT_NUMBER
+  };
+  for (uint8_t i = 0; i < KERNEL_HOOK_COUNT; ++i) {
+    if (slots[i] != i) return false;
+  }
+  return true;
+}
+static_assert(KernelHooksInSlotOrder(), "the hook rows stand in slot order");
 #endif
