@@ -23,16 +23,14 @@ constexpr uint16_t kLinesPerPage = 60;
 
 struct Figures {
   double seconds = 0;
-  uint64_t lines = 0;      // keyboard polls during the search, one a line
+  uint64_t lines = 0;  // keyboard polls during the search, one a line
   uint64_t statusPolls = 0;
   uint64_t blockReads = 0;
   uint64_t allocations = 0;
   bool reachedEnd = false;
 };
 
-bool RowStarts(sim::Machine& m, const char* text) {
-  return m.RowText(25).rfind(text, 0) == 0;
-}
+bool RowStarts(sim::Machine& m, const char* text) { return m.RowText(25).rfind(text, 0) == 0; }
 
 // One search for a text that the document does not hold, from the top of
 // the document to the no-match message.

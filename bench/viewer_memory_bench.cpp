@@ -33,7 +33,8 @@ fixture::DocumentPlan HundredPages() {
   fixture::DocumentPlan plan;
   plan.linesPerPage = 60;
   const std::string words =
-      "the reader scrolls through pages of text with the cursor keys and jumps to a page by number ";
+      "the reader scrolls through pages of text with the cursor keys and jumps to a page by "
+      "number ";
   for (int p = 1; p <= 100; ++p) {
     std::vector<std::string> lines;
     for (int k = 1; k <= 60; ++k) {
@@ -55,7 +56,8 @@ fixture::DocumentPlan HundredPages() {
 fixture::DocumentPlan HundredWidePages() {
   fixture::DocumentPlan plan;
   plan.linesPerPage = 60;
-  const std::string words = "every line of this page is exactly eighty columns wide, as wide as the screen ";
+  const std::string words =
+      "every line of this page is exactly eighty columns wide, as wide as the screen ";
   for (int p = 1; p <= 100; ++p) {
     std::vector<std::string> lines;
     for (int k = 1; k <= 60; ++k) {
@@ -70,7 +72,8 @@ fixture::DocumentPlan HundredWidePages() {
 
 uint32_t StubParagraphs(const std::string& path, size_t& fileBytes) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
   fileBytes = b.size();
   if (b.size() < 28 || b[0] != 'M' || b[1] != 'Z') return 0;
   auto w = [&](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
@@ -78,7 +81,6 @@ uint32_t StubParagraphs(const std::string& path, size_t& fileBytes) {
   uint32_t imageBytes = (pages - (lastPage ? 1 : 0)) * 512 + lastPage - headerParas * 16;
   return 16 + (imageBytes + 15) / 16 + minAlloc;
 }
-
 
 // The paragraphs of the DOS blocks the viewer allocated while it shows the
 // document (after "1" and one page down).
@@ -117,8 +119,10 @@ int main(int argc, char** argv) {
          stub * 16);
   printf("DOS memory held while viewing 100 pages of 60 lines: %u bytes\n", held);
   uint32_t wideBlocks = ViewerBlocks(fixture::BuildDocument(HundredWidePages()));
-  printf("DOS memory held while viewing 100 pages of 60 lines of 80 columns: %u bytes (blocks %u bytes)\n",
-         (stub + wideBlocks) * 16, wideBlocks * 16);
+  printf(
+      "DOS memory held while viewing 100 pages of 60 lines of 80 columns: %u bytes (blocks %u "
+      "bytes)\n",
+      (stub + wideBlocks) * 16, wideBlocks * 16);
   if (argc > 3) {
     std::ifstream in(argv[3], std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     uint32_t ceiling = static_cast<uint32_t>(std::stoul(argv[2]));
     if (held > ceiling) {
-      fprintf(stderr, "viewer_memory_bench: %u bytes held, above the ceiling of %u\n", held, ceiling);
+      fprintf(stderr, "viewer_memory_bench: %u bytes held, above the ceiling of %u\n", held,
+              ceiling);
       return 1;
     }
   }

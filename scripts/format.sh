@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# Lays out the C++ sources of the folders that follow .clang-format, or with
-# --check lists the files that do not (exit status 1 when there is one).
-#
-# The other folders keep their hand-made layout (aligned tables, 80-column
-# wraps) until they are formatted as a whole; format only the lines you
-# change there: git clang-format main
+# Lays out every C++ source of the tree (src, tools, bench, tests) after
+# .clang-format, or with --check lists the files that do not follow it
+# (exit status 1 when there is one; 77, a skip, outside a git checkout or
+# without clang-format). Tables that read better aligned by hand keep their
+# layout between "// clang-format off" and "// clang-format on".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Followed: the core's subsystems, except the screen services' drawing code
-# and the tests (their tables of cases are aligned by hand).
-folders=(src/app src/base src/document src/print src/resident src/screen src/viewer)
-exclude='^src/screen/text_screen|_tests\.cpp$'
+if ! command -v clang-format >/dev/null 2>&1 || ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "format: needs clang-format and a git checkout; skipped"
+  exit 77
+fi
 
-mapfile -t files < <(git ls-files "${folders[@]}" | grep -E '\.(h|cpp)$' | grep -vE "$exclude")
+mapfile -t files < <(git ls-files src tools bench tests | grep -E '\.(h|cpp)$')
 
 if [ "${1:-}" = "--check" ]; then
   bad=0

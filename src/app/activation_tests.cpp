@@ -10,8 +10,8 @@
 #include "app/activation.h"
 #include "app/program_start.h"
 #include "app/program_state.h"
-#include "document/open_document.h"
 #include "document/file_io.h"
+#include "document/open_document.h"
 #include "platform/pc.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/run.h"
@@ -88,7 +88,8 @@ TEST_F(ActivationTest, ActivationStart_Adapter_PicksMonoOrColourAttribute) {
     Run(plan, {});
     // Then codes 1 and 2 take MonoAttr, all others ColorAttr
     uint16_t expected = sim::ExpectedAdapterCode(adapter) >= 3 ? 0x1E : 0x0F;
-    EXPECT_EQ(activation.adapterCode, sim::ExpectedAdapterCode(adapter)) << sim::AdapterName(adapter);
+    EXPECT_EQ(activation.adapterCode, sim::ExpectedAdapterCode(adapter))
+        << sim::AdapterName(adapter);
     EXPECT_EQ(viewer.textColour, expected) << sim::AdapterName(adapter);
     EXPECT_EQ(m->AttrAt(2, 1), expected) << sim::AdapterName(adapter);
   }
@@ -188,7 +189,8 @@ TEST_F(ActivationTest, ActivationStart_DocumentUnreadableAtActivation_ReportsAnd
   EXPECT_TRUE(ended);
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(m->BellCount(), 2u);
-  EXPECT_NE(m->StdoutText().find("Unable to open document.  File may have been modified.\r\nPress Return "),
+  EXPECT_NE(m->StdoutText().find(
+                "Unable to open document.  File may have been modified.\r\nPress Return "),
             std::string::npos);
   EXPECT_EQ(m->CaptureScreen().bytes, before.bytes);
   EXPECT_EQ(m->Vector(0x24), sim::Machine::kDosCriticalVector);

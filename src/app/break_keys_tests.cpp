@@ -88,8 +88,8 @@ class BreakKeysTest : public ProgramTest {
     return row.rfind(" Searching", 0) == 0 || row.find("Printing...") != std::string::npos;
   }
 
-  // The script's items go one per wait for a key. With duringWork the break comes instead at the third
-  // DOS file call after a search or print job began, that is inside DOS.
+  // The script's items go one per wait for a key. With duringWork the break comes instead at the
+  // third DOS file call after a search or print job began, that is inside DOS.
   Outcome Run(const std::vector<Item>& script, Break kind, bool duringWork) {
     Fresh();
     m->SetBreakChecking(true);
@@ -156,8 +156,7 @@ TEST_F(BreakKeysTest, Program_BreakKeysAnywhere_GoesOnAndGivesTheDosScreenBack) 
       {"during a search",
        Keys({'1'}) + Search("NOWHERE") + std::vector<Item>{kSnap} + Keys({key::Enter}) + leave,
        true, false},
-      {"during printing", PrintToFile() + std::vector<Item>{kSnap} + Keys({'4'}),
-       true, true},
+      {"during printing", PrintToFile() + std::vector<Item>{kSnap} + Keys({'4'}), true, true},
   };
   for (const auto& place : places) {
     const Outcome without = Run(place.script, Break::None, place.duringWork);

@@ -18,12 +18,14 @@ struct HotKey {
   const char* name;     // in the box and in the install line
 };
 
+// clang-format off
 inline constexpr HotKey kHotKeys[] = {
     {'1', key::F1, 0x20, 0x0C, "Ctrl+Alt-D"},
     {'2', key::F2, 0x2F, 0x0C, "Ctrl+Alt-V"},
     {'3', key::F3, 0x0F, 0x0C, "Ctrl+Alt-Tab"},
     {'4', key::F4, 0x0E, 0x0C, "Ctrl+Alt-BackSpace"},
 };
+// clang-format on
 inline constexpr uint16_t kHotKeyCount = sizeof(kHotKeys) / sizeof(kHotKeys[0]);
 
 // The row of hot key n, 1 .. kHotKeyCount.

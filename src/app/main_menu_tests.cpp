@@ -29,7 +29,8 @@ class MainMenuTest : public ProgramTest {
  protected:
   // Characters of row from column first to column last.
   std::string Span(int row, int first, int last) const {
-    return m->RowText(row).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+    return m->RowText(row).substr(static_cast<size_t>(first - 1),
+                                  static_cast<size_t>(last - first + 1));
   }
 };
 
@@ -148,6 +149,7 @@ TEST_F(MainMenuTest, MainMenu_Items_ShownWithTheirBands) {
 // ---- Keys -------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, MainMenu_DisallowedChoice_ShowsNoticeWithBeep) {
+  // clang-format off
   const struct {
     bool print;
     bool resident;
@@ -159,6 +161,7 @@ TEST_F(MainMenuTest, MainMenu_DisallowedChoice_ShowsNoticeWithBeep) {
       {true, true, '3', false},  // the hot-key menu (not built yet): the menu again
       {false, true, '3', false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     // Given the trailer's options
     Fresh();
@@ -205,7 +208,8 @@ TEST_F(MainMenuTest, MainMenu_KeysNotInTable_IgnoredWithoutDrawing) {
   std::vector<sim::Counters> perKey = RunCounting(MenuDocument(), keys);
   // Then none of them writes a cell, the cursor stays at row 19, column 46
   ASSERT_EQ(perKey.size(), keys.size() + 1);
-  for (size_t i = 1; i < perKey.size(); ++i) EXPECT_EQ(perKey[i].videoCellWrites, 0u) << keys[i - 1];
+  for (size_t i = 1; i < perKey.size(); ++i)
+    EXPECT_EQ(perKey[i].videoCellWrites, 0u) << keys[i - 1];
   EXPECT_FALSE(ended);
   EXPECT_EQ(m->CursorRow(), 19);
   EXPECT_EQ(m->CursorCol(), 46);
@@ -285,14 +289,33 @@ TEST_F(MainMenuTest, MainMenu_DosMenuCase_MatchesTheDosGoldenScreens) {
   const Step snap = Step::Snap();
   auto k = [](int16_t code) { return Step::Key(code); };
   const Case cases[] = {
-      {"DOC: ignored keys", true, true, false, false,
-       {snap, k('5'), k(key::Enter), k('x'), snap, k('4')}, {"menu_titles35", "menu_titles35"}},
-      {"NOPRINT: the notice", false, true, false, false,
+      {"DOC: ignored keys",
+       true,
+       true,
+       false,
+       false,
+       {snap, k('5'), k(key::Enter), k('x'), snap, k('4')},
+       {"menu_titles35", "menu_titles35"}},
+      {"NOPRINT: the notice",
+       false,
+       true,
+       false,
+       false,
        {k('2'), snap, k('x'), snap, k(key::F2), snap, k(key::Enter), k(key::Esc)},
        {"menu_disabled", "menu_titles35", "menu_disabled"}},
-      {"START: viewer, then the menu", true, true, true, false,
-       {snap, k(key::Esc), snap, k(key::Esc)}, {"menu_start_viewer", "menu_titles35"}},
-      {"BARE: viewer without menu", false, false, false, true, {snap, k(key::Esc)},
+      {"START: viewer, then the menu",
+       true,
+       true,
+       true,
+       false,
+       {snap, k(key::Esc), snap, k(key::Esc)},
+       {"menu_start_viewer", "menu_titles35"}},
+      {"BARE: viewer without menu",
+       false,
+       false,
+       false,
+       true,
+       {snap, k(key::Esc)},
        {"menu_bare_viewer"}},
   };
   for (const Case& c : cases) {
@@ -318,7 +341,8 @@ TEST_F(MainMenuTest, MainMenu_DosMenuCase_MatchesTheDosGoldenScreens) {
     // and the program has ended
     ASSERT_EQ(shots.size(), c.goldens.size()) << c.name;
     for (size_t i = 0; i < shots.size(); ++i) {
-      EXPECT_TRUE(golden::MatchesGolden(shots[i], c.goldens[i])) << c.name << ", snapshot " << i + 1;
+      EXPECT_TRUE(golden::MatchesGolden(shots[i], c.goldens[i]))
+          << c.name << ", snapshot " << i + 1;
     }
     EXPECT_TRUE(ended) << c.name;
     EXPECT_EQ(exitCode, 0) << c.name;
@@ -334,7 +358,8 @@ TEST_F(MainMenuTest, MainMenu_DosStartCase_MatchesTheDosGoldenScreen) {
   // When the program starts and Esc ends it
   SessionScript script;
   script << Step::Snap() << Step::Key(key::Esc);
-  std::vector<sim::Screen> shots = RunSession(fixture::PackText("small.txt", options), script.Steps());
+  std::vector<sim::Screen> shots =
+      RunSession(fixture::PackText("small.txt", options), script.Steps());
   // Then the menu is the screen DOSBox shows
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_TRUE(golden::MatchesGolden(shots[0], "start_menu"));

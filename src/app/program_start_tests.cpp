@@ -51,17 +51,9 @@ TEST_F(ProgramStartTest, ProgramStart_TsrSwitch_FoundAnywhereInAnyCase) {
     bool found;
     uint16_t hotKey;
   } cases[] = {
-      {"", false, 0},
-      {" tsr:2", true, 2},
-      {"/TsR:2", true, 2},
-      {"xxtsr:2 more", true, 2},
-      {"\t TSR:4", true, 4},
-      {"TSR:1", true, 1},
-      {"TSR:0", true, 0},
-      {"TSR:5", true, 0},
-      {"TSR:", true, 0},
-      {"TSR 2", false, 0},
-      {"T S R:2", false, 0},
+      {"", false, 0},        {" tsr:2", true, 2}, {"/TsR:2", true, 2},   {"xxtsr:2 more", true, 2},
+      {"\t TSR:4", true, 4}, {"TSR:1", true, 1},  {"TSR:0", true, 0},    {"TSR:5", true, 0},
+      {"TSR:", true, 0},     {"TSR 2", false, 0}, {"T S R:2", false, 0},
   };
   for (const auto& c : cases) {
     for (bool allowed : {true, false}) {

@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr uint8_t kHookedVectors[] = {0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x21, 0x25, 0x26, 0x28};
+constexpr uint8_t kHookedVectors[] = {0x08, 0x09, 0x10, 0x13, 0x14, 0x16,
+                                      0x17, 0x21, 0x25, 0x26, 0x28};
 constexpr uint8_t kCtrlAlt = 0x0C;
 constexpr uint8_t kScanD = 0x20;
 // In a pop-up's steps: a snapshot instead of a key.
@@ -134,7 +135,8 @@ TEST_F(ResidentTest, HotKeyMenu_Choice_InstallsWithThatKeysName) {
     EXPECT_TRUE(AllVectorsInCopy()) << c.name;
     EXPECT_NE(Vectors(), before) << c.name;
     EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes) << c.name;
-    EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine(c.name)) << c.name;
+    EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine(c.name))
+        << c.name;
   }
 }
 
@@ -176,7 +178,8 @@ TEST_F(ResidentTest, CommandLine_TsrSwitch_InstallsWithoutMenu) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(m->ResidentParagraphs().has_value());
   EXPECT_EQ(m->CaptureScreen().bytes, dos.bytes);
-  EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2), InstallLine("Ctrl+Alt-BackSpace"));
+  EXPECT_EQ(m->StdoutText().substr(m->StdoutText().find("\r\n") + 2),
+            InstallLine("Ctrl+Alt-BackSpace"));
 }
 
 TEST_F(ResidentTest, HotKeyTable_EveryRow_TsrSwitchArmsItsKeyAndNamesIt) {
@@ -214,7 +217,7 @@ TEST_F(ResidentTest, InstallResident_OtherCopyResident_RefusedNothingKept) {
     std::vector<int16_t> keys;
     bool ends;
   } cases[] = {
-      {" TSR:2", {}, true},          // a line and exit code 1
+      {" TSR:2", {}, true},                 // a line and exit code 1
       {"", {'3', '2', key::Enter}, false},  // the notice, then the menu
   };
   for (const auto& c : cases) {
@@ -305,8 +308,8 @@ TEST_F(ResidentTest, PopUp_SearchTextAndMargin_KeptForTheNext) {
   // a margin of 7
   Install();
   ASSERT_TRUE(PopUp({'1', key::F3, 'p', '2', key::Enter, key::Esc, '4'}).ended);
-  ASSERT_TRUE(PopUp({'2', key::Enter, key::Enter, '7', ' ', key::Enter, key::Enter, key::Enter, key::Enter,
-                     kSnap, '4'})
+  ASSERT_TRUE(PopUp({'2', key::Enter, key::Enter, '7', ' ', key::Enter, key::Enter, key::Enter,
+                     key::Enter, kSnap, '4'})
                   .ended);
   // Then the next pop-up's viewer and print dialog still hold them
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewer.searchText), 2), "P2");
@@ -353,7 +356,8 @@ TEST_F(ResidentTest, PopUp_AllocatesNoMemory) {
   Install();
   m->ResetCounters();
   // When a pop-up goes through the viewer, a search and the print dialog
-  ASSERT_TRUE(PopUp({'1', key::PgDn, key::F3, 'x', key::Enter, key::Esc, '2', key::Esc, '4'}).ended);
+  ASSERT_TRUE(
+      PopUp({'1', key::PgDn, key::F3, 'x', key::Enter, key::Esc, '2', key::Esc, '4'}).ended);
   // Then it asked DOS for no memory
   EXPECT_EQ(m->counters().DosCalls(0x48), 0u);
   EXPECT_EQ(m->counters().DosCalls(0x4A), 0u);

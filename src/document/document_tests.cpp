@@ -148,7 +148,8 @@ TEST_F(DocumentTest, LargestBlockLength_LargestAnywhere_IsFound) {
       for (int p = 1; p <= count && p <= 70; ++p) {
         expected = std::max(expected, IndexEntry(static_cast<uint16_t>(p)).BlockLength);
       }
-      EXPECT_EQ(LargestBlockLength(static_cast<uint16_t>(count)), expected) << "page " << largestPage << " count " << count;
+      EXPECT_EQ(LargestBlockLength(static_cast<uint16_t>(count)), expected)
+          << "page " << largestPage << " count " << count;
     }
     EXPECT_GT(LargestBlockLength(70), IndexEntry(largestPage == 1 ? 2 : 1).BlockLength);
     FileClose(file);
@@ -241,10 +242,10 @@ TEST_F(DocumentTest, ElementOfLine_LinesInAndAroundTheWindow) {
     int32_t line;
     int32_t element;
   } cases[] = {
-      {65, 0},     // the separator above page 2
-      {66, 1},     {129, 64},  {130, 65},  // page 2 and the separator after it
-      {195, 130},  // page 3's last line
-      {196, -1},   {64, -1},   {-999, -1},
+      {65, 0},                           // the separator above page 2
+      {66, 1},    {129, 64}, {130, 65},  // page 2 and the separator after it
+      {195, 130},                        // page 3's last line
+      {196, -1},  {64, -1},  {-999, -1},
   };
   for (const auto& c : cases) {
     // When the element of the line is asked for
@@ -264,12 +265,11 @@ TEST(OpenDocument, PairPageFor_Lines_GiveTheFirstPageOfAFullPair) {
     uint16_t pair;
   } cases[] = {
       // Three pages of 60 lines: page p has lines 61(p-1)+1 .. 61p.
-      {3, 1, 1},    {3, 60, 1},  {3, 61, 2},  {3, 62, 2},
+      {3, 1, 1},    {3, 60, 1},  {3, 61, 2}, {3, 62, 2},
       {3, 130, 2},  // on the last page: the pair before it, so both halves are full
       {3, 183, 2},  // the closing separator, past the last page: still pages 2-3
       {3, 400, 2},  // far past the end
-      {3, 0, 1},    {3, -50, 1},
-      {1, 1, 1},    {1, 61, 1},  // one page: the pair starts on it
+      {3, 0, 1},    {3, -50, 1}, {1, 1, 1},  {1, 61, 1},  // one page: the pair starts on it
       {10, 200, 4},
   };
   for (const auto& c : cases) {
@@ -337,8 +337,8 @@ TEST_F(DocumentTest, LoadPage_DamagedBlocks_NeverReachOutside) {
     bytes[at] = static_cast<char>(v & 0xFF);
     bytes[at + 1] = static_cast<char>(v >> 8);
   };
-  put16(index + 0 * 8 + 6, 200);  // page 1: 200 lines claimed
-  put16(index + 0 * 8 + 4, 30);   // in a block of 30 bytes
+  put16(index + 0 * 8 + 6, 200);     // page 1: 200 lines claimed
+  put16(index + 0 * 8 + 4, 30);      // in a block of 30 bytes
   put16(index + 1 * 8 + 0, 0xFFF0);  // page 2: far past the end
   put16(index + 1 * 8 + 2, 0x0010);
   OpenWindow(bytes);
@@ -527,7 +527,8 @@ TEST_F(DocumentTest, CreateWindow_RecordedLargestPage_SizesTheWindow) {
     EXPECT_EQ(paragraphs, WindowParagraphs(20, c.room)) << c.name;
     // and both pages read back in full
     LoadPages(file, trailer, 1);
-    for (size_t k = 0; k < c.page1.size(); ++k) EXPECT_EQ(Element(static_cast<uint16_t>(k + 1)), c.page1[k]) << c.name;
+    for (size_t k = 0; k < c.page1.size(); ++k)
+      EXPECT_EQ(Element(static_cast<uint16_t>(k + 1)), c.page1[k]) << c.name;
     EXPECT_EQ(Element(22), "q") << c.name;
     LoadPages(file, trailer, 2);  // page 2 takes the other share
     EXPECT_EQ(Element(1), "q") << c.name;
@@ -553,8 +554,10 @@ TEST_F(DocumentTest, LoadPage_PageLargerThanRecorded_IsCutAtTheRoom) {
   LoadPages(file, trailer, 1);
   const std::vector<std::string> first = {"abcd", "efg", "", ""};
   const std::vector<std::string> second = {"0123456", ""};
-  for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(Element(static_cast<uint16_t>(1 + k)), first[k]) << k;
-  for (size_t k = 0; k < second.size(); ++k) EXPECT_EQ(Element(static_cast<uint16_t>(22 + k)), second[k]) << k;
+  for (size_t k = 0; k < first.size(); ++k)
+    EXPECT_EQ(Element(static_cast<uint16_t>(1 + k)), first[k]) << k;
+  for (size_t k = 0; k < second.size(); ++k)
+    EXPECT_EQ(Element(static_cast<uint16_t>(22 + k)), second[k]) << k;
   LoadPages(file, trailer, 2);
   EXPECT_EQ(Element(1), "0123456");
   // Then the lines are cut where the room ends and nothing is written past it
@@ -615,8 +618,8 @@ std::string Reference(const std::vector<std::vector<std::string>>& pages, uint16
   const std::vector<std::string>& page = pages[p - 1];
   if (k > page.size()) return "";
   const std::string& codes = page[k - 1];
-  const ExpandedLine& line =
-      ExpandLine(reinterpret_cast<const uint8_t*>(codes.data()), static_cast<uint16_t>(codes.size()));
+  const ExpandedLine& line = ExpandLine(reinterpret_cast<const uint8_t*>(codes.data()),
+                                        static_cast<uint16_t>(codes.size()));
   return std::string(reinterpret_cast<const char*>(line.chars), line.length);
 }
 
@@ -638,7 +641,8 @@ TEST_F(DocumentTest, LoadPage_WorstPages_InPlaceAndBufferedGiveTheReferenceText)
       for (uint16_t k = 1; k <= 20; ++k) {
         ASSERT_EQ(Element(k), Reference(pages, p, k)) << recorded << " page " << p << " line " << k;
         if (p < pages.size()) {
-          ASSERT_EQ(Element(static_cast<uint16_t>(21 + k)), Reference(pages, static_cast<uint16_t>(p + 1), k))
+          ASSERT_EQ(Element(static_cast<uint16_t>(21 + k)),
+                    Reference(pages, static_cast<uint16_t>(p + 1), k))
               << recorded << " page " << p + 1 << " line " << k;
         }
       }
@@ -652,9 +656,10 @@ TEST_F(DocumentTest, LoadPage_WorstPages_InPlaceAndBufferedGiveTheReferenceText)
 class WindowCanary {
  public:
   WindowCanary(sim::Machine& machine, WindowHalf half) : machine_(machine) {
-    seg_ = static_cast<uint16_t>(pageWindow.segment +
-                                 (half == WindowHalf::First ? pageWindow.firstShare : pageWindow.firstShare ^ 1u) *
-                                     pageWindow.shareParagraphs);
+    seg_ = static_cast<uint16_t>(pageWindow.segment + (half == WindowHalf::First
+                                                           ? pageWindow.firstShare
+                                                           : pageWindow.firstShare ^ 1u) *
+                                                          pageWindow.shareParagraphs);
     roomEnd_ = static_cast<uint16_t>(2 * pageWindow.linesPerPage + pageWindow.textRoom);
     for (const auto& block : machine.MemoryBlocks()) {
       if (block.mcbSegment + 1 == pageWindow.segment) paragraphs_ = block.paragraphs;
@@ -663,7 +668,8 @@ class WindowCanary {
   }
   bool Intact() {
     bool intact = true;
-    ForEachOutside([&](uint16_t seg, uint16_t off) { intact = intact && machine_.Peek(seg, off) == 0xA5; });
+    ForEachOutside(
+        [&](uint16_t seg, uint16_t off) { intact = intact && machine_.Peek(seg, off) == 0xA5; });
     return intact;
   }
 
@@ -710,7 +716,8 @@ TEST_F(DocumentTest, LoadPage_RecordedRoomTooSmall_CutsAndWritesOnlyInsideTheHal
       for (uint16_t k = 1; k <= 20; ++k) {
         std::string want = Reference(plan.pages, 1, k);
         std::string got = Element(k);
-        ASSERT_EQ(got, want.substr(0, got.size())) << "page " << p << " room " << recorded << " line " << k;
+        ASSERT_EQ(got, want.substr(0, got.size()))
+            << "page " << p << " room " << recorded << " line " << k;
         cut = cut || got.size() < want.size();
       }
       EXPECT_EQ(cut, recorded < exact) << "page " << p << " room " << recorded << " of " << exact;

@@ -66,8 +66,7 @@ constexpr uint8_t kBlanks = 0xFF;   // FF n: n blanks
 // at most what the half's segment leaves beside the line ends. A page that
 // needs more is cut there.
 constexpr uint32_t PageTextRoom(uint16_t linesPerPage, uint16_t pageRoom) {
-  uint32_t wanted =
-      pageRoom != 0 ? pageRoom : static_cast<uint32_t>(linesPerPage) * kMaxLineChars;
+  uint32_t wanted = pageRoom != 0 ? pageRoom : static_cast<uint32_t>(linesPerPage) * kMaxLineChars;
   uint32_t table = 2u * static_cast<uint32_t>(linesPerPage);
   uint32_t left = table < kPageShareBytes ? kPageShareBytes - table : 0;
   return wanted < left ? wanted : left;

@@ -104,7 +104,8 @@ TEST(LineExpand, ExpandLine_NearTheEnd_MatchesTheCodeRules) {
       {"one character and 77 pairs", join({'x'}, repeat({0xE1}, 77)), 154},
       {"255 single characters", repeat({'x'}, 255), 154},
       {"pairs after a run of 150", join({0xFD, 150, '-'}, repeat({0xE1}, 3)), 154},
-      {"runs between single characters", repeat({'a', 0xE2, 0xFF, 3, 0xFC, 0xC9, 0xFE, 4, '='}, 15), 154},
+      {"runs between single characters", repeat({'a', 0xE2, 0xFF, 3, 0xFC, 0xC9, 0xFE, 4, '='}, 15),
+       154},
       {"a run cut off after pairs", join(repeat({0xE1}, 10), {0xFD, 5}), 20},
       {"a literal cut off after characters", join(repeat({'x'}, 40), {0xFC}), 40},
   };

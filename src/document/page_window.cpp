@@ -159,7 +159,8 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   uint16_t out = textBase;  // where the next text goes
   for (uint16_t k = 1; k <= pageWindow.linesPerPage; ++k) {
     uint8_t n = k <= lines.Stored()
-                    ? pc::PeekByte(source.segment, static_cast<uint16_t>(source.lengths + BlockLengthByteAt(k)))
+                    ? pc::PeekByte(source.segment,
+                                   static_cast<uint16_t>(source.lengths + BlockLengthByteAt(k)))
                     : 0;
     if (n != 0) {
       PageBlockLines::Span bytes = lines.Next(n);

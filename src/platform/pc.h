@@ -46,14 +46,13 @@ void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n);
 // the one cell moves and interrupts are enabled again.
 
 // Writes n cells: character text[i] with attribute attr.
-void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n,
-               uint8_t attr, bool eachInRetrace);
-// Writes n copies of one cell.
-void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n,
+void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n, uint8_t attr,
                bool eachInRetrace);
+// Writes n copies of one cell.
+void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n, bool eachInRetrace);
 // Copies n cells from one far area to another.
-void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg,
-               uint16_t srcOff, uint16_t n, bool eachInRetrace);
+void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOff, uint16_t n,
+               bool eachInRetrace);
 
 // ---- Ports and the interrupt flag -----------------------------------------
 
@@ -126,15 +125,12 @@ DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle);
 DosError DosClose(uint16_t handle);
 // Function 3Fh into near memory, and into far memory.
 DosError DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
-DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
-                    uint16_t count, uint16_t& got);
+DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count, uint16_t& got);
 // Function 40h from near memory.
-DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count,
-                  uint16_t& written);
+DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written);
 // Function 42h: whence 0 = start, 1 = current, 2 = end. pos receives the new
 // position (0-based).
-DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
-                 uint32_t& pos);
+DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos);
 // Function 60h: canonical form of an ASCIIZ name into out (128 bytes); the
 // empty string on failure.
 DosError DosTrueName(const char* path, char* out128);

@@ -30,8 +30,7 @@ constexpr int16_t kSnap = 0x7FFF;  // marker for a snapshot in a key list
 const char kDocPath[] = "C:\\DOC.EXE";
 const char kOutPath[] = "C:\\OUT.TXT";
 const char kPrinting[] = "Printing...   Esc to Quit.";
-const char kWriteError[] =
-    "ERROR writing to output device.    Return to Retry.  Esc to Quit.";
+const char kWriteError[] = "ERROR writing to output device.    Return to Retry.  Esc to Quit.";
 
 // The keys of one field: the text typed over the whole field, then Enter;
 // nothing typed accepts what the dialog offers.
@@ -136,8 +135,7 @@ struct MarginCase {
   const char* blanks;
 };
 
-class PrintRangeMarginTest : public PrintTest,
-                             public ::testing::WithParamInterface<MarginCase> {};
+class PrintRangeMarginTest : public PrintTest, public ::testing::WithParamInterface<MarginCase> {};
 
 TEST_P(PrintRangeMarginTest, PrintRange_WholeDocument_WritesMarginLinesAndOneFormFeedPerPage) {
   // Given a three-page document and a margin typed into the dialog
@@ -242,12 +240,14 @@ TEST_P(PrintRangeNoJobTest, PrintDialog_NoJob_OpensAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintRangeNoJobTest,
     ::testing::Values(
-        NoJobCase{"LastBeforeFirst", DialogKeys({.name = "OUT.TXT", .first = "3", .last = "2"}) + Keys{13}},
+        NoJobCase{"LastBeforeFirst",
+                  DialogKeys({.name = "OUT.TXT", .first = "3", .last = "2"}) + Keys{13}},
         NoJobCase{"FirstPageZero", DialogKeys({.name = "OUT.TXT", .first = "0"}) + Keys{13}},
         NoJobCase{"LastBeyondCount", DialogKeys({.name = "OUT.TXT", .last = "4"}) + Keys{13}},
         NoJobCase{"NegativeFirst", DialogKeys({.name = "OUT.TXT", .first = "-1"}) + Keys{13}},
         NoJobCase{"EscAtConfirmation", DialogKeys({.name = "OUT.TXT"}) + Keys{27}},
-        NoJobCase{"EscOnLastPageField", Keys{'2', 'O', 'U', 'T', '.', 'T', 'X', 'T', 13, 13, 13, 13, 27}}),
+        NoJobCase{"EscOnLastPageField",
+                  Keys{'2', 'O', 'U', 'T', '.', 'T', 'X', 'T', 13, 13, 13, 13, 27}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintTest, PrintDialog_Drawn_MatchesGoldenScreen) {
@@ -386,8 +386,8 @@ TEST_F(PrintTest, PrintPage_EscBetweenLines_EndsJobWithoutFormFeed) {
 struct FailureCase {
   const char* name;
   sim::FileFaults faults;
-  Keys answers;           // keys at the error prompt
-  const char* contents;   // of the output afterwards; nullptr = no file
+  Keys answers;          // keys at the error prompt
+  const char* contents;  // of the output afterwards; nullptr = no file
   uint32_t beeps;
 };
 
@@ -443,7 +443,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriteOutputFailureTest,
     ::testing::Values(
         FailureCase{"DosErrorRetry", WriteErrorOnce(), Keys{13}, "First\r\nSecond\r\n\f", 1},
-        FailureCase{"DosErrorAnyKeyRetries", WriteErrorOnce(), Keys{'r'}, "First\r\nSecond\r\n\f", 1},
+        FailureCase{"DosErrorAnyKeyRetries", WriteErrorOnce(), Keys{'r'}, "First\r\nSecond\r\n\f",
+                    1},
         FailureCase{"DosErrorEsc", WriteErrorOnce(), Keys{27}, "First\r\n", 1},
         FailureCase{"CriticalErrorRetry", CriticalOnce(), Keys{13}, "First\r\nSecond\r\n\f", 1},
         FailureCase{"CriticalErrorEsc", CriticalOnce(), Keys{27}, "First\r\n", 1},
@@ -452,7 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CannotCreateRetryThenEsc", CannotCreate(), Keys{13, kSnap, 27}, nullptr, 2},
         // A critical error answered during the create: DOS still gave a
         // handle, to no file; the job fails as when the create fails.
-        FailureCase{"CriticalCreateRetryThenEsc", CriticalCreate(), Keys{13, kSnap, 27}, nullptr, 2}),
+        FailureCase{"CriticalCreateRetryThenEsc", CriticalCreate(), Keys{13, kSnap, 27}, nullptr,
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintTest, WriteOutput_ShortWriteRetried_WritesOnlyMissingBytes) {
@@ -490,8 +492,7 @@ TEST_F(PrintTest, PrintRange_OutputIsDocumentFile_RefusedAndDocumentUnchanged) {
     machine().AddDirectory("C:\\X");
 
     // When the job is confirmed, retried once, then abandoned
-    sim::RunResult result =
-        Run(DialogKeys({.name = name}) + Keys{13, kSnap, kSnap, 13, kSnap, 27});
+    sim::RunResult result = Run(DialogKeys({.name = name}) + Keys{13, kSnap, kSnap, 13, kSnap, 27});
 
     // Then the error prompt showed on each write, and the document's bytes
     // are as they were
@@ -550,12 +551,14 @@ TEST(ToAscii, Codes_ReplacedByLookAlikes) {
     uint8_t code;
     uint8_t want;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0},       {'A', 'A'},   {127, 127},   {128, '+'},   {175, '+'},   {176, '|'},
       {179, '|'},   {180, '+'},   {185, '+'},   {186, '|'},   {187, '+'},   {195, '+'},
       {196, '-'},   {197, '+'},   {201, '+'},   {205, '='},   {218, '+'},   {219, '|'},
       {222, '|'},   {223, '+'},   {239, '+'},   {240, '='},   {241, '+'},   {255, '+'},
   };
+  // clang-format on
   uint8_t text[sizeof cases / sizeof cases[0]];
   for (size_t i = 0; i < sizeof text; ++i) text[i] = cases[i].code;
 
@@ -587,10 +590,10 @@ TEST_F(PrintDosCaseTest, PrintRange_DosRangeCase_MatchesTheDosGoldensAndBytes) {
   using S = Step;
   const S enter = S::Key(key::Enter);
   SessionScript script;
-  script << S::Key('2') << S::Snap() << "OUT.TXT" << enter << S::Key('A') << enter << "5"
-         << enter << "2" << enter << enter << S::Snap() << enter << S::Snap() << S::Idle(300)
-         << S::Key('2') << "NONE.TXT" << enter << enter << enter << "3" << enter << "2" << enter
-         << enter << S::Key(key::Esc);
+  script << S::Key('2') << S::Snap() << "OUT.TXT" << enter << S::Key('A') << enter << "5" << enter
+         << "2" << enter << enter << S::Snap() << enter << S::Snap() << S::Idle(300) << S::Key('2')
+         << "NONE.TXT" << enter << enter << enter << "3" << enter << "2" << enter << enter
+         << S::Key(key::Esc);
   std::vector<sim::Screen> shots = RunSession(DosPrintRangeDocument(), script.Steps());
   // Then the dialog, the confirmation and the progress message are the
   // screens DOSBox shows, and the file holds the same bytes
@@ -598,8 +601,9 @@ TEST_F(PrintDosCaseTest, PrintRange_DosRangeCase_MatchesTheDosGoldensAndBytes) {
   EXPECT_TRUE(golden::MatchesGolden(shots[0], "print_dialog"));
   EXPECT_TRUE(golden::MatchesGolden(shots[1], "print_confirm"));
   EXPECT_TRUE(golden::MatchesGolden(shots[2], "print_printing"));
-  std::string page2 = "    Second page\r\n\r\n\r\n    +==+ || - =\r\n    trailing blanks\r\n"
-                      "    a       b\r\n    end+\r\n    caf+\r\n";
+  std::string page2 =
+      "    Second page\r\n\r\n\r\n    +==+ || - =\r\n    trailing blanks\r\n"
+      "    a       b\r\n    end+\r\n    caf+\r\n";
   for (int k = 9; k <= 20; ++k) page2 += "    Page 2 line " + std::to_string(k) + "\r\n";
   std::string page3 = "    Third page\r\n";
   for (int k = 2; k <= 10; ++k) page3 += "    Page 3 line " + std::to_string(k) + "\r\n";
@@ -613,15 +617,15 @@ TEST_F(PrintDosCaseTest, PrintCurrentPage_DosF2Case_MatchesTheDosGoldenScreens) 
   // When its F2 script runs: End, PgUp, End, F2 (page 3 to PRN), PgUp
   using S = Step;
   const std::vector<S> steps = {
-      S::Key('1'),     S::Key(key::End), S::Snap(),   S::Key(key::PgUp), S::Snap(),
-      S::Key(key::End), S::Key(key::F2), S::Snap(),   S::Idle(100),      S::Snap(),
-      S::Key(key::PgUp), S::Snap(),      S::Key(key::Esc), S::Key(key::Esc)};
+      S::Key('1'),       S::Key(key::End), S::Snap(),        S::Key(key::PgUp), S::Snap(),
+      S::Key(key::End),  S::Key(key::F2),  S::Snap(),        S::Idle(100),      S::Snap(),
+      S::Key(key::PgUp), S::Snap(),        S::Key(key::Esc), S::Key(key::Esc)};
   std::vector<sim::Screen> shots = RunSession(DosPrintRangeDocument(), steps);
   // Then every screen is the one DOSBox shows: the view is the same before
   // and after the job, and the page before shows its own lines
   ASSERT_EQ(shots.size(), 5u);
-  const char* const goldens[] = {"print_f2_end", "print_f2_up", "print_f2_printing",
-                                 "print_f2_end", "print_f2_up"};
+  const char* const goldens[] = {"print_f2_end", "print_f2_up", "print_f2_printing", "print_f2_end",
+                                 "print_f2_up"};
   for (size_t i = 0; i < shots.size(); ++i) {
     EXPECT_TRUE(golden::MatchesGolden(shots[i], goldens[i])) << "snapshot " << i + 1;
   }
@@ -660,8 +664,8 @@ TEST_F(PrintDosCaseTest, PrintRange_FreeDosPrnCase_PrintsTheSharedPrinterBytes) 
   using S = Step;
   const S enter = S::Key(key::Enter);
   SessionScript script;
-  script << S::Key('2') << enter << enter << "5" << enter << enter << enter << enter
-         << S::Idle(300) << S::Key(key::Esc);
+  script << S::Key('2') << enter << enter << "5" << enter << enter << enter << enter << S::Idle(300)
+         << S::Key(key::Esc);
   RunSession(DosPrintRangeDocument(), script.Steps());
   // Then the printer received tests/data/printed/print_range_prn.txt
   const std::string path = std::string(SELFDOC_TEST_DATA) + "/printed/print_range_prn.txt";

@@ -106,7 +106,8 @@ TEST_F(PopupKernelTest, ArmPopup_Twice_SecondRefusedVectorsKept) {
   ArmOutcome again = ArmPopup(0x0C2F, ResidentId, 76, &NeverRun);
   // Then it is refused and nothing changes
   EXPECT_EQ(again, ArmOutcome::AlreadyArmed);
-  for (int n = 0; n < 256; ++n) EXPECT_EQ(machine().Vector(static_cast<uint8_t>(n)), armed[static_cast<size_t>(n)]) << n;
+  for (int n = 0; n < 256; ++n)
+    EXPECT_EQ(machine().Vector(static_cast<uint8_t>(n)), armed[static_cast<size_t>(n)]) << n;
   EXPECT_EQ(machine().Peek(sim::Machine::kKernelSegment, KERNEL_HOT_SCAN), 0x20);
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/sim/machine.h"
-#include "tests/support/sim_fixture.h"
 #include "screen/text_screen.h"
+#include "tests/support/sim_fixture.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ struct EditCase {
 
 const int16_t kIns = key::Ins;
 
+// clang-format off
 const EditCase kEditCases[] = {
     {"overwrite types over", sim::Adapter::VgaColour, "abcd", {'X', 'Y'}, key::Enter, "XYcd", 2, 0x0607},
     {"length 1 replaces in place", sim::Adapter::VgaColour, "a", {'Z'}, key::Enter, "Z", 0, 0x0607},
@@ -67,6 +68,7 @@ const EditCase kEditCases[] = {
     {"monochrome overwrite shape", sim::Adapter::Mda, "abcd", {'X'}, key::Enter, "Xbcd", 1, 0x0B0C},
     {"monochrome insert shape", sim::Adapter::VgaMono, "abcd", {kIns}, key::Enter, "abcd", 0, 0x050C},
 };
+// clang-format on
 
 TEST_F(FieldEditorTest, EditField_KeyTable_GivesFieldCursorAndEndingKey) {
   for (const EditCase& c : kEditCases) {

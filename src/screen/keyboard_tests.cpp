@@ -18,6 +18,7 @@ TEST_F(KeyboardTest, PollKey_RawKeys_GiveCharacterOrMinusScanCode) {
     uint8_t scan;
     KeyCode expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"Alt+X", 0, 0x2D, -45},
       {"Ctrl+C", 3, 0x2E, 3},
@@ -27,6 +28,7 @@ TEST_F(KeyboardTest, PollKey_RawKeys_GiveCharacterOrMinusScanCode) {
       {"Ctrl+Right", 0, 0x74, key::CtrlRight},
       {"grey Del (E0h prefix)", 0xE0, 0x53, 0xE0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Given the key waiting

@@ -25,6 +25,7 @@ int32_t Read(const std::string& text) {
 
 TEST(ReadFieldNumber, FieldTexts_ReadAsTheNumberTheyStartWith) {
   // Given the field texts of a page or margin field
+  // clang-format off
   const NumberCase cases[] = {
       {"", 0},          {"   ", 0},          {"1", 1},
       {"  7", 7},       {"1 2", 12},         {"12x", 12},
@@ -34,6 +35,7 @@ TEST(ReadFieldNumber, FieldTexts_ReadAsTheNumberTheyStartWith) {
       {"600", 600},     {"007", 7},          {"5-", 5},
       {"2147483647", 2147483647},
   };
+  // clang-format on
   for (const NumberCase& c : cases) {
     // When the field is read
     int32_t reading = Read(c.field);
@@ -84,6 +86,7 @@ TEST_F(PromptFieldTest, TypedAnswers_GiveKeyNumberAndFirstCharacter) {
     int16_t number;
     int16_t firstChar;
   };
+  // clang-format off
   const Case cases[] = {
       {{key::Enter}, "ab   ", 13, 0, 'a'},
       {{'4', '2', key::Enter}, "42   ", 13, 42, '4'},
@@ -92,6 +95,7 @@ TEST_F(PromptFieldTest, TypedAnswers_GiveKeyNumberAndFirstCharacter) {
       {{'-', '4', '0', '0', '0', key::Enter}, "-4000", 13, -4000, '-'},
       {{key::Del, key::Del, key::Enter}, "     ", 13, 0, ' '},
   };
+  // clang-format on
   for (const Case& c : cases) {
     uint8_t field[5] = {'a', 'b', ' ', ' ', ' '};
     for (int16_t k : c.keys) machine().AddKey(k);

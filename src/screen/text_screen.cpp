@@ -22,7 +22,7 @@ constexpr uint16_t kMonoStatusPort = MONO_STATUS_PORT;
 constexpr uint16_t kColourStatusPort = COLOUR_STATUS_PORT;
 constexpr uint16_t kRetraceReads = 32768;
 
-constexpr uint16_t kFixedStrideBytes = 160;   // WriteText's 80 columns
+constexpr uint16_t kFixedStrideBytes = 160;  // WriteText's 80 columns
 constexpr uint8_t kBlank = 32;
 
 constexpr uint16_t kMouseVector = 0x33;
@@ -138,8 +138,7 @@ __attribute__((noinline)) void WaitForRetrace() {
 // Stores one cell, or its character byte alone when keepAttr. Under the
 // snow wait the store happens inside one retrace with interrupts disabled,
 // and interrupts are enabled again right after it.
-__attribute__((noinline)) void StoreCell(uint16_t seg, uint16_t off,
-                                         uint16_t cell, bool keepAttr,
+__attribute__((noinline)) void StoreCell(uint16_t seg, uint16_t off, uint16_t cell, bool keepAttr,
                                          bool snow) {
   if (snow) WaitForRetrace();
   if (keepAttr) {
@@ -207,11 +206,9 @@ bool MouseDriverPresent() {
 
 // Copies the rectangle row by row between the screen page and the far
 // buffer; interrupts are enabled after every row.
-__attribute__((noinline)) void CopyRect(uint16_t top, uint16_t left,
-                                        uint16_t bottom, uint16_t right,
-                                        uint16_t bufferSeg, uint16_t bufferOff,
-                                        uint16_t page, bool toScreen,
-                                        const Surface& s) {
+__attribute__((noinline)) void CopyRect(uint16_t top, uint16_t left, uint16_t bottom,
+                                        uint16_t right, uint16_t bufferSeg, uint16_t bufferOff,
+                                        uint16_t page, bool toScreen, const Surface& s) {
   uint16_t seg = PageSegment(page);
   uint16_t rowOff = CellOffset(top, left, s.stride);
   uint16_t buf = bufferOff;
@@ -238,12 +235,14 @@ struct FrameChars {
   uint8_t bottomRight = 0;
 };
 
+// clang-format off
 constexpr FrameChars kFrames[4] = {
     {196, 179, 218, 191, 192, 217},  // 1: single line
     {205, 186, 201, 187, 200, 188},  // 2: double line
     {205, 179, 213, 184, 212, 190},  // 3: double horizontal, single vertical
     {196, 186, 214, 183, 211, 189},  // 4: single horizontal, double vertical
 };
+// clang-format on
 
 FrameChars FrameOf(uint16_t style) {
   uint8_t pick = LowByte(style);
@@ -253,8 +252,7 @@ FrameChars FrameOf(uint16_t style) {
 
 // Stores n copies of one cell from off on in one far fill, or cell by cell
 // the character bytes alone when the attribute is kept.
-__attribute__((noinline)) void StoreRun(uint16_t seg, uint16_t off,
-                                        uint8_t ch, uint16_t n,
+__attribute__((noinline)) void StoreRun(uint16_t seg, uint16_t off, uint8_t ch, uint16_t n,
                                         uint16_t attr) {
   uint16_t cell = MakeCell(ch, attr);
   if (!IsKeepAttr(attr)) {
@@ -268,9 +266,8 @@ __attribute__((noinline)) void StoreRun(uint16_t seg, uint16_t off,
 }
 
 // One row of the frame: a corner, the horizontals, the other corner.
-__attribute__((noinline)) void DrawFrameRow(uint16_t seg, uint16_t off,
-                                            uint16_t inner, uint8_t first,
-                                            uint8_t middle, uint8_t last,
+__attribute__((noinline)) void DrawFrameRow(uint16_t seg, uint16_t off, uint16_t inner,
+                                            uint8_t first, uint8_t middle, uint8_t last,
                                             uint16_t attr) {
   StoreRun(seg, off, first, 1, attr);
   StoreRun(seg, static_cast<uint16_t>(off + 2u), middle, inner, attr);
@@ -314,20 +311,18 @@ void ShowMouseCursor() {
 
 // ---- Drawing ----------------------------------------------------------------
 
-void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
-               uint16_t column, uint16_t attr) {
+void WriteText(const uint8_t* text, uint16_t length, uint16_t row, uint16_t column, uint16_t attr) {
   uint16_t seg = static_cast<uint16_t>(ProbeVideo() + screen.drawPageParas);
-  pc::PokeCells(seg, CellOffset(row, column, kFixedStrideBytes), text, length,
-                LowByte(attr), screen.probeSnow);
+  pc::PokeCells(seg, CellOffset(row, column, kFixedStrideBytes), text, length, LowByte(attr),
+                screen.probeSnow);
 }
 
-void WriteText(const char* text, uint16_t row, uint16_t column,
-               uint16_t attr) {
+void WriteText(const char* text, uint16_t row, uint16_t column, uint16_t attr) {
   WriteText(reinterpret_cast<const uint8_t*>(text), TextLength(text), row, column, attr);
 }
 
-void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-             uint16_t style, uint16_t attr) {
+void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t style,
+             uint16_t attr) {
   Surface s = PrepareSurface();
   FrameChars f = FrameOf(style);
   uint16_t innerWidth = static_cast<uint16_t>(right - left - 1u);
@@ -336,22 +331,18 @@ void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
   bool keep = IsKeepAttr(attr);
 
   uint16_t off = CellOffset(top, left, s.stride);
-  DrawFrameRow(s.seg, off, innerWidth, f.topLeft, f.horizontal, f.topRight,
-               attr);
+  DrawFrameRow(s.seg, off, innerWidth, f.topLeft, f.horizontal, f.topRight, attr);
   for (uint16_t i = 0; i < innerHeight; ++i) {
     off = static_cast<uint16_t>(off + s.stride);
-    StoreCell(s.seg, off, MakeCell(f.vertical, attr), keep,
+    StoreCell(s.seg, off, MakeCell(f.vertical, attr), keep, screen.adapterSnow);
+    StoreCell(s.seg, static_cast<uint16_t>(off + rightGap), MakeCell(f.vertical, attr), keep,
               screen.adapterSnow);
-    StoreCell(s.seg, static_cast<uint16_t>(off + rightGap),
-              MakeCell(f.vertical, attr), keep, screen.adapterSnow);
   }
   off = CellOffset(bottom, left, s.stride);
-  DrawFrameRow(s.seg, off, innerWidth, f.bottomLeft, f.horizontal,
-               f.bottomRight, attr);
+  DrawFrameRow(s.seg, off, innerWidth, f.bottomLeft, f.horizontal, f.bottomRight, attr);
 }
 
-void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-              uint16_t attr) {
+void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t attr) {
   Surface s = PrepareSurface();
   uint16_t width = right < left ? 0 : static_cast<uint16_t>(right - left + 1u);
   uint16_t rowOff = CellOffset(top, left, s.stride);
@@ -362,19 +353,18 @@ void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
   }
 }
 
-void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-              uint16_t bufferSeg, uint16_t bufferOff, int16_t page) {
+void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t bufferSeg,
+              uint16_t bufferOff, int16_t page) {
   Surface s = PrepareSurface();
   uint16_t raw = static_cast<uint16_t>(page);
   uint16_t chosen = LowByte(raw) == 0xFF ? s.activePage : LowByte(raw);
   CopyRect(top, left, bottom, right, bufferSeg, bufferOff, chosen, false, s);
 }
 
-void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                 uint16_t bufferSeg, uint16_t bufferOff, int16_t page) {
+void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t bufferSeg,
+                 uint16_t bufferOff, int16_t page) {
   Surface s = PrepareSurface();
-  uint16_t chosen = page == -1 ? s.activePage
-                               : LowByte(static_cast<uint16_t>(page));
+  uint16_t chosen = page == -1 ? s.activePage : LowByte(static_cast<uint16_t>(page));
   CopyRect(top, left, bottom, right, bufferSeg, bufferOff, chosen, true, s);
 }
 
@@ -382,9 +372,7 @@ void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
 
 namespace {
 
-uint16_t ActivePageBx() {
-  return static_cast<uint16_t>(ReadVideoMode().bx & 0xFF00);
-}
+uint16_t ActivePageBx() { return static_cast<uint16_t>(ReadVideoMode().bx & 0xFF00); }
 
 // INT 10h function 03h on the active page: CX shape, DX position.
 pc::BiosRegs ReadCursorRegs() {
@@ -433,8 +421,7 @@ void CursorOff() {
 }
 
 void SetCursorShape(uint16_t startLine, uint16_t endLine) {
-  SetShapeWord(static_cast<uint16_t>((LowByte(startLine) << 8) |
-                                     LowByte(endLine)));
+  SetShapeWord(static_cast<uint16_t>((LowByte(startLine) << 8) | LowByte(endLine)));
 }
 
 void Locate(uint16_t row, uint16_t column) {

@@ -23,22 +23,20 @@ AdapterCode DetectAdapter();
 // use (B000h or B800h); the field editor chooses its cursor shapes by it.
 uint16_t ProbeVideo();
 
-void WriteText(const uint8_t* text, uint16_t length, uint16_t row,
-               uint16_t column, uint16_t attr);
+void WriteText(const uint8_t* text, uint16_t length, uint16_t row, uint16_t column, uint16_t attr);
 // Convenience for NUL-terminated literals.
 void WriteText(const char* text, uint16_t row, uint16_t column, uint16_t attr);
 
-void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-             uint16_t style, uint16_t attr);
-void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-              uint16_t attr);
+void DrawBox(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t style,
+             uint16_t attr);
+void FillRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t attr);
 
 // Buffers are far: segment:offset of the first cell. page -1 is the active
 // page.
-void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-              uint16_t bufferSeg, uint16_t bufferOff, int16_t page);
-void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                 uint16_t bufferSeg, uint16_t bufferOff, int16_t page);
+void SaveRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t bufferSeg,
+              uint16_t bufferOff, int16_t page);
+void RestoreRect(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t bufferSeg,
+                 uint16_t bufferOff, int16_t page);
 
 // Reads the video mode. Over an 80-column text mode (2, 3 or 7) WriteText,
 // DrawBox and FillRect draw on the active page from now on, and the result

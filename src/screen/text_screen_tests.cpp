@@ -45,6 +45,7 @@ struct AdapterCase {
   bool textSnow;  // WriteText waits for the retrace
 };
 
+// clang-format off
 const AdapterCase kAdapterCases[] = {
     {sim::Adapter::Mda, 1, 0xB000, false, false},
     {sim::Adapter::Hercules, 2, 0xB000, false, false},
@@ -58,6 +59,7 @@ const AdapterCase kAdapterCases[] = {
     {sim::Adapter::EgaColourSwitches6, 10, 0xB800, false, false},
     {sim::Adapter::VgaColourControllerMonoDisplay, 11, 0xB800, false, false},
 };
+// clang-format on
 
 TEST_F(TextScreenTest, DetectAdapter_EachAdapter_GivesItsCode) {
   for (const AdapterCase& c : kAdapterCases) {
@@ -179,6 +181,7 @@ struct BoxCase {
   uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
 };
 
+// clang-format off
 const BoxCase kBoxCases[] = {
     {0, 0, 0, 0, 0, 0, 0},
     {1, 196, 179, 218, 191, 192, 217},
@@ -189,6 +192,7 @@ const BoxCase kBoxCases[] = {
     {0x0102, 205, 186, 201, 187, 200, 188},  // only the low byte counts
     {0x0500, 0, 0, 0, 0, 0, 0},
 };
+// clang-format on
 
 TEST_F(TextScreenTest, DrawBox_EachStyle_DrawsItsFrameAndLeavesTheInside) {
   for (const BoxCase& c : kBoxCases) {

@@ -149,11 +149,13 @@ TEST_F(SearchTest, PagePrompt_Answers_MoveTheViewOrLeaveIt) {
     int32_t topLine;
     int16_t label;
   };
+  // clang-format off
   const Case cases[] = {
       {"1", 1, 1},    {"2", 31, 2},  {" 3", 62, 3},   {"1 0", 279, 10},
       {"10", 279, 10}, {"11", 287, 10}, {"999", 287, 10}, {"-3", 1, 1},
       {"0", 23, 1},   {"", 23, 1},   {"x", 23, 1},    {"x5", 23, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Fresh();
     std::vector<Item> script = Keys({key::PgDn, key::F1});
@@ -164,7 +166,8 @@ TEST_F(SearchTest, PagePrompt_Answers_MoveTheViewOrLeaveIt) {
     // Then the top line and the page label follow it; the box is gone
     EXPECT_EQ(viewer.topLine, c.topLine) << "typed \"" << c.typed << "\"";
     EXPECT_EQ(viewer.pageShown, c.label) << "typed \"" << c.typed << "\"";
-    EXPECT_EQ(Row(10).find("Enter Page Number"), std::string::npos) << "typed \"" << c.typed << "\"";
+    EXPECT_EQ(Row(10).find("Enter Page Number"), std::string::npos)
+        << "typed \"" << c.typed << "\"";
   }
 }
 
@@ -231,7 +234,8 @@ TEST_F(SearchTest, SearchPrompt_LeadingBlanks_KeptAndMatchedExactly) {
   Run(plan, TypeSearch("  cd"));
   // Then the blanks are part of the text and only the line with two blanks
   // matches, at the first blank
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewer.searchText), viewer.searchLength), "  CD");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewer.searchText), viewer.searchLength),
+            "  CD");
   EXPECT_EQ(viewer.hitLine, 6);
   EXPECT_EQ(Marked(3, 0x70), "2-5");
 }
@@ -268,6 +272,7 @@ TEST_F(SearchTest, RunSearch_LineMatchRules_FindTheFirstPlaceInEitherCase) {
     const char* typed;
     const char* highlight;  // "" when nothing matches
   };
+  // clang-format off
   const Case cases[] = {
       {"Hello world", "WORLD", "2:7-11;"},
       {"hello", "hello", "2:1-5;"},
@@ -282,6 +287,7 @@ TEST_F(SearchTest, RunSearch_LineMatchRules_FindTheFirstPlaceInEitherCase) {
       {"abab", "abc", ""},
       {"\x84" "bc", "\x8e", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Fresh();
     fixture::DocumentPlan plan = ViewerDocument(3, 30);
@@ -413,6 +419,7 @@ TEST_F(SearchTest, RunSearch_LongLines_HighlightStandsWhereTheHitIsShown) {
     int tabs;  // each moves the view 5 characters right
     const char* highlight;
   };
+  // clang-format off
   const Case cases[] = {
       {late, 0, ""},            // offset 1: out of view on the right
       {late, 3, "3:76-79;"},    // offset 16: cut before the marker in 80
@@ -422,6 +429,7 @@ TEST_F(SearchTest, RunSearch_LongLines_HighlightStandsWhereTheHitIsShown) {
       {early, 3, "3:2-4;"},     // offset 16: cut after the marker in 1
       {early, 5, ""},           // offset 26: out of view on the left
   };
+  // clang-format on
   for (const Case& c : cases) {
     Fresh();
     fixture::DocumentPlan plan = ViewerDocument(10, 30);

@@ -95,12 +95,18 @@ TEST_F(ViewerTest, ShowKeyHelp_Overlays_LaidOverTheBaseInOrder) {
     bool hint;
     const char* expected;  // columns 2..78 of row 25
   } cases[] = {
-      {false, false, false, " F1-Page#                   F3-Search   F/B-Colors                   ESC-Menu"},
-      {true, false, false, " F1-Page#   F2-Print Page   F3-Search   F/B-Colors                   ESC-Menu"},
-      {false, true, false, " F1-Page#                   F3-Search   F/B-Colors   F10-Exit TSR    ESC-Menu"},
-      {true, true, false, " F1-Page#   F2-Print Page   F3-Search   F/B-Colors   F10-Exit TSR    ESC-Menu"},
-      {true, false, true, "SPACE BAR-Continue Search   F3-Search   F/B-Colors                   ESC-Menu"},
-      {false, true, true, "SPACE BAR-Continue Search   F3-Search   F/B-Colors   F10-Exit TSR    ESC-Menu"},
+      {false, false, false,
+       " F1-Page#                   F3-Search   F/B-Colors                   ESC-Menu"},
+      {true, false, false,
+       " F1-Page#   F2-Print Page   F3-Search   F/B-Colors                   ESC-Menu"},
+      {false, true, false,
+       " F1-Page#                   F3-Search   F/B-Colors   F10-Exit TSR    ESC-Menu"},
+      {true, true, false,
+       " F1-Page#   F2-Print Page   F3-Search   F/B-Colors   F10-Exit TSR    ESC-Menu"},
+      {true, false, true,
+       "SPACE BAR-Continue Search   F3-Search   F/B-Colors                   ESC-Menu"},
+      {false, true, true,
+       "SPACE BAR-Continue Search   F3-Search   F/B-Colors   F10-Exit TSR    ESC-Menu"},
   };
   for (const auto& c : cases) {
     // Given the trailer's print flag, the resident flag and the hint
@@ -132,11 +138,17 @@ TEST_F(ViewerTest, RunViewer_VerticalKeys_ClampTopLineAndLabel) {
       {"up on line 1", {up}, 1, "Page  1 of 3   "},
       {"pgup on line 1", {pgUp}, 1, "Page  1 of 3   "},
       {"pgdn", {pgDn}, 23, "Page  1 of 3   "},
-      {"pgup from line 10", {down, down, down, down, down, down, down, down, down, pgUp}, 1, "Page  1 of 3   "},
+      {"pgup from line 10",
+       {down, down, down, down, down, down, down, down, down, pgUp},
+       1,
+       "Page  1 of 3   "},
       {"end", {end}, 160, "Page  3 of 3   "},
       {"end then down", {end, down}, 160, "Page  3 of 3   "},
       {"end then pgup", {end, pgUp}, 138, "Page  3 of 3   "},
-      {"pgdn near the end", {pgDn, pgDn, pgDn, pgDn, pgDn, pgDn, pgDn, pgDn}, 160, "Page  3 of 3   "},
+      {"pgdn near the end",
+       {pgDn, pgDn, pgDn, pgDn, pgDn, pgDn, pgDn, pgDn},
+       160,
+       "Page  3 of 3   "},
       {"end then home", {end, home}, 1, "Page  1 of 3   "},
       {"separator after page 1", downs60, 61, "Page  2 of 3   "},
       {"last line of page 1", downs59, 60, "Page  1 of 3   "},
@@ -211,8 +223,7 @@ TEST_F(ViewerTest, RunViewer_PgDn_WritesLabelAndRowsOnly) {
     uint16_t pages;
     uint64_t labelCells;  // "Page  1 of 3   ", or cut at column 80
   } cases[] = {
-      {3, 15},
-      {1000, 18},  // "Page  1 of 1000   " would pass column 80
+      {3, 15}, {1000, 18},  // "Page  1 of 1000   " would pass column 80
   };
   for (const auto& c : cases) {
     // Given the viewer on its first page
@@ -234,8 +245,7 @@ TEST_F(ViewerTest, RunViewer_PgDn_WritesLabelAndRowsOnly) {
 TEST_F(ViewerTest, RunViewer_ScrollingOnePageAhead_ReadsOneBlock) {
   // Given L = 20, the window holding pages 1 and 2
   // When PgDn takes the rows into page 3 and then page 4
-  std::vector<sim::Counters> perKey =
-      RunCounting(ViewerDocument(5, 20), {key::PgDn, key::PgDn});
+  std::vector<sim::Counters> perKey = RunCounting(ViewerDocument(5, 20), {key::PgDn, key::PgDn});
   // Then each move keeps the page the window holds and reads one block
   ASSERT_EQ(perKey.size(), 3u);
   EXPECT_EQ(perKey[1].readCalls, 1u);
@@ -328,12 +338,9 @@ TEST_F(ViewerTest, RunViewer_EveryAdapter_DrawsTheSameScreen) {
     const char* name;
     std::vector<int16_t> keys;
   } cases[] = {
-      {"offset 1", {}},
-      {"offset 2", {key::Right}},
-      {"one tab", {key::Tab}},
-      {"rightmost offset", {key::CtrlRight}},
-      {"page down", {key::PgDn}},
-      {"the menu over the view", {key::Esc}},
+      {"offset 1", {}},           {"offset 2", {key::Right}},
+      {"one tab", {key::Tab}},    {"rightmost offset", {key::CtrlRight}},
+      {"page down", {key::PgDn}}, {"the menu over the view", {key::Esc}},
   };
   for (const auto& c : cases) {
     Fresh(sim::Adapter::VgaColour);
@@ -553,8 +560,7 @@ TEST_F(ViewerTest, RunViewer_DocumentShorterThanScreen_StaysOnLineOne) {
   fixture::DocumentPlan plan = ViewerDocument(1, 10);
   plan.separatorRule = true;
   // When the reader tries to scroll
-  std::vector<sim::Counters> perKey =
-      RunCounting(plan, {key::Down, key::PgDn, key::End, key::Up});
+  std::vector<sim::Counters> perKey = RunCounting(plan, {key::Down, key::PgDn, key::End, key::Up});
   // Then the top line stays 1, nothing is redrawn, the ten lines show and
   // the rows after the end are blank (the closing separator included)
   EXPECT_EQ(viewer.topLine, 1);
@@ -638,8 +644,8 @@ selfdoc::PackOptions DosColourOptions() {
 TEST_F(ViewerTest, RunViewer_DosViewerCase_MatchesTheDosGoldenScreens) {
   // Given the DOS case's document on a colour VGA (DOSBox's svga_s3)
   // When the case's keys come, a snapshot after each as DOSTEST takes them
-  for (int16_t k : {int16_t{'1'}, key::PgDn, key::End, key::Home, key::Tab, int16_t{'F'},
-                    int16_t{'B'}}) {
+  for (int16_t k :
+       {int16_t{'1'}, key::PgDn, key::End, key::Home, key::Tab, int16_t{'F'}, int16_t{'B'}}) {
     m->AddKey(k);
     m->AddSnapshot();
   }
@@ -694,8 +700,8 @@ TEST_F(ViewerTest, RunViewer_DosAdaptersCase_SameScreensOnEveryDisplay) {
          << S::Key(key::Tab) << S::Snap() << S::Key(key::CtrlRight) << S::Snap()
          << S::Key(key::PgDn) << S::Snap() << S::Key(key::F3) << S::Snap() << S::Key(key::Esc)
          << S::Key(key::Esc) << S::Key(key::Esc);
-  const char* const goldens[] = {"adapters_menu", "adapters_top",   "adapters_right",
-                                 "adapters_tab",  "adapters_rightmost", "adapters_pgdn",
+  const char* const goldens[] = {"adapters_menu",  "adapters_top",       "adapters_right",
+                                 "adapters_tab",   "adapters_rightmost", "adapters_pgdn",
                                  "adapters_prompt"};
   // When the case's script runs on a colour VGA (DOSBox's svga_s3)
   const std::vector<sim::Screen> reference = RunSession(document, script.Steps());

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> snap((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (snap.size() != kSnapshotBytes) {
-    std::fprintf(stderr, "%s: %zu bytes, a snapshot has %zu\n", argv[1], snap.size(), kSnapshotBytes);
+    std::fprintf(stderr, "%s: %zu bytes, a snapshot has %zu\n", argv[1], snap.size(),
+                 kSnapshotBytes);
     return 1;
   }
   std::string text = golden::Render(ScreenOf(snap));

@@ -85,9 +85,7 @@ DocumentPlan NumberedDocument(uint16_t pages, uint16_t linesPerPage) {
   return plan;
 }
 
-size_t TrailerOffset(const std::string& document) {
-  return document.size() - format::kTrailerSize;
-}
+size_t TrailerOffset(const std::string& document) { return document.size() - format::kTrailerSize; }
 
 uint32_t IndexOffset(const std::string& document) {
   const uint8_t* t = reinterpret_cast<const uint8_t*>(document.data()) + TrailerOffset(document);

@@ -66,8 +66,7 @@ class ProgramTest : public ::testing::Test {
   // first wait after the script is used up.
   std::vector<sim::Screen> RunSession(const std::string& document, const std::vector<Step>& steps);
   // The same with a feed asked once the scripted keys are used up.
-  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys,
-           sim::KeyFeed& feed);
+  void Run(const fixture::DocumentPlan& plan, const std::vector<int16_t>& keys, sim::KeyFeed& feed);
   // The same for a document given byte for byte (a damaged one).
   void RunFile(const std::string& document, const std::vector<int16_t>& keys);
   void RunFile(const std::string& document, const std::vector<int16_t>& keys, sim::KeyFeed& feed);

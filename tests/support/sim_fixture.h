@@ -41,7 +41,9 @@ class SimTest : public ::testing::Test {
   }
 
   sim::RunResult RunProgram(void (*entry)()) { return sim::RunProgram(entry); }
-  sim::RunResult RunProgram(void (*entry)(), sim::KeyFeed& feed) { return sim::RunProgram(entry, feed); }
+  sim::RunResult RunProgram(void (*entry)(), sim::KeyFeed& feed) {
+    return sim::RunProgram(entry, feed);
+  }
 
   // Compares the current screen with tests/data/screens/<name>.txt.
   ::testing::AssertionResult ScreenMatches(const std::string& name) {

@@ -8,7 +8,9 @@ constexpr uint32_t kSymtab = 2;  // SHT_SYMTAB
 constexpr size_t kSectionHeaderBytes = 40;
 constexpr size_t kSymbolBytes = 16;
 
-bool In(const std::vector<uint8_t>& b, size_t at, size_t n) { return at <= b.size() && n <= b.size() - at; }
+bool In(const std::vector<uint8_t>& b, size_t at, size_t n) {
+  return at <= b.size() && n <= b.size() - at;
+}
 
 uint32_t Le16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint32_t>(b[at] | (b[at + 1] << 8));
@@ -56,8 +58,8 @@ bool ReadElfSymbols(const std::vector<uint8_t>& elf, std::map<std::string, uint3
       if (name == 0 || name >= strSize) continue;
       size_t end = strOff + name;
       while (end < strOff + strSize && elf[end] != 0) ++end;
-      values[std::string(elf.begin() + static_cast<long>(strOff + name), elf.begin() + static_cast<long>(end))] =
-          Le32(elf, s + 4);
+      values[std::string(elf.begin() + static_cast<long>(strOff + name),
+                         elf.begin() + static_cast<long>(end))] = Le32(elf, s + 4);
     }
     found = true;
   }

@@ -64,17 +64,22 @@ int main(int argc, char** argv) {
   layout.stackParagraph = static_cast<uint16_t>(symbols["__data_paragraph"]);
   layout.stackTop = symbols["__stack_top"];
   mzexe::MzHeader header;
-  if (!mzexe::BuildMzHeader(layout, header, error)) return Fail(std::string(argv[1]) + ": " + error);
+  if (!mzexe::BuildMzHeader(layout, header, error))
+    return Fail(std::string(argv[1]) + ": " + error);
 
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(header.bytes.data()), static_cast<std::streamsize>(header.bytes.size()));
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(header.bytes.data()),
+            static_cast<std::streamsize>(header.bytes.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
   out.close();
   if (!out) return Fail(std::string(argv[3]) + ": cannot write");
 
   uint32_t fileBytes = static_cast<uint32_t>(header.bytes.size() + image.size());
-  std::printf("%s: %u bytes; asks DOS for %u paragraphs (%u bytes: PSP, image, %u paragraphs of .bss and stack)\n",
-              argv[3], fileBytes, header.programParagraphs, header.programParagraphs * 16u,
-              static_cast<unsigned>(header.extraParagraphs));
+  std::printf(
+      "%s: %u bytes; asks DOS for %u paragraphs (%u bytes: PSP, image, %u paragraphs of .bss and "
+      "stack)\n",
+      argv[3], fileBytes, header.programParagraphs, header.programParagraphs * 16u,
+      static_cast<unsigned>(header.extraParagraphs));
   return 0;
 }

@@ -57,17 +57,17 @@ bool BuildMzHeader(const ImageLayout& layout, MzHeader& out, std::string& error)
   b[1] = 'Z';
   Put16(b, 0x02, lastPageBytes);
   Put16(b, 0x04, pages);
-  Put16(b, 0x06, 0);                           // relocations
-  Put16(b, 0x08, kHeaderBytes / kParagraph);   // header paragraphs
-  Put16(b, 0x0A, extra);                       // min alloc
-  Put16(b, 0x0C, extra);                       // max alloc: exactly what is needed
-  Put16(b, 0x0E, layout.stackParagraph);       // SS
-  Put16(b, 0x10, layout.stackTop);             // SP
-  Put16(b, 0x12, 0);                           // checksum, unused by DOS
-  Put16(b, 0x14, layout.entryOffset);          // IP
-  Put16(b, 0x16, 0);                           // CS
-  Put16(b, 0x18, 0x1C);                        // relocation table offset
-  Put16(b, 0x1A, 0);                           // overlay number
+  Put16(b, 0x06, 0);                          // relocations
+  Put16(b, 0x08, kHeaderBytes / kParagraph);  // header paragraphs
+  Put16(b, 0x0A, extra);                      // min alloc
+  Put16(b, 0x0C, extra);                      // max alloc: exactly what is needed
+  Put16(b, 0x0E, layout.stackParagraph);      // SS
+  Put16(b, 0x10, layout.stackTop);            // SP
+  Put16(b, 0x12, 0);                          // checksum, unused by DOS
+  Put16(b, 0x14, layout.entryOffset);         // IP
+  Put16(b, 0x16, 0);                          // CS
+  Put16(b, 0x18, 0x1C);                       // relocation table offset
+  Put16(b, 0x1A, 0);                          // overlay number
 
   out.extraParagraphs = static_cast<uint16_t>(extra);
   out.programParagraphs = kPspParagraphs + imageParagraphs + extra;

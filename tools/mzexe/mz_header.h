@@ -11,10 +11,10 @@ namespace mzexe {
 
 // Where things are in the flat image, as the linker placed them.
 struct ImageLayout {
-  uint32_t imageBytes = 0;     // code, padding and initialised data
-  uint16_t entryOffset = 0;    // IP, in the code segment (CS = 0)
-  uint16_t stackParagraph = 0; // SS relative to the load segment
-  uint32_t stackTop = 0;       // SP, offset in SS
+  uint32_t imageBytes = 0;      // code, padding and initialised data
+  uint16_t entryOffset = 0;     // IP, in the code segment (CS = 0)
+  uint16_t stackParagraph = 0;  // SS relative to the load segment
+  uint32_t stackTop = 0;        // SP, offset in SS
 };
 
 // The header's 28 bytes padded to two paragraphs.

@@ -24,6 +24,7 @@ struct HeaderCase {
 
 // File size = 32 header bytes + image; extra = paragraphs to the stack's top
 // minus the image's paragraphs; program = PSP (16) + image + extra.
+// clang-format off
 const HeaderCase kHeaderCases[] = {
     // 480 + 32 = 512: one full page, last-page count 0.
     {"OnePageExactly", {480, 0x80, 20, 0x1000}, 0, 1, (320 + 0x1000) / 16 - 30, 16 + 30 + (4416 / 16 - 30)},
@@ -34,6 +35,7 @@ const HeaderCase kHeaderCases[] = {
     {"StackEndsAtImageEnd", {0x2000, 0x80, 0x100, 0x1000}, (0x2000 + 32) % 512, (0x2000 + 32 + 511) / 512, 1,
      16 + 0x200 + 1},
 };
+// clang-format on
 
 TEST(MzHeader, BuildMzHeader_Layouts_FieldsDescribeImageAndMemory) {
   for (const HeaderCase& c : kHeaderCases) {
@@ -62,6 +64,7 @@ TEST(MzHeader, BuildMzHeader_Layouts_FieldsDescribeImageAndMemory) {
 }
 
 TEST(MzHeader, BuildMzHeader_ImpossibleLayouts_Refused) {
+  // clang-format off
   const mzexe::ImageLayout kBad[] = {
       {0, 0x80, 0, 0x100},              // empty image
       {641 * 1024, 0x80, 0, 0x100},     // larger than conventional memory
@@ -71,6 +74,7 @@ TEST(MzHeader, BuildMzHeader_ImpossibleLayouts_Refused) {
       {0x1000, 0x80, 0x200, 0x1000},    // stack segment behind the image
       {0x1000, 0x80, 0x10, 0x0100},     // stack top inside the initialised data
   };
+  // clang-format on
   for (const mzexe::ImageLayout& layout : kBad) {
     SCOPED_TRACE(layout.stackTop);
     mzexe::MzHeader h;
@@ -92,7 +96,10 @@ std::vector<uint8_t> TinyElf() {
     put16(at, v & 0xFFFF);
     put16(at + 2, v >> 16);
   };
-  std::memcpy(f.data(), "\x7F" "ELF\x01\x01\x01", 7);
+  std::memcpy(f.data(),
+              "\x7F"
+              "ELF\x01\x01\x01",
+              7);
   const char strtab[] = "\0_start\0__stack_top";
   size_t strOff = f.size();
   f.resize(strOff + sizeof(strtab));

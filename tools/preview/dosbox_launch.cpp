@@ -41,7 +41,8 @@ std::optional<std::string> FindDosBoxOnPath(const std::string& name) {
   size_t start = 0;
   for (;;) {
     size_t colon = folders.find(':', start);
-    std::string folder = folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    std::string folder =
+        folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
     if (IsExecutableFile(candidate)) return candidate;
     if (colon == std::string::npos) return std::nullopt;
@@ -58,7 +59,8 @@ int ConnectLocal(const std::string& name) {
   std::memcpy(address.sun_path, name.data(), name.size());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return errno;
-  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (name[0] == 0 ? 0 : 1));
+  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
+                                            (name[0] == 0 ? 0 : 1));
   int result = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
   close(fd);
   return result;
@@ -69,7 +71,8 @@ int ConnectTcp(const std::string& host, int port) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return EHOSTUNREACH;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+    return EHOSTUNREACH;
   int result = ECONNREFUSED;
   for (addrinfo* a = found; a != nullptr && result != 0; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -109,8 +112,9 @@ std::string DisplayProblem() {
   }
   std::string display = set("DISPLAY");
   if (display.empty()) {
-    return wayland.empty() ? "no display to open DOSBox's window on (DISPLAY is not set)"
-                           : "the Wayland display \"" + wayland + "\" does not answer, and DISPLAY is not set";
+    return wayland.empty()
+               ? "no display to open DOSBox's window on (DISPLAY is not set)"
+               : "the Wayland display \"" + wayland + "\" does not answer, and DISPLAY is not set";
   }
   size_t colon = display.rfind(':');
   std::string host = colon == std::string::npos ? "" : display.substr(0, colon);
@@ -127,7 +131,8 @@ std::string DisplayProblem() {
   }
   if (error == 0) return "";
   return "the display \"" + display + "\" (DISPLAY) does not answer: " +
-         (error == ENOENT || error == ECONNREFUSED ? "no X server listens there" : std::strerror(error));
+         (error == ENOENT || error == ECONNREFUSED ? "no X server listens there"
+                                                   : std::strerror(error));
 }
 
 // Removes the temporary folder on every way out.
@@ -160,7 +165,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // `verbose`. SIGINT, SIGTERM and SIGHUP end it (SIGTERM, then SIGKILL after
 // two seconds) and give 128 + the signal, so that the caller's clean-up
 // runs before the command ends with that status.
-int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::string& log, std::string& error) {
+int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::string& log,
+               std::string& error) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -168,11 +174,13 @@ int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::st
   struct sigaction note {};
   note.sa_handler = NoteStop;
   sigemptyset(&note.sa_mask);
-  struct sigaction previous[std::size(kStopSignals)] {};
-  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &note, &previous[i]);
+  struct sigaction previous[std::size(kStopSignals)]{};
+  for (size_t i = 0; i < std::size(kStopSignals); ++i)
+    sigaction(kStopSignals[i], &note, &previous[i]);
   pid_t child = fork();
   if (child == 0) {
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+      sigaction(kStopSignals[i], &previous[i], nullptr);
     if (!verbose) {
       int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd >= 0) {
@@ -213,7 +221,8 @@ int RunAndWait(const std::vector<std::string>& argv, bool verbose, const std::st
       result = 128 + WTERMSIG(status);
     }
   }
-  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i)
+    sigaction(kStopSignals[i], &previous[i], nullptr);
   return result;
 }
 
@@ -259,8 +268,8 @@ std::string DosNameFor(const std::string& hostPath) {
   return name.substr(0, name.find('.')) + ".EXE";
 }
 
-std::string DosBoxConf(const std::string& folder, const std::string& dosName, const std::string& captures,
-                       const DosBoxOptions& options) {
+std::string DosBoxConf(const std::string& folder, const std::string& dosName,
+                       const std::string& captures, const DosBoxOptions& options) {
   std::ostringstream conf;
   conf << "# Written by selfdoc run for " << dosName << "\n"
        << "[sdl]\n"
@@ -296,9 +305,10 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
     selfdoc::DocumentContents doc;
     bytes = selfdoc::ReadDocumentBytes(documentPath, &doc);
     if (doc.imageBytes < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
-      outcome.message = documentPath +
-                        ": no DOS viewer in front of the document (it was packed without the viewer stub); "
-                        "DOS cannot run it";
+      outcome.message =
+          documentPath +
+          ": no DOS viewer in front of the document (it was packed without the viewer stub); "
+          "DOS cannot run it";
       return outcome;
     }
   } catch (const selfdoc::BuildError& e) {
@@ -308,10 +318,11 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
 
   std::optional<std::string> dosbox = FindDosBox(options.dosbox);
   if (!dosbox) {
-    outcome.message = options.dosbox.empty()
-                          ? "dosbox was not found on PATH; install DOSBox (Debian: apt-get install dosbox) "
-                            "or name the program with --dosbox"
-                          : options.dosbox + ": not an executable program";
+    outcome.message =
+        options.dosbox.empty()
+            ? "dosbox was not found on PATH; install DOSBox (Debian: apt-get install dosbox) "
+              "or name the program with --dosbox"
+            : options.dosbox + ": not an executable program";
     return outcome;
   }
   outcome.message = DisplayProblem();
@@ -335,7 +346,8 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
   }
   {
     std::ofstream out(drive + "/" + dosName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     std::ofstream conf(folder.path() + "/dosbox.conf");
     conf << DosBoxConf(drive, dosName, captures, options);
     if (!out || !conf) {
@@ -347,7 +359,8 @@ LaunchOutcome RunInDosBox(const std::string& documentPath, const DosBoxOptions& 
                               folder.path() + "/dosbox.log", outcome.message);
   if (outcome.status > 128 && outcome.status < 128 + 32 && outcome.message.empty()) {
     const char* name = sigabbrev_np(outcome.status - 128);
-    outcome.message = std::string("DOSBox ended by SIG") + (name != nullptr ? name : std::to_string(outcome.status - 128).c_str());
+    outcome.message = std::string("DOSBox ended by SIG") +
+                      (name != nullptr ? name : std::to_string(outcome.status - 128).c_str());
   } else if (outcome.status != 0 && outcome.message.empty()) {
     outcome.message = "DOSBox ended with status " + std::to_string(outcome.status) +
                       (options.verbose ? "" : " (--verbose shows its output)");

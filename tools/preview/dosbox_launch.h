@@ -11,12 +11,12 @@
 namespace preview {
 
 struct DosBoxOptions {
-  std::string dosbox;        // the program to run; empty: "dosbox" on PATH
+  std::string dosbox;               // the program to run; empty: "dosbox" on PATH
   std::string machine = "svga_s3";  // DOSBox's machine= (hercules, cga, ega, vgaonly, ...)
   std::string cycles = "auto";      // DOSBox's cycles=
-  bool stayAtPrompt = false;  // keep DOSBox open at the DOS prompt afterwards
-  std::string captures;       // folder for DOSBox's screenshots (Ctrl+F5); empty: the temporary one
-  bool verbose = false;       // let DOSBox's own output through to the terminal
+  bool stayAtPrompt = false;        // keep DOSBox open at the DOS prompt afterwards
+  std::string captures;  // folder for DOSBox's screenshots (Ctrl+F5); empty: the temporary one
+  bool verbose = false;  // let DOSBox's own output through to the terminal
 };
 
 // Why a value cannot be given to DOSBox, or "" when it can; checked before
@@ -36,16 +36,16 @@ std::string CapturesProblem(const std::string& folder);
 std::string DosNameFor(const std::string& hostPath);
 
 // The conf file's text for a document copied to `folder` as `dosName`.
-std::string DosBoxConf(const std::string& folder, const std::string& dosName, const std::string& captures,
-                       const DosBoxOptions& options);
+std::string DosBoxConf(const std::string& folder, const std::string& dosName,
+                       const std::string& captures, const DosBoxOptions& options);
 
 // The program's full path: an explicit one if it is executable, else the
 // first "dosbox" in the folders of PATH. Nothing when there is none.
 std::optional<std::string> FindDosBox(const std::string& explicitPath);
 
 struct LaunchOutcome {
-  int status = 0;        // DOSBox's exit status, 1 when it could not start, 128 + n after signal n
-  std::string message;   // why, for standard error; empty on success
+  int status = 0;       // DOSBox's exit status, 1 when it could not start, 128 + n after signal n
+  std::string message;  // why, for standard error; empty on success
 };
 
 // Checks the document, then DOSBox and the display, and runs the document;

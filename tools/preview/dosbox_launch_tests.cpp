@@ -1,7 +1,7 @@
 #include "dosbox_launch.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -24,12 +24,16 @@ class ScopedEnv {
     const char* old = std::getenv(name);
     if (old != nullptr) old_ = old;
     hadOld_ = old != nullptr;
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (hadOld_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
 
  private:
@@ -65,14 +69,16 @@ class DosBoxLaunch : public ::testing::Test {
     WriteFile(dir_ / "my manual.exe", document_);
     WriteFile(dir_ / "bin" / "dosbox",
               "#!/bin/sh\n"
-              "log=" + (dir_ / "log").string() + "\n"
-              "mkdir -p \"$log\"\n"
-              "printf '%s\\n' \"$@\" > \"$log/args\"\n"
-              "cp \"$2\" \"$log/conf\"\n"
-              "drive=$(sed -n 's/^mount c \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
-              "ls \"$drive\" > \"$log/drive\"\n"
-              "cp \"$drive\"/* \"$log/\"\n"
-              "exit 3\n");
+              "log=" +
+                  (dir_ / "log").string() +
+                  "\n"
+                  "mkdir -p \"$log\"\n"
+                  "printf '%s\\n' \"$@\" > \"$log/args\"\n"
+                  "cp \"$2\" \"$log/conf\"\n"
+                  "drive=$(sed -n 's/^mount c \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
+                  "ls \"$drive\" > \"$log/drive\"\n"
+                  "cp \"$drive\"/* \"$log/\"\n"
+                  "exit 3\n");
     fs::permissions(dir_ / "bin" / "dosbox", fs::perms::owner_all);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -156,11 +162,17 @@ TEST_F(DosBoxLaunch, RunCommand_SignalsAndVerbose_EndDosBoxCleanUpAndSetTheStatu
             "#!/bin/sh\n"
             "echo \"sound: chatter on stdout\"\n"
             "echo \"config: chatter on stderr\" >&2\n"
-            "echo $$ > " + (dir_ / "pid").string() + ".tmp\n"
-            "dirname \"$2\" >> " + (dir_ / "pid").string() + ".tmp\n"
-            "mv " + (dir_ / "pid").string() + ".tmp " + (dir_ / "pid").string() + "\n"
-            "[ -n \"$TALKER_SLEEP\" ] && exec sleep 30\n"
-            "exit 0\n");
+            "echo $$ > " +
+                (dir_ / "pid").string() +
+                ".tmp\n"
+                "dirname \"$2\" >> " +
+                (dir_ / "pid").string() +
+                ".tmp\n"
+                "mv " +
+                (dir_ / "pid").string() + ".tmp " + (dir_ / "pid").string() +
+                "\n"
+                "[ -n \"$TALKER_SLEEP\" ] && exec sleep 30\n"
+                "exit 0\n");
   fs::permissions(dir_ / "bin" / "talker", fs::perms::owner_all);
   struct Case {
     int signal;
@@ -168,7 +180,7 @@ TEST_F(DosBoxLaunch, RunCommand_SignalsAndVerbose_EndDosBoxCleanUpAndSetTheStatu
     int status;
     bool chatterShown;
   } cases[] = {
-      {SIGTERM, "", 143, false}, {SIGINT, "", 130, false}, {SIGHUP, "", 129, false},
+      {SIGTERM, "", 143, false}, {SIGINT, "", 130, false},  {SIGHUP, "", 129, false},
       {0, "", 0, false},         {0, "--verbose", 0, true},
   };
   for (const Case& c : cases) {
@@ -184,9 +196,11 @@ TEST_F(DosBoxLaunch, RunCommand_SignalsAndVerbose_EndDosBoxCleanUpAndSetTheStatu
       std::string talker = (dir_ / "bin" / "talker").string();
       std::string doc = (dir_ / "my manual.exe").string();
       if (*c.flags != 0) {
-        execl(SELFDOC_EXE, SELFDOC_EXE, "run", "--dosbox", talker.c_str(), c.flags, doc.c_str(), (char*)nullptr);
+        execl(SELFDOC_EXE, SELFDOC_EXE, "run", "--dosbox", talker.c_str(), c.flags, doc.c_str(),
+              (char*)nullptr);
       } else {
-        execl(SELFDOC_EXE, SELFDOC_EXE, "run", "--dosbox", talker.c_str(), doc.c_str(), (char*)nullptr);
+        execl(SELFDOC_EXE, SELFDOC_EXE, "run", "--dosbox", talker.c_str(), doc.c_str(),
+              (char*)nullptr);
       }
       _exit(127);
     }
@@ -207,8 +221,10 @@ TEST_F(DosBoxLaunch, RunCommand_SignalsAndVerbose_EndDosBoxCleanUpAndSetTheStatu
     EXPECT_NE(kill(dosbox, 0), 0) << "dosbox still runs after signal " << c.signal;
     EXPECT_FALSE(fs::exists(folder)) << folder;
     std::string output = ReadFile(out);
-    EXPECT_EQ(output.find("chatter on stdout") != std::string::npos, c.chatterShown) << c.flags << output;
-    EXPECT_EQ(output.find("chatter on stderr") != std::string::npos, c.chatterShown) << c.flags << output;
+    EXPECT_EQ(output.find("chatter on stdout") != std::string::npos, c.chatterShown)
+        << c.flags << output;
+    EXPECT_EQ(output.find("chatter on stderr") != std::string::npos, c.chatterShown)
+        << c.flags << output;
   }
 }
 
@@ -236,11 +252,13 @@ TEST(DosBoxValues, MachineAndCyclesProblem_Values_AcceptDosBoxsOwnInLowerCase) {
       {"vga", "\"vga\" is none of DOSBox's machine types: hercules, cga,"}, {"", "\"\" is none"},
       {"svga_s3 ", "\"svga_s3 \" is none"},
   };
+  // clang-format off
   const std::pair<std::string, std::string> cycles[] = {
       {"auto", ""}, {"MAX", ""}, {"1", ""}, {"20000", ""}, {"2147483647", ""},
       {"0", "\"0\" is not auto, max or a number of cycles 1..2147483647"}, {"2147483648", "\"2147483648\" is not"},
       {"-5", "\"-5\" is not"}, {"fast", "\"fast\" is not"}, {"12k", "\"12k\" is not"}, {"", "\"\" is not"},
   };
+  // clang-format on
   // clang-format on
   for (const auto& [value, problem] : machines) {
     // When each is checked
@@ -263,12 +281,14 @@ TEST(DosBoxValues, MachineAndCyclesProblem_Values_AcceptDosBoxsOwnInLowerCase) {
 
 TEST(DosBoxConfText, DosNameFor_HostNames_GiveEightThreeNames) {
   // Given host file names
+  // clang-format off
   const std::pair<const char*, const char*> cases[] = {
       {"manual.exe", "MANUAL.EXE"},          {"/a/b/My Manual.exe", "MY_MANUA.EXE"},
       {"handbook-2026.exe", "HANDBOOK.EXE"}, {"x_y.EXE", "X_Y.EXE"},
       {"äöü.exe", "___.EXE"},                {"noext", "NOEXT.EXE"},
       {".exe", "_EXE.EXE"},                  {"v1.2.exe", "V1_2.EXE"},
   };
+  // clang-format on
   for (const auto& [host, dos] : cases) {
     // When its DOS name is made
     // Then it is upper case, at most 8 characters, with .EXE

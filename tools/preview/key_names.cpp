@@ -15,6 +15,7 @@ struct NamedKey {
 
 // Names for --keys. The first spellings are those of the DOS test helper's
 // scripts, so one list of names serves both.
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"ENTER", 13},       {"RETURN", 13},      {"ESC", 27},          {"ESCAPE", 27},
     {"TAB", 9},          {"SHIFTTAB", -15},   {"S-TAB", -15},       {"SHIFT+TAB", -15},
@@ -29,12 +30,17 @@ constexpr NamedKey kNamedKeys[] = {
     {"F5", -63},         {"F6", -64},         {"F7", -65},          {"F8", -66},
     {"F9", -67},         {"F10", -68},        {"F11", -133},        {"F12", -134},
 };
+// clang-format on
 
 // Reads one UTF-8 sequence at text[pos]; -1 when malformed.
 int32_t NextUtf8(std::string_view text, size_t& pos) {
   auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   uint8_t b = byte(pos);
-  int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+  int extra = b < 0x80             ? 0
+              : (b & 0xE0) == 0xC0 ? 1
+              : (b & 0xF0) == 0xE0 ? 2
+              : (b & 0xF8) == 0xF0 ? 3
+                                   : -1;
   if (extra < 0 || pos + static_cast<size_t>(extra) >= text.size()) {
     ++pos;
     return -1;
@@ -65,8 +71,10 @@ void AppendText(std::string_view text, const std::string& item, std::vector<int1
   size_t pos = 0;
   while (pos < text.size()) {
     int32_t ch = NextUtf8(text, pos);
-    std::optional<int16_t> code = ch < 0 ? std::nullopt : KeyCodeOfCharacter(static_cast<char32_t>(ch));
-    if (!code) throw KeyListError("key list: \"" + item + "\" holds a character that code page 437 lacks");
+    std::optional<int16_t> code =
+        ch < 0 ? std::nullopt : KeyCodeOfCharacter(static_cast<char32_t>(ch));
+    if (!code)
+      throw KeyListError("key list: \"" + item + "\" holds a character that code page 437 lacks");
     out.push_back(*code);
   }
 }
@@ -88,7 +96,8 @@ void AppendItem(const std::string& item, std::vector<int16_t>& out) {
     AppendText(item, item, out);
     return;
   }
-  throw KeyListError("key list: \"" + item + "\" is not a key name, a character or a 'quoted text'");
+  throw KeyListError("key list: \"" + item +
+                     "\" is not a key name, a character or a 'quoted text'");
 }
 
 }  // namespace
@@ -108,7 +117,8 @@ std::vector<int16_t> ParseKeyList(std::string_view list) {
   if (Trim(list).empty()) return keys;
   for (;;) {
     while (pos < list.size() && (list[pos] == ' ' || list[pos] == '\t')) ++pos;
-    size_t close = pos < list.size() && list[pos] == '\'' ? list.find('\'', pos + 1) : std::string_view::npos;
+    size_t close =
+        pos < list.size() && list[pos] == '\'' ? list.find('\'', pos + 1) : std::string_view::npos;
     if (close != std::string_view::npos) {
       // A quoted text: everything up to the closing quote, commas included.
       std::string_view text = list.substr(pos + 1, close - pos - 1);

@@ -21,6 +21,7 @@ struct KeyListCase {
 
 TEST(KeyNames, ParseKeyList_ValidLists_GiveTheirKeysInOrder) {
   // Given lists of names, single characters and quoted texts
+  // clang-format off
   const KeyListCase cases[] = {
       {"", {}},
       {"1", {49}},
@@ -36,6 +37,7 @@ TEST(KeyNames, ParseKeyList_ValidLists_GiveTheirKeysInOrder) {
       {"'", {39}},
       {"','", {44}},
   };
+  // clang-format on
   for (const KeyListCase& c : cases) {
     // When the list is parsed
     std::vector<int16_t> keys = ParseKeyList(c.list);
@@ -46,11 +48,13 @@ TEST(KeyNames, ParseKeyList_ValidLists_GiveTheirKeysInOrder) {
 
 TEST(KeyNames, ParseKeyList_BadItems_ThrowNamingTheItem) {
   // Given lists with an item that is no key
+  // clang-format off
   const std::pair<const char*, const char*> cases[] = {
       {"1,PageDn", "\"PageDn\""}, {"1,,2", "empty item"}, {"1,", "empty item"},
       {"''", "types nothing"},    {"'ab'x", "a comma must follow"}, {"'€'", "code page 437 lacks"},
       {"F13", "\"F13\""},
   };
+  // clang-format on
   for (const auto& [list, message] : cases) {
     // When it is parsed
     // Then the error names what is wrong

@@ -66,7 +66,8 @@ CellLook LookOf(uint8_t character, uint8_t attribute, BlinkBit blink) {
   CellLook look;
   look.glyph = character == 0 ? U' ' : selfdoc::Cp437ToUnicode(character);
   look.foreground = attribute & 0x0F;
-  look.background = static_cast<uint8_t>(blink == BlinkBit::Ignore ? (attribute >> 4) & 7 : attribute >> 4);
+  look.background =
+      static_cast<uint8_t>(blink == BlinkBit::Ignore ? (attribute >> 4) & 7 : attribute >> 4);
   return look;
 }
 
@@ -76,7 +77,8 @@ std::string ScreenText(const sim::Screen& screen) {
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
       uint8_t c = screen.Char(row, col);
-      out += c == 0 ? std::string(" ") : selfdoc::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+      out += c == 0 ? std::string(" ")
+                    : selfdoc::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
     out += '\n';
   }

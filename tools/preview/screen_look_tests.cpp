@@ -16,6 +16,7 @@ struct LookCase {
 
 TEST(ScreenLook, LookOf_Cells_GiveGlyphAndPcColours) {
   // Given cells of the text screen
+  // clang-format off
   const LookCase cases[] = {
       {'A', 0x07, BlinkBit::Ignore, U'A', 7, 0},
       {0, 0x70, BlinkBit::Ignore, U' ', 0, 7},            // character 0 shows blank
@@ -29,6 +30,7 @@ TEST(ScreenLook, LookOf_Cells_GiveGlyphAndPcColours) {
       {'x', 0xFF, BlinkBit::BrightBackground, U'x', 15, 15},
       {'x', 0xFF, BlinkBit::Ignore, U'x', 15, 7},
   };
+  // clang-format on
   for (const LookCase& c : cases) {
     // When its look is taken
     CellLook look = LookOf(c.character, c.attribute, c.blink);
@@ -46,12 +48,12 @@ TEST(ScreenLook, ScreenText_Screen_GivesTwentyFiveRowsOfEightyGlyphs) {
     screen.bytes[i] = ' ';
     screen.bytes[i + 1] = 0x07;
   }
-  screen.bytes[0] = 201;                      // row 1, column 1: ╔
-  screen.bytes[2 * 79] = 187;                 // row 1, column 80: ╗
-  screen.bytes[2 * (24 * 80)] = 'A';          // row 25, column 1
-  screen.bytes[2 * (24 * 80 + 79)] = 175;     // row 25, column 80: »
-  screen.bytes[2 * (12 * 80 + 5)] = 0;        // row 13, column 6: NUL
-  screen.bytes[2 * (12 * 80 + 6)] = 130;      // é
+  screen.bytes[0] = 201;                   // row 1, column 1: ╔
+  screen.bytes[2 * 79] = 187;              // row 1, column 80: ╗
+  screen.bytes[2 * (24 * 80)] = 'A';       // row 25, column 1
+  screen.bytes[2 * (24 * 80 + 79)] = 175;  // row 25, column 80: »
+  screen.bytes[2 * (12 * 80 + 5)] = 0;     // row 13, column 6: NUL
+  screen.bytes[2 * (12 * 80 + 6)] = 130;   // é
   // When it is written as text
   std::string text = ScreenText(screen);
   // Then there are 25 LF-ended rows of 80 glyphs each, in UTF-8
@@ -77,6 +79,7 @@ struct ColourCase {
 
 TEST(ScreenLook, ForegroundColour_PcColours_GiveTheNearestTerminalColours) {
   // Given PC colours and terminals of 8, 16 and 256 colours
+  // clang-format off
   const ColourCase cases[] = {
       // 16 colours: the ANSI order is red 1, green 2, blue 4; bright + 8
       {0, 16, 0, false},   {1, 16, 4, false},   {2, 16, 2, false},   {3, 16, 6, false},
@@ -96,6 +99,7 @@ TEST(ScreenLook, ForegroundColour_PcColours_GiveTheNearestTerminalColours) {
       // no colours
       {4, 2, -1, false},
   };
+  // clang-format on
   for (const ColourCase& c : cases) {
     // When the terminal colour is chosen
     TerminalColour t = ForegroundColour(c.pc, c.colours);
@@ -115,7 +119,7 @@ TEST(ScreenLook, MonochromeLook_Attributes_UseReverseForLightBackgrounds) {
   EXPECT_TRUE(MonochromeLook(0, 7).reverse);    // 70h: title bar, menus
   EXPECT_FALSE(MonochromeLook(15, 1).reverse);  // 1Fh: the text
   EXPECT_TRUE(MonochromeLook(15, 1).bold);
-  EXPECT_FALSE(MonochromeLook(7, 0).reverse);   // 07h
+  EXPECT_FALSE(MonochromeLook(7, 0).reverse);  // 07h
   EXPECT_FALSE(MonochromeLook(7, 0).bold);
   EXPECT_TRUE(MonochromeLook(1, 14).reverse);
   EXPECT_FALSE(MonochromeLook(1, 14).bold);
@@ -124,8 +128,9 @@ TEST(ScreenLook, MonochromeLook_Attributes_UseReverseForLightBackgrounds) {
 TEST(ScreenLook, AsciiFallback_Characters_GiveReadableStandIns) {
   // Given characters of the screen, for a terminal that is not UTF-8
   const std::pair<uint8_t, char> cases[] = {
-      {'A', 'A'}, {0, ' '}, {174, '<'}, {175, '>'}, {179, '|'}, {186, '|'}, {196, '-'},
-      {205, '-'}, {218, '+'}, {201, '+'}, {177, '#'}, {219, '#'}, {130, '?'}, {1, '?'}, {255, ' '},
+      {'A', 'A'}, {0, ' '},   {174, '<'}, {175, '>'}, {179, '|'},
+      {186, '|'}, {196, '-'}, {205, '-'}, {218, '+'}, {201, '+'},
+      {177, '#'}, {219, '#'}, {130, '?'}, {1, '?'},   {255, ' '},
   };
   for (const auto& [character, expected] : cases) {
     // When the stand-in is taken

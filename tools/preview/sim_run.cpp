@@ -45,16 +45,18 @@ void ResidentPrompt(sim::Machine& machine, std::string_view output) {
 
 }  // namespace
 
-RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed, sim::Adapter adapter, uint16_t freeKb) {
+RunResult RunDocument(std::span<const uint8_t> document, KeyFeed& feed, sim::Adapter adapter,
+                      uint16_t freeKb) {
   sim::Machine machine(adapter);
   if (freeKb != 0) machine.SetFreeParagraphs(static_cast<uint16_t>(freeKb * 64u));
   ResetProgramState();
-  machine.AddFile(kDocumentPath,
-                  std::string_view(reinterpret_cast<const char*>(document.data()), document.size()));
+  machine.AddFile(kDocumentPath, std::string_view(reinterpret_cast<const char*>(document.data()),
+                                                  document.size()));
   sim::RunResult run = sim::Run(machine, ProgramStart, feed);
   std::string output = run.standardOutput;
   if (run.ended && machine.ResidentParagraphs().has_value()) {
-    run = sim::Run(machine, [&] { ResidentPrompt(machine, output); }, feed);
+    run = sim::Run(
+        machine, [&] { ResidentPrompt(machine, output); }, feed);
     output += run.standardOutput;
   }
   RunResult result;

@@ -8,7 +8,9 @@
 namespace preview {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::vector<uint8_t> NumberedDocument(uint16_t pages) {
   fixture::DocumentPlan plan = fixture::NumberedDocument(pages, 60);
@@ -154,7 +156,8 @@ TEST(SimRun, RunDocument_InstallAsTsr_DosPromptThenF12PopsUp) {
     RunResult result = RunDocument(doc, feed);
     // Then the screen shows what a DOS user would see
     bool shown = false;
-    for (int row = 1; row <= 25; ++row) shown = shown || result.screen.RowText(row).find(c.text) != std::string::npos;
+    for (int row = 1; row <= 25; ++row)
+      shown = shown || result.screen.RowText(row).find(c.text) != std::string::npos;
     EXPECT_TRUE(shown) << c.text;
     EXPECT_EQ(result.programEnded, c.ended) << c.text;
   }

@@ -1,9 +1,9 @@
 #include "terminal_view.h"
 
 #include <curses.h>
-#include <term.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,16 +34,18 @@ class SignalGuard {
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &previous_[i]);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+      sigaction(kStopSignals[i], &action, &previous_[i]);
   }
   ~SignalGuard() {
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous_[i], nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+      sigaction(kStopSignals[i], &previous_[i], nullptr);
   }
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
 
  private:
-  struct sigaction previous_[std::size(kStopSignals)] {};
+  struct sigaction previous_[std::size(kStopSignals)]{};
 };
 
 constexpr int kRows = 25;
@@ -143,14 +145,17 @@ class Terminal {
         CellLook look = LookOf(character, screen.Attr(row, col), blink);
         attr_t attrs = A_NORMAL;
         int pair = PairFor(look.foreground, look.background, attrs);
-        wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(look.glyph) : static_cast<wchar_t>(AsciiFallback(character)), 0};
+        wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(look.glyph)
+                                 : static_cast<wchar_t>(AsciiFallback(character)),
+                           0};
         cchar_t cell;
         setcchar(&cell, text, attrs, 0, &pair);
         mvadd_wch(line, col - 1, &cell);
       }
     }
     int cursorCol = screen.CursorCol();
-    bool visible = !screen.CursorHidden() && cursorLine >= 0 && cursorCol >= 1 && cursorCol <= kColumns;
+    bool visible =
+        !screen.CursorHidden() && cursorLine >= 0 && cursorCol >= 1 && cursorCol <= kColumns;
     curs_set(visible ? 1 : 0);
     if (visible) move(cursorLine, cursorCol - 1);
     refresh();

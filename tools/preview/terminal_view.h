@@ -19,7 +19,7 @@ struct TerminalOptions {
 };
 
 struct TerminalOutcome {
-  int status = 0;  // 0, or 1 when the terminal is too small, 128 + n after signal n
+  int status = 0;       // 0, or 1 when the terminal is too small, 128 + n after signal n
   std::string message;  // why it failed, for standard error
   RunResult run;
   bool keyGiven = false;  // the program read at least one key

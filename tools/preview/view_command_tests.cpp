@@ -35,7 +35,9 @@ CommandResult RunSelfdoc(const std::string& arguments) {
 class ViewCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = (fs::temp_directory_path() / ("selfdoc-view-command-" + std::to_string(getpid()) + ".exe")).string();
+    path_ =
+        (fs::temp_directory_path() / ("selfdoc-view-command-" + std::to_string(getpid()) + ".exe"))
+            .string();
     fixture::DocumentPlan plan = fixture::NumberedDocument(3, 60);
     plan.title1 = "Command Fixture";
     std::ofstream(path_, std::ios::binary) << fixture::BuildDocument(plan);
@@ -81,6 +83,7 @@ TEST_F(ViewCommand, View_Faults_ExitNonZeroWithAMessage) {
   // Given a bad key list, keys past the program's end, a file that is no
   // document and a missing file
   std::ofstream(path_ + ".txt") << "plain text\n";
+  // clang-format off
   const std::pair<std::string, std::string> cases[] = {
       {"view --keys '1,Nope' " + path_, "\"Nope\""},
       {"view --keys '4,1' " + path_, "the program ended after 1 of the 2 keys"},
@@ -88,6 +91,7 @@ TEST_F(ViewCommand, View_Faults_ExitNonZeroWithAMessage) {
       {"view " + path_ + ".missing", path_ + ".missing"},
       {"run --dosbox /nonexistent/dosbox " + path_, path_ + ": no DOS viewer in front of the document"},
   };
+  // clang-format on
   for (const auto& [arguments, message] : cases) {
     // When the command runs
     CommandResult result = RunSelfdoc(arguments);
@@ -136,8 +140,9 @@ TEST_F(ViewCommand, View_Printing_WritesHostFilesAndNamesThem) {
     std::string options;
     std::string existing;  // a host file there before
     std::string written;
-    std::string note;      // on standard error
+    std::string note;  // on standard error
   };
+  // clang-format off
   const Case cases[] = {
       {"2,'OUT.TXT',Enter,Enter,Enter,Enter,Enter,Enter", "", "", "OUT.TXT",
        "selfdoc: view: C:\\OUT.TXT was written to OUT.TXT\n"},
@@ -150,14 +155,16 @@ TEST_F(ViewCommand, View_Printing_WritesHostFilesAndNamesThem) {
       {"2,'LPT2',Enter,Enter,Enter,Enter,Enter,Enter", "", "", "doc-LPT2.txt",
        "selfdoc: view: what was printed to LPT2 was written to doc-LPT2.txt\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(path_, dir / "doc.exe");
     if (!c.existing.empty()) std::ofstream(dir / c.existing) << "earlier";
     // When the document prints from the preview
-    std::string command = "cd '" + dir.string() + "' && '" SELFDOC_EXE "' view --dump doc.exe --keys \"" + c.keys +
-                          "\" " + c.options + " 2>stderr.txt >/dev/null";
+    std::string command = "cd '" + dir.string() +
+                          "' && '" SELFDOC_EXE "' view --dump doc.exe --keys \"" + c.keys + "\" " +
+                          c.options + " 2>stderr.txt >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << c.keys;
     // Then the printed bytes are in the host file, which is named on exit,
     // and a file there before is left as it was
@@ -165,10 +172,13 @@ TEST_F(ViewCommand, View_Printing_WritesHostFilesAndNamesThem) {
     std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, expected) << c.keys << " " << c.options;
     std::ifstream err(dir / "stderr.txt");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>()), c.note);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>()),
+              c.note);
     if (!c.existing.empty()) {
       std::ifstream before(dir / c.existing);
-      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>()), "earlier");
+      EXPECT_EQ(
+          std::string((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>()),
+          "earlier");
     }
   }
   fs::remove_all(dir);
@@ -178,11 +188,17 @@ TEST(BundledManual, Drawings_MatchTheScreensTheProgramShows) {
   // Given the bundled manual, packed with the title its menu drawing shows
   std::ifstream in(SELFDOC_EXAMPLES "/manual.txt", std::ios::binary);
   const std::string manual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string doc = (fs::temp_directory_path() / ("selfdoc-manual-" + std::to_string(getpid()) + ".exe")).string();
-  ASSERT_EQ(RunSelfdoc("pack " SELFDOC_EXAMPLES "/manual.txt -o " + doc + " --title 'SELFDOC VIEWER  -  MANUAL'").status, 0);
+  std::string doc =
+      (fs::temp_directory_path() / ("selfdoc-manual-" + std::to_string(getpid()) + ".exe"))
+          .string();
+  ASSERT_EQ(RunSelfdoc("pack " SELFDOC_EXAMPLES "/manual.txt -o " + doc +
+                       " --title 'SELFDOC VIEWER  -  MANUAL'")
+                .status,
+            0);
   for (const char* keys : {"", "2,Enter,Enter,Enter,Enter,Enter"}) {
     // When the program shows its main menu and its print dialog
-    std::vector<std::string> rows = Lines(RunSelfdoc("view --dump " + doc + " --keys '" + keys + "'").output);
+    std::vector<std::string> rows =
+        Lines(RunSelfdoc("view --dump " + doc + " --keys '" + keys + "'").output);
     ASSERT_EQ(rows.size(), 25u) << keys;
     // Then the manual draws the box (rows 6-20, columns 16-64) as it stands,
     // indented by 8

@@ -22,7 +22,8 @@ std::string DosFileName(std::string_view name) {
   for (char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   size_t dot = upper.find('.');
   std::string_view base = std::string_view(upper).substr(0, dot);
-  std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(upper).substr(dot + 1);
+  std::string_view ext =
+      dot == std::string::npos ? std::string_view() : std::string_view(upper).substr(dot + 1);
   bool ok = !base.empty() && base.size() <= 8 && ext.size() <= 3 &&
             (dot == std::string::npos || !ext.empty());
   for (char c : base) ok = ok && IsDosNameChar(c);
@@ -73,7 +74,9 @@ std::vector<EncodedPage> EncodePages(const std::vector<Cp437Page>& pages) {
     out.reserve(pages[p].size());
     for (size_t k = 0; k < pages[p].size(); ++k) {
       const std::string& line = pages[p][k];
-      auto where = [&] { return "page " + std::to_string(p + 1) + ", line " + std::to_string(k + 1); };
+      auto where = [&] {
+        return "page " + std::to_string(p + 1) + ", line " + std::to_string(k + 1);
+      };
       if (line.size() > format::kMaxLineChars) {
         throw BuildError(where() + " is " + std::to_string(line.size()) +
                          " characters long; at most 154 can be stored");
@@ -142,7 +145,8 @@ std::string DosNameFromPath(std::string_view path) {
   return ext.empty() ? base : base + "." + ext;
 }
 
-std::string TitleCp437Form(std::string_view titleText, const PackOptions& options, const char* what) {
+std::string TitleCp437Form(std::string_view titleText, const PackOptions& options,
+                           const char* what) {
   std::string out;
   const bool cp437 = options.inputCp437;
   const std::string title = cp437 ? std::string(titleText) : ComposeUtf8(titleText);
@@ -157,7 +161,8 @@ std::string TitleCp437Form(std::string_view titleText, const PackOptions& option
   }
   auto refuse = [&] {
     if (!options.replaceUnmappable) {
-      throw BuildError(std::string(what) + " holds a character with no code page 437 form"
+      throw BuildError(std::string(what) +
+                       " holds a character with no code page 437 form"
                        " (use --replace to write \"?\")");
     }
     out += '?';
@@ -243,8 +248,8 @@ DocumentTrailer MakeTrailer(const PackOptions& options, std::string_view title1C
   return t;
 }
 
-std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages, DocumentTrailer trailer,
-                                      std::span<const uint8_t> stub) {
+std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages,
+                                      DocumentTrailer trailer, std::span<const uint8_t> stub) {
   if (pages.empty()) throw BuildError("a document needs at least one page");
   if (pages.size() > format::kMaxPages) {
     throw BuildError("the document has " + std::to_string(pages.size()) +

@@ -28,7 +28,9 @@ class BuildError : public std::runtime_error {
   const std::string& Headline() const { return headline_; }
   const std::vector<std::string>& Details() const { return details_; }
   // The same error with a text in front of its headline.
-  BuildError Prefixed(const std::string& prefix) const { return BuildError(prefix + headline_, details_); }
+  BuildError Prefixed(const std::string& prefix) const {
+    return BuildError(prefix + headline_, details_);
+  }
 
  private:
   std::string headline_;
@@ -103,8 +105,8 @@ struct PackOptions {
   // Lines matching this regular expression are the headings (instead of
   // the Markdown and manual page headings found by themselves).
   std::string headingPattern;
-  bool truncateTitles = false;     // cut long titles instead of failing
-  bool inputCp437 = false;         // input text is code page 437, not UTF-8
+  bool truncateTitles = false;  // cut long titles instead of failing
+  bool inputCp437 = false;      // input text is code page 437, not UTF-8
   // Lets fixtures use pages of fewer than kMinLinesPerPage lines (at least 1).
   bool allowShortPages = false;
   // Name of the input, for messages ("-" for standard input).
@@ -119,9 +121,9 @@ struct TextPlace {
 
 // What packing did to the text, for the messages of the command.
 struct PackReport {
-  size_t mappedChars = 0;           // characters given their nearest code page 437 form
-  size_t transliteratedChars = 0;   // characters written in Latin letters
-  size_t replacedChars = 0;         // characters written as "?"
+  size_t mappedChars = 0;          // characters given their nearest code page 437 form
+  size_t transliteratedChars = 0;  // characters written in Latin letters
+  size_t replacedChars = 0;        // characters written as "?"
   TextPlace firstMapped, firstTransliterated, firstReplaced;
   // The scripts transliterated, with their characters, most first.
   std::vector<std::pair<std::string, size_t>> scripts;
@@ -155,8 +157,8 @@ constexpr uint64_t kMaxTextBytes =
 bool UnpackInput(std::string_view bytes, const PackOptions& options, std::string& out,
                  uint64_t limit = kMaxTextBytes);
 
-using Cp437Page = std::vector<std::string>;        // lines of code page 437 bytes
-using EncodedLine = std::vector<uint8_t>;          // one line in the stored codes
+using Cp437Page = std::vector<std::string>;  // lines of code page 437 bytes
+using EncodedLine = std::vector<uint8_t>;    // one line in the stored codes
 using EncodedPage = std::vector<EncodedLine>;
 
 // Checks the option values and titles that go into the trailer (what
@@ -200,8 +202,8 @@ std::vector<uint8_t> BuildDocumentFromEncoded(const std::vector<EncodedPage>& en
 // BuildDocument stores for this text.
 std::vector<Cp437Page> PaginateText(std::string_view text, const PackOptions& options,
                                     PackReport* report = nullptr);
-std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs, const PackOptions& options,
-                                      PackReport* report = nullptr);
+std::vector<Cp437Page> PaginateInputs(const std::vector<InputText>& inputs,
+                                      const PackOptions& options, PackReport* report = nullptr);
 
 // The shortest code sequence that expands to the line (at most 154
 // characters; throws otherwise).
@@ -258,7 +260,8 @@ void CheckViewerShowsAll(const DocumentContents& doc);
 // The largest file a document can be: a program image of up to 1 MiB, 8191
 // blocks of 65535 bytes, their index and the trailer.
 constexpr uint64_t kMaxDocumentBytes =
-    (uint64_t{1} << 20) + uint64_t{format::kMaxPages} * (65535u + format::kIndexEntrySize) + format::kTrailerSize;
+    (uint64_t{1} << 20) + uint64_t{format::kMaxPages} * (65535u + format::kIndexEntrySize) +
+    format::kTrailerSize;
 
 // A document file read as ReadDocument does, so that its memory is bounded
 // by what the trailer names, whatever the file's size. Refuses what is not
@@ -270,9 +273,10 @@ struct DocumentFile {
 };
 DocumentFile ReadDocumentFile(const std::string& path);
 // The whole file, for running it: checked as above and by
-// CheckViewerShowsAll first, and refused when larger than kMaxDocumentBytes. What the check read goes to `contents`
-// when given.
-std::vector<uint8_t> ReadDocumentBytes(const std::string& path, DocumentContents* contents = nullptr);
+// CheckViewerShowsAll first, and refused when larger than kMaxDocumentBytes. What the check read
+// goes to `contents` when given.
+std::vector<uint8_t> ReadDocumentBytes(const std::string& path,
+                                       DocumentContents* contents = nullptr);
 
 // "1 byte", "2 bytes".
 std::string ByteCount(uint64_t n);
@@ -303,7 +307,8 @@ std::string DosNameFromPath(std::string_view path);
 // backslash escapes undone; else the input's file name without its
 // extension, or "Document" for standard input or a device such as
 // /dev/fd/63. Text longer than 35 is cut between words, never inside one.
-std::string DefaultTitle(std::string_view text, const std::string& inputName, const PackOptions& options);
+std::string DefaultTitle(std::string_view text, const std::string& inputName,
+                         const PackOptions& options);
 
 // Code page 437 <-> Unicode.
 char32_t Cp437ToUnicode(uint8_t byte);

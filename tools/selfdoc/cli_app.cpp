@@ -30,7 +30,8 @@ size_t Columns(const std::string& text) {
 // no line passes kHelpWidth; an explicit line break in the text starts a new
 // line at the same column. A word longer than a line stands alone. With
 // `gap`, a left part reaching the column puts the text on the next line.
-std::string Entry(const std::string& left, const std::string& text, size_t column, bool gap = true) {
+std::string Entry(const std::string& left, const std::string& text, size_t column,
+                  bool gap = true) {
   std::string out = left;
   if (text.empty()) return out + "\n";
   size_t at = Columns(left);
@@ -97,8 +98,8 @@ class HelpFormatter final : public CLI::Formatter {
 
   // CLI::Formatter
   std::string make_option(const CLI::Option* opt, bool isPositional) const override {
-    return Entry("  " + make_option_name(opt, isPositional) + make_option_opts(opt), make_option_desc(opt),
-                 kHelpColumn);
+    return Entry("  " + make_option_name(opt, isPositional) + make_option_opts(opt),
+                 make_option_desc(opt), kHelpColumn);
   }
   std::string make_option_opts(const CLI::Option* opt) const override {
     if (opt->get_positional()) return "";
@@ -121,7 +122,9 @@ class HelpFormatter final : public CLI::Formatter {
   std::string make_description(const CLI::App* app) const override {
     return Paragraphs(app->get_description());
   }
-  std::string make_footer(const CLI::App* app) const override { return Paragraphs(app->get_footer()); }
+  std::string make_footer(const CLI::App* app) const override {
+    return Paragraphs(app->get_footer());
+  }
 };
 
 // ---- Suggestions and usage errors ------------------------------------------
@@ -210,7 +213,8 @@ std::string UnknownWord(CLI::App& app, const std::vector<std::string>& args) {
     }
     if (scope == &app) {
       CLI::App* sub = Command(app, arg);
-      if (sub == nullptr) return "unknown command " + Quoted(arg) + DidYouMean(arg, CommandNames(app));
+      if (sub == nullptr)
+        return "unknown command " + Quoted(arg) + DidYouMean(arg, CommandNames(app));
       scope = sub;
       where = arg + ": ";
     }
@@ -225,7 +229,8 @@ std::string ParseErrorLine(CLI::App& app, const CLI::ParseError& e) {
     // CLI11 lists the extra words last first.
     std::vector<std::string> words = CLI::detail::split(what.substr(what.find(':') + 2), ' ');
     std::reverse(words.begin(), words.end());
-    what = (words.size() > 1 ? "unexpected arguments: " : "unexpected argument: ") + CLI::detail::join(words, " ");
+    what = (words.size() > 1 ? "unexpected arguments: " : "unexpected argument: ") +
+           CLI::detail::join(words, " ");
   } else if (size_t missing = what.find(": 1 required "); missing != std::string::npos) {
     what = what.substr(0, missing) + " needs a value";
   }
@@ -247,7 +252,8 @@ void SetUpHelp(CLI::App& app) {
     }
     CLI::App* sub = Command(app, *topic);
     if (sub == nullptr) {
-      throw UsageError("help: unknown command " + Quoted(*topic) + DidYouMean(*topic, CommandNames(app)));
+      throw UsageError("help: unknown command " + Quoted(*topic) +
+                       DidYouMean(*topic, CommandNames(app)));
     }
     std::cout << sub->help(app.get_name());
   });
@@ -270,13 +276,16 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
 }
 
 int RunCommandLine(int argc, char** argv) {
-  CLI::App app{"Makes self-displaying documents for DOS: one executable that holds a text-mode viewer and the "
-               "document's pages.",
-               "selfdoc"};
+  CLI::App app{
+      "Makes self-displaying documents for DOS: one executable that holds a text-mode viewer and "
+      "the "
+      "document's pages.",
+      "selfdoc"};
   app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("-V,--version", "selfdoc " SELFDOC_VERSION);
   app.require_subcommand(1);
-  app.footer("Run \"selfdoc help COMMAND\" (or \"selfdoc COMMAND --help\") for a command's options.");
+  app.footer(
+      "Run \"selfdoc help COMMAND\" (or \"selfdoc COMMAND --help\") for a command's options.");
   SetUpCommands(app);
   SetUpHelp(app);
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -86,7 +86,8 @@ std::string FollowLinks(std::string path) {
     if (n < 0) return path;
     target.resize(static_cast<size_t>(n));
     size_t slash = path.find_last_of('/');
-    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    path = target[0] == '/' || slash == std::string::npos ? target
+                                                          : path.substr(0, slash + 1) + target;
   }
   FileError(path, "write", ELOOP);
 }
@@ -113,12 +114,14 @@ void CheckOutputPath(const std::string& output, const std::string& input, bool f
   struct stat out {};
   if (::stat(output.c_str(), &out) != 0) return;  // a new file
   struct stat in {};
-  if (input != "-" && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+  if (input != "-" && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
     throw UsageError(output + ": is the input " + input + "; name another output file");
   }
   // No write permission for anyone counts as read-only also for root, whom
   // access() lets write anything.
-  bool readOnly = ::access(output.c_str(), W_OK) != 0 || (out.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  bool readOnly =
+      ::access(output.c_str(), W_OK) != 0 || (out.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (S_ISREG(out.st_mode) && !force && readOnly) {
     throw UsageError(output + ": the file is read-only; " +
                      (forceOption.empty() ? "choose another file with " + option
@@ -128,7 +131,8 @@ void CheckOutputPath(const std::string& output, const std::string& input, bool f
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   if (path == "-") {
-    std::cout.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::cout.write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     if (!std::cout) throw BuildError("-: cannot write standard output");
     return;
@@ -170,7 +174,7 @@ uint16_t ParseByteValue(const std::string& option, const std::string& text) {
   unsigned value = 0;
   bool ok = !digits.empty() && digits.size() <= 3;
   for (char c : digits) {
-    int d = (c >= '0' && c <= '9') ? c - '0'
+    int d = (c >= '0' && c <= '9')   ? c - '0'
             : (c >= 'a' && c <= 'f') ? c - 'a' + 10
             : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                      : 99;
@@ -178,7 +182,8 @@ uint16_t ParseByteValue(const std::string& option, const std::string& text) {
     value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
   }
   if (!ok || value > 255) {
-    throw UsageError(option + ": \"" + text + "\" is not a byte value 0..255 (decimal, 0x1F or 1Fh)");
+    throw UsageError(option + ": \"" + text +
+                     "\" is not a byte value 0..255 (decimal, 0x1F or 1Fh)");
   }
   return static_cast<uint16_t>(value);
 }
@@ -198,7 +203,9 @@ std::string OneLine(const std::string& message) {
   return out;
 }
 
-void PrintError(const std::string& message) { std::cerr << "selfdoc: " << OneLine(message) << "\n"; }
+void PrintError(const std::string& message) {
+  std::cerr << "selfdoc: " << OneLine(message) << "\n";
+}
 
 void PrintLines(const std::string& headline, const std::vector<std::string>& details) {
   std::string out = "selfdoc: " + OneLine(headline) + "\n";

@@ -39,7 +39,8 @@ void PrintFailure(const std::exception& e);
 // the choices.
 template <typename T>
 CLI::Option* AddChoiceOption(CLI::App* app, const std::string& name, T& value,
-                             std::vector<std::pair<std::string, T>> choices, const std::string& description) {
+                             std::vector<std::pair<std::string, T>> choices,
+                             const std::string& description) {
   std::string names;
   for (const auto& choice : choices) names += (names.empty() ? "" : "|") + choice.first;
   auto find = [choices](std::string text) -> const T* {
@@ -76,7 +77,8 @@ CLI::Option* AddNumberOption(CLI::App* app, const std::string& name, T& value, T
         } catch (const std::exception&) {
           used = 0;
         }
-        if (used == 0 || used != text.size()) return "\"" + text + "\" is not a whole number " + range;
+        if (used == 0 || used != text.size())
+          return "\"" + text + "\" is not a whole number " + range;
         if (n < static_cast<long long>(low) || n > static_cast<long long>(high)) {
           return text + " is outside " + range;
         }

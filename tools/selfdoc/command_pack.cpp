@@ -68,8 +68,9 @@ std::string CharacterSummary(const PackReport& report) {
       {report.replacedChars, "written as \"?\"", "", report.firstReplaced},
   };
   std::erase_if(groups, [](const CharacterGroup& g) { return g.count == 0; });
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const CharacterGroup& a, const CharacterGroup& b) { return a.count > b.count; });
+  std::stable_sort(
+      groups.begin(), groups.end(),
+      [](const CharacterGroup& a, const CharacterGroup& b) { return a.count > b.count; });
   std::string line;
   for (size_t k = 0; k < groups.size(); ++k) {
     const CharacterGroup& g = groups[k];
@@ -93,8 +94,9 @@ void ReportOnText(const PackReport& report) {
     PrintLines(CharacterSummary(report), report.unmapped);
   }
   if (report.hiddenLines > 0) {
-    PrintWarning(std::to_string(report.hiddenLines) + (report.hiddenLines == 1 ? " line is" : " lines are") +
-                 " longer than " + std::to_string(kMaxVisibleLineChars) +
+    PrintWarning(std::to_string(report.hiddenLines) +
+                 (report.hiddenLines == 1 ? " line is" : " lines are") + " longer than " +
+                 std::to_string(kMaxVisibleLineChars) +
                  " characters and cannot be fully seen on screen");
   }
 }
@@ -125,7 +127,9 @@ void RunPack(const PackArguments& args) {
     throw UsageError(e.what());
   }
   if (output == "-" && isatty(STDOUT_FILENO)) {
-    throw BuildError("standard output is a terminal: not writing a DOS program there (redirect it or name a file with -o)");
+    throw BuildError(
+        "standard output is a terminal: not writing a DOS program there (redirect it or name a "
+        "file with -o)");
   }
   for (const std::string& name : args.inputs) CheckOutputPath(output, name, args.force);
 
@@ -160,8 +164,8 @@ void RunPack(const PackArguments& args) {
   std::vector<uint8_t> document;
   PackReport report;
   try {
-    document = BuildDocumentFromInputs(inputs, options,
-                                       std::span<const uint8_t>(kViewerStub, kViewerStubSize), &report);
+    document = BuildDocumentFromInputs(
+        inputs, options, std::span<const uint8_t>(kViewerStub, kViewerStubSize), &report);
   } catch (const BuildError& e) {
     // Errors at a place in the text already start with an input's name.
     for (const std::string& name : args.inputs) {
@@ -183,21 +187,25 @@ void RunPack(const PackArguments& args) {
 void SetUpPack(CLI::App& app) {
   auto args = std::make_shared<PackArguments>();
   PackOptions& o = args->options;
-  CLI::App* pack = app.add_subcommand("pack", "Pack text files into a self-displaying DOS document");
+  CLI::App* pack =
+      app.add_subcommand("pack", "Pack text files into a self-displaying DOS document");
   pack->footer(
-      "Pages: a form feed in the text ends a page; otherwise a page ends after --lines-per-page lines. "
+      "Pages: a form feed in the text ends a page; otherwise a page ends after --lines-per-page "
+      "lines. "
       "Tabs are expanded, trailing blanks dropped.\n"
       "Example: selfdoc pack manual.txt (writes MANUAL.EXE beside it)");
   pack->add_option("TEXT", args->inputs,
                    "Text files to pack, in order, each from a new page (- for standard input)")
       ->required();
   pack->add_option("-o,--output", args->output,
-                   "Document to write (- for standard output; default: the text's name as NAME.EXE beside it)")
+                   "Document to write (- for standard output; default: the text's name as NAME.EXE "
+                   "beside it)")
       ->type_name("FILE");
   pack->add_flag("-f,--force", args->force, "Replace an output file that is read-only");
-  pack->add_option("--title", o.title,
-                   "First title line, at most 35 characters (default: a manual page's NAME line or the"
-                   " text's first Markdown heading, else its file name without extension)");
+  pack->add_option(
+      "--title", o.title,
+      "First title line, at most 35 characters (default: a manual page's NAME line or the"
+      " text's first Markdown heading, else its file name without extension)");
   pack->add_option("--subtitle", o.subtitle, "Second title line, woven into the menu background");
   AddNumberOption(pack, "--lines-per-page", o.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage,
                   "Lines on a page when no form feed ends it sooner");
@@ -209,49 +217,61 @@ void SetUpPack(CLI::App& app) {
   pack->add_option("--color-attr", args->colorAttr, "Text attribute on colour displays")
       ->type_name("BYTE")
       ->default_str("1Fh");
-  pack->add_option("--background-attr", args->backgroundAttr, "Attribute of the main menu's background")
+  pack->add_option("--background-attr", args->backgroundAttr,
+                   "Attribute of the main menu's background")
       ->type_name("BYTE")
       ->default_str("17h");
-  pack->add_flag("--start-in-viewer", o.startInViewer, "Open the viewer at once, skipping the menu");
+  pack->add_flag("--start-in-viewer", o.startInViewer,
+                 "Open the viewer at once, skipping the menu");
   pack->add_flag("--no-print", args->noPrint, "Do not allow printing");
   pack->add_flag("--no-resident", args->noResident, "Do not allow resident pop-up use");
-  pack->add_flag("--separator-rule", o.separatorRule, "Separate pages with a rule of \"=\" characters");
+  pack->add_flag("--separator-rule", o.separatorRule,
+                 "Separate pages with a rule of \"=\" characters");
   pack->add_option("--file-name", o.fileName,
                    "8.3 name stored for DOS versions that cannot tell a program its path"
                    " (default: made from the output's name)")
       ->type_name("NAME");
-  AddNumberOption(pack, "--tab-width", o.tabWidth, uint16_t{1}, kMaxTabWidth, "Columns between tab stops");
-  AddChoiceOption(pack, "--long-lines", o.longLines,
-                  {{"cut", LongLines::Cut}, {"error", LongLines::Error}, {"wrap", LongLines::Wrap}},
-                  "Lines longer than --line-length or 255 bytes when stored: broken at a blank, cut, or"
-                  " refused")
+  AddNumberOption(pack, "--tab-width", o.tabWidth, uint16_t{1}, kMaxTabWidth,
+                  "Columns between tab stops");
+  AddChoiceOption(
+      pack, "--long-lines", o.longLines,
+      {{"cut", LongLines::Cut}, {"error", LongLines::Error}, {"wrap", LongLines::Wrap}},
+      "Lines longer than --line-length or 255 bytes when stored: broken at a blank, cut, or"
+      " refused")
       ->default_str("wrap");
-  pack->add_flag("--replace", o.replaceUnmappable,
-                 "Write \"?\" for characters with no code page 437 form, not even a near one or in"
-                 " Latin letters, without listing them (or failing, with --strict or --no-transliterate)");
+  pack->add_flag(
+      "--replace", o.replaceUnmappable,
+      "Write \"?\" for characters with no code page 437 form, not even a near one or in"
+      " Latin letters, without listing them (or failing, with --strict or --no-transliterate)");
   pack->add_flag("--truncate-titles", o.truncateTitles, "Cut titles longer than 35 characters");
   pack->add_flag("--cp437", o.inputCp437, "The text is in code page 437, not UTF-8");
   // How real texts come in and what the reader can see of them.
   pack->add_flag("--strict", o.strictMapping,
                  "Refuse every character code page 437 lacks instead of writing its nearest form");
-  pack->add_flag("--no-transliterate", args->noTransliterate,
-                 "Refuse characters of other scripts (Cyrillic, Greek, Han...) instead of writing them"
-                 " in Latin letters");
-  pack->add_option("--encoding", o.encoding,
-                   "The text's encoding when not UTF-8: latin1, windows-1252, koi8-r... as iconv names them")
+  pack->add_flag(
+      "--no-transliterate", args->noTransliterate,
+      "Refuse characters of other scripts (Cyrillic, Greek, Han...) instead of writing them"
+      " in Latin letters");
+  pack->add_option(
+          "--encoding", o.encoding,
+          "The text's encoding when not UTF-8: latin1, windows-1252, koi8-r... as iconv names them")
       ->type_name("NAME");
-  AddNumberOption(pack, "--line-length", o.lineLength, kMinReflowWidth, format::kMaxLineChars,
-                  "Longest stored line; over 109 cannot be fully seen on screen (for printing only)");
+  AddNumberOption(
+      pack, "--line-length", o.lineLength, kMinReflowWidth, format::kMaxLineChars,
+      "Longest stored line; over 109 cannot be fully seen on screen (for printing only)");
   AddNumberOption(pack, "--width", o.reflowWidth, kMinReflowWidth, format::kMaxLineChars,
                   "Reflow paragraphs of prose to this many columns: " +
                       std::to_string(kMinReflowWidth) + " up to the --line-length")
       ->type_name(std::to_string(kMinReflowWidth) + "..LINE-LENGTH")
       ->default_str("");
-  pack->add_flag("--allow-many-pages", o.allowManyPages,
-                 "Pack more than 999 pages (the page prompt and print dialog cannot name the later ones)");
-  pack->add_flag("--contents", o.contents, "Add a contents page listing the headings and their pages");
-  pack->add_option("--heading", o.headingPattern,
-                   "Extended regular expression matching the heading lines for --contents (implies it)")
+  pack->add_flag(
+      "--allow-many-pages", o.allowManyPages,
+      "Pack more than 999 pages (the page prompt and print dialog cannot name the later ones)");
+  pack->add_flag("--contents", o.contents,
+                 "Add a contents page listing the headings and their pages");
+  pack->add_option(
+          "--heading", o.headingPattern,
+          "Extended regular expression matching the heading lines for --contents (implies it)")
       ->type_name("REGEX");
   pack->callback([args, pack] {
     args->outputGiven = pack->count("--output") > 0;

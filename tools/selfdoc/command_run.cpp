@@ -12,8 +12,9 @@ namespace {
 void SetUpRun(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   auto options = std::make_shared<preview::DosBoxOptions>();
-  CLI::App* run = app.add_subcommand(
-      "run", "Run a document in DOSBox: copies it into a temporary folder, mounts that as C: and starts it");
+  CLI::App* run = app.add_subcommand("run",
+                                     "Run a document in DOSBox: copies it into a temporary folder, "
+                                     "mounts that as C: and starts it");
   run->add_option("FILE", *path, "Document to run")->required();
   run->add_option("--dosbox", options->dosbox, "The DOSBox program (default: dosbox on PATH)")
       ->type_name("PROGRAM");
@@ -40,7 +41,8 @@ void SetUpRun(CLI::App& app) {
       ->type_name("FOLDER")
       ->check(
           CLI::Validator([](std::string& folder) { return preview::CapturesProblem(folder); }, ""));
-  run->add_flag("--verbose", options->verbose, "Show DOSBox's own output (kept out of the terminal otherwise)");
+  run->add_flag("--verbose", options->verbose,
+                "Show DOSBox's own output (kept out of the terminal otherwise)");
   run->callback([path, options] {
     preview::LaunchOutcome outcome = preview::RunInDosBox(*path, *options);
     // The exit status is DOSBox's (or 128 + the signal that stopped it).

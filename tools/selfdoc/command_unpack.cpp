@@ -17,9 +17,9 @@ struct UnpackArguments {
 
 void SetUpUnpack(CLI::App& app) {
   auto args = std::make_shared<UnpackArguments>();
-  CLI::App* unpack = app.add_subcommand(
-      "unpack",
-      "Write a document's text back (UTF-8; a form feed before each page that follows a short page)");
+  CLI::App* unpack = app.add_subcommand("unpack",
+                                        "Write a document's text back (UTF-8; a form feed before "
+                                        "each page that follows a short page)");
   unpack->add_option("FILE", args->input, "Document to read (- for standard input)")->required();
   unpack->add_option("-o,--output", args->output, "Text file to write (- for standard output)")
       ->capture_default_str();
@@ -36,7 +36,8 @@ void SetUpUnpack(CLI::App& app) {
     } catch (const BuildError& e) {
       throw BuildError(args->input + ": " + e.what());
     }
-    WriteWholeFile(args->output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    WriteWholeFile(args->output,
+                   std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   });
 }
 

@@ -34,7 +34,8 @@ std::string FreeName(const std::string& name) {
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   std::string ext = stem.size() == name.size() ? "" : name.substr(dot);
   std::string candidate = name;
-  for (int n = 2; ::access(candidate.c_str(), F_OK) == 0; ++n) candidate = stem + "-" + std::to_string(n) + ext;
+  for (int n = 2; ::access(candidate.c_str(), F_OK) == 0; ++n)
+    candidate = stem + "-" + std::to_string(n) + ext;
   return candidate;
 }
 
@@ -102,20 +103,22 @@ void RunView(const ViewArguments& args) {
     preview::ListFeed feed(keys);
     preview::RunResult result = preview::RunDocument(bytes, feed, args.adapter, args.freeKb);
     if (result.programEnded && feed.Used() == 0) {
-      throw BuildError("view: the program ended at start: " + LastOutputLine(result.standardOutput));
+      throw BuildError("view: the program ended at start: " +
+                       LastOutputLine(result.standardOutput));
     }
     std::cout << preview::ScreenText(result.screen);
     SavePrinted(args, result);
     if (feed.Used() < feed.Size()) {
-      std::cerr << "selfdoc: view: the program ended after " << feed.Used() << " of the " << feed.Size()
-                << " keys\n";
+      std::cerr << "selfdoc: view: the program ended after " << feed.Used() << " of the "
+                << feed.Size() << " keys\n";
       CommandStatus() = 1;
     }
     return;
   }
 
   preview::TerminalOptions options;
-  options.blink = args.brightBackground ? preview::BlinkBit::BrightBackground : preview::BlinkBit::Ignore;
+  options.blink =
+      args.brightBackground ? preview::BlinkBit::BrightBackground : preview::BlinkBit::Ignore;
   options.firstKeys = keys;
   options.adapter = args.adapter;
   options.freeKb = args.freeKb;
@@ -127,7 +130,8 @@ void RunView(const ViewArguments& args) {
   SavePrinted(args, outcome.run);
   CommandStatus() = outcome.status;
   if (outcome.run.programEnded && !outcome.keyGiven) {
-    throw BuildError("view: the program ended at start: " + LastOutputLine(outcome.run.standardOutput));
+    throw BuildError("view: the program ended at start: " +
+                     LastOutputLine(outcome.run.standardOutput));
   }
 }
 
@@ -154,22 +158,27 @@ void SetUpView(CLI::App& app) {
       "--keys, the screen after them) is printed as 25 lines of 80 characters instead.\n"
       "Example: selfdoc view MANUAL.EXE --dump --keys \"1,PgDn,F3,'printer',Enter\"");
   view->add_option("FILE", args->path, "Document to show (- for standard input)")->required();
-  view->add_option("--keys", args->keys,
-                   "Keys to press first, comma-separated: names (Enter, Esc, Tab, ShiftTab, Up, PgDn, "
-                   "CtrlRight, F1..F10, Comma, ...), single characters, or 'quoted text'");
-  view->add_flag("--dump", args->dump,
-                 "No terminal: press the --keys, then print the screen as 25 lines of 80 characters (UTF-8)");
-  view->add_flag("--bright-background", args->brightBackground,
-                 "Show attribute bit 7 as a bright background (blinking off) instead of ignoring it");
+  view->add_option(
+      "--keys", args->keys,
+      "Keys to press first, comma-separated: names (Enter, Esc, Tab, ShiftTab, Up, PgDn, "
+      "CtrlRight, F1..F10, Comma, ...), single characters, or 'quoted text'");
+  view->add_flag(
+      "--dump", args->dump,
+      "No terminal: press the --keys, then print the screen as 25 lines of 80 characters (UTF-8)");
+  view->add_flag(
+      "--bright-background", args->brightBackground,
+      "Show attribute bit 7 as a bright background (blinking off) instead of ignoring it");
   AddChoiceOption(view, "--adapter", args->adapter, AdapterChoices(),
                   "Display adapter of the simulated PC")
       ->default_str("vga");
-  AddNumberOption(view, "--free-memory", args->freeKb, uint16_t{1}, uint16_t{512},
-                  "DOS memory free above the program, in KB, to try the document on a smaller machine"
-                  " (default: the simulated PC's own)")
+  AddNumberOption(
+      view, "--free-memory", args->freeKb, uint16_t{1}, uint16_t{512},
+      "DOS memory free above the program, in KB, to try the document on a smaller machine"
+      " (default: the simulated PC's own)")
       ->default_str("");
   view->add_option("--printer", args->printer,
-                   "Write what the viewer prints to PRN into this file (default: DOCUMENT-PRN.txt, named on exit)")
+                   "Write what the viewer prints to PRN into this file (default: DOCUMENT-PRN.txt, "
+                   "named on exit)")
       ->type_name("FILE");
   view->callback([args] { RunView(*args); });
 }

@@ -35,7 +35,8 @@ std::string Entry(const std::string& text, int page) {
 TEST(Contents, PaginateInputs_SeveralInputs_EachStartsAPage) {
   PackOptions o;
   o.linesPerPage = 20;
-  Pages pages = PaginateInputs({{"a.txt", "one\ntwo"}, {"b.md", "three"}, {"c.txt", "\ffour\f"}}, o);
+  Pages pages =
+      PaginateInputs({{"a.txt", "one\ntwo"}, {"b.md", "three"}, {"c.txt", "\ffour\f"}}, o);
   EXPECT_EQ(pages, (Pages{{"one", "two"}, {"three"}, {"four"}}));
 }
 
@@ -48,21 +49,32 @@ TEST(Contents, PaginateInputs_HeadingsOfEachKind_ListedWithTheirPages) {
   };
   // A Markdown file: three levels of headings, a heading in a code block
   // that is none, an underlined heading; 30 lines between headings.
-  const std::string markdown = "# Guide\n" + Filler(30) + "## Install\n" + Filler(5) + "```\n# not a heading\n```\n" +
-                               "### From source\n" + Filler(30) + "\nUsage\n-----\n" + Filler(3);
+  const std::string markdown = "# Guide\n" + Filler(30) + "## Install\n" + Filler(5) +
+                               "```\n# not a heading\n```\n" + "### From source\n" + Filler(30) +
+                               "\nUsage\n-----\n" + Filler(3);
   // A rendered manual page: sections at column 1, text indented.
-  const std::string manual = "LS(1)        User Commands        LS(1)\n\nNAME\n       ls - list\n\nSYNOPSIS\n"
-                             "       ls [OPTION]...\n\nDESCRIPTION\n" + Filler(40, "       text") +
-                             "NOT A HEADING\nbecause the next line is not indented\n";
+  const std::string manual =
+      "LS(1)        User Commands        LS(1)\n\nNAME\n       ls - list\n\nSYNOPSIS\n"
+      "       ls [OPTION]...\n\nDESCRIPTION\n" +
+      Filler(40, "       text") + "NOT A HEADING\nbecause the next line is not indented\n";
   const std::vector<Case> cases = {
-      {"Markdown", {{"guide.md", markdown}}, "",
-       {"Contents", "", Entry("Guide", 2), Entry("  Install", 3), Entry("    From source", 3), Entry("  Usage", 4)}},
-      {"manual page", {{"ls.1.txt", manual}}, "",
-       {"Contents", "", Entry("LS(1) User Commands LS(1)", 2), Entry("NAME", 2), Entry("SYNOPSIS", 2),
-        Entry("DESCRIPTION", 2)}},
-      {"several inputs: each input's start", {{"a.txt", "alpha\n" + Filler(70)}, {"b.txt", "\n\n  beta\n"}}, "",
+      {"Markdown",
+       {{"guide.md", markdown}},
+       "",
+       {"Contents", "", Entry("Guide", 2), Entry("  Install", 3), Entry("    From source", 3),
+        Entry("  Usage", 4)}},
+      {"manual page",
+       {{"ls.1.txt", manual}},
+       "",
+       {"Contents", "", Entry("LS(1) User Commands LS(1)", 2), Entry("NAME", 2),
+        Entry("SYNOPSIS", 2), Entry("DESCRIPTION", 2)}},
+      {"several inputs: each input's start",
+       {{"a.txt", "alpha\n" + Filler(70)}, {"b.txt", "\n\n  beta\n"}},
+       "",
        {"Contents", "", Entry("alpha", 2), Entry("beta", 4)}},
-      {"--heading pattern", {{"n.txt", "Chapter 1\n" + Filler(25) + "Chapter 2\n" + Filler(3)}}, "^Chapter",
+      {"--heading pattern",
+       {{"n.txt", "Chapter 1\n" + Filler(25) + "Chapter 2\n" + Filler(3)}},
+       "^Chapter",
        {"Contents", "", Entry("Chapter 1", 2), Entry("Chapter 2", 3)}},
   };
   for (const Case& c : cases) {
@@ -84,17 +96,29 @@ TEST(Contents, PaginateInputs_EntriesThatAreNoHeadings_LeftOutOrUnescaped) {
     std::vector<std::string> contents;
   };
   const std::vector<Case> cases = {
-      {"a box border at the start: the text inside it", "manual.txt",
-       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91  User's  manual  \xE2\x95\x91\n"
+      {"a box border at the start: the text inside it",
+       "manual.txt",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91  User's  manual  "
+       "\xE2\x95\x91\n"
        "\xE2\x95\x9A\xE2\x95\x90\xE2\x95\x90\xE2\x95\x9D\ntext\n",
-       "", {"Contents", "", Entry("User's manual", 2)}},
-      {"Markdown: rules and punctuation out, escapes and code marks undone", "guide.md",
-       "# Guide\n# ----\n## * * *\n## Install \\<nodejs.org>\n## CHANGELOG\\_\\*.md\n## The `make` targets\n", "",
-       {"Contents", "", Entry("Guide", 2), Entry("  Install <nodejs.org>", 2), Entry("  CHANGELOG_*.md", 2),
-        Entry("  The make targets", 2)}},
-      {"a plain text keeps its backslashes", "notes.txt", "C:\\DOS\\`X`\n", "",
+       "",
+       {"Contents", "", Entry("User's manual", 2)}},
+      {"Markdown: rules and punctuation out, escapes and code marks undone",
+       "guide.md",
+       "# Guide\n# ----\n## * * *\n## Install \\<nodejs.org>\n## CHANGELOG\\_\\*.md\n## The `make` "
+       "targets\n",
+       "",
+       {"Contents", "", Entry("Guide", 2), Entry("  Install <nodejs.org>", 2),
+        Entry("  CHANGELOG_*.md", 2), Entry("  The make targets", 2)}},
+      {"a plain text keeps its backslashes",
+       "notes.txt",
+       "C:\\DOS\\`X`\n",
+       "",
        {"Contents", "", Entry("C:\\DOS\\`X`", 2)}},
-      {"--heading: matching rules left out", "n.txt", "=====\nChapter 1\n-----\ntext\n", "^[=C-]",
+      {"--heading: matching rules left out",
+       "n.txt",
+       "=====\nChapter 1\n-----\ntext\n",
+       "^[=C-]",
        {"Contents", "", Entry("Chapter 1", 2)}},
   };
   for (const Case& c : cases) {
@@ -147,7 +171,8 @@ TEST(Contents, PaginateInputs_HeadingLowOnAPage_StartsTheNextPage) {
 
 TEST(Contents, PaginateInputs_LineLength_ContentsLinesKeepToIt) {
   // Given headings of three levels, the first longer than any line
-  std::string markdown = "# " + std::string(90, 'H') + "\n" + Filler(5) + "## Second heading here\n" + Filler(5) +
+  std::string markdown = "# " + std::string(90, 'H') + "\n" + Filler(5) +
+                         "## Second heading here\n" + Filler(5) +
                          "### Third and deepest heading\n" + Filler(5);
   for (uint16_t lineLength : {uint16_t{20}, uint16_t{40}, uint16_t{76}, uint16_t{109}}) {
     PackOptions o;

@@ -17,7 +17,9 @@ std::vector<uint8_t> Pack(std::string_view text, const PackOptions& o = {}) {
   return BuildDocument(text, o, kStub);
 }
 
-std::string Unpack(const std::vector<uint8_t>& file) { return DocumentText(ReadDocument(file), false); }
+std::string Unpack(const std::vector<uint8_t>& file) {
+  return DocumentText(ReadDocument(file), false);
+}
 
 std::string Field(const std::vector<uint8_t>& file, size_t offset, size_t size) {
   const size_t t = file.size() - 112;
@@ -50,13 +52,15 @@ TEST(Document, BuildDocument_TwoPages_LaysOutStubBlocksIndexTrailer) {
   EXPECT_EQ(Field(f, 2, 12), std::string("MANUAL.EXE\0\0", 12));
   EXPECT_EQ(Field(f, 14, 35), "Caf\x82 manual" + std::string(24, ' '));
   EXPECT_EQ(Field(f, 49, 35), "\xCD v1" + std::string(31, ' '));
-  EXPECT_EQ(Word(f, 88), 2);     // PageCount
-  EXPECT_EQ(Word(f, 90), 20);    // LinesPerPage
+  EXPECT_EQ(Word(f, 88), 2);   // PageCount
+  EXPECT_EQ(Word(f, 90), 20);  // LinesPerPage
   EXPECT_EQ(Word(f, 92), 0xFFFF);
-  EXPECT_EQ(Word(f, 94), 5);     // PrintMargin
+  EXPECT_EQ(Word(f, 94), 5);  // PrintMargin
   EXPECT_EQ(Word(f, 96), 0x07);
   EXPECT_EQ(Word(f, 98), 0x1F);
-  EXPECT_EQ(Word(f, 100), 9 * 6 + 11 * 7);  // PageRoom: page 1's text, "line 1" .. "line 20", longer than its codes
+  EXPECT_EQ(
+      Word(f, 100),
+      9 * 6 + 11 * 7);  // PageRoom: page 1's text, "line 1" .. "line 20", longer than its codes
   EXPECT_EQ(Word(f, 102), 0x17);
   EXPECT_EQ(Word(f, 104), 0xFFFF);  // StartInViewer
   EXPECT_EQ(Word(f, 106), 0xFFFF);  // PrintAllowed
@@ -74,7 +78,8 @@ TEST(Document, BuildDocument_TwoPages_LaysOutStubBlocksIndexTrailer) {
   EXPECT_EQ(LoadLe32(index + 8) + LoadLe16(index + 12), indexPos);
   // Page 2's block: one length byte, then "line 21" as l i n e, 80h+'2', '1'.
   const uint8_t* block2 = f.data() + LoadLe32(index + 8) - 1;
-  EXPECT_EQ(std::vector<uint8_t>(block2, block2 + 7), (std::vector<uint8_t>{6, 'l', 'i', 'n', 'e', 0xB2, '1'}));
+  EXPECT_EQ(std::vector<uint8_t>(block2, block2 + 7),
+            (std::vector<uint8_t>{6, 'l', 'i', 'n', 'e', 0xB2, '1'}));
 }
 
 TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
@@ -89,17 +94,23 @@ TEST(Document, BuildDocument_Corpus_UnpacksToNormalisedText) {
   for (int i = 0; i < 20; ++i) longWords += "wordword ";
   const std::vector<Case> cases = {
       {"empty", "", ""},
-      {"box drawing", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91 \xE2\x94\x82 \xE2\x95\x91\n",
-       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91 \xE2\x94\x82 \xE2\x95\x91\n"},
-      {"accents", "na\xC3\xAFve caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\n", "na\xC3\xAFve caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\n"},
+      {"box drawing",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91 \xE2\x94\x82 \xE2\x95\x91\n",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91 \xE2\x94\x82 "
+       "\xE2\x95\x91\n"},
+      {"accents", "na\xC3\xAFve caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\n",
+       "na\xC3\xAFve caf\xC3\xA9 \xC3\x85ngstr\xC3\xB6m\n"},
       {"tabs and blanks", "a\tb   \r\n\t\tc\n", "a       b\n                c\n"},
       {"blank lines", "\n\n  \nx\n\n", "\n\n\nx\n\n"},
       {"form feed", "one\n\ftwo\n\f\nthree", "one\n\ftwo\n\fthree\n"},
       {"full page then more", sixty + "next\n", sixty + "next\n"},
       {"full page then form feed", sixty + "\fnext\n", sixty + "next\n"},
-      {"long line wrapped", longWords, longWords.substr(0, 107) + "\n" + longWords.substr(108, 71) + "\n"},
-      {"control glyphs", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82\n"},
-      {"a line of 109 characters stays whole", std::string(109, 'w') + "\n", std::string(109, 'w') + "\n"},
+      {"long line wrapped", longWords,
+       longWords.substr(0, 107) + "\n" + longWords.substr(108, 71) + "\n"},
+      {"control glyphs", "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82",
+       "\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82\n"},
+      {"a line of 109 characters stays whole", std::string(109, 'w') + "\n",
+       std::string(109, 'w') + "\n"},
       {"CR-only line ends", "one\rtwo\r", "one\ntwo\n"},
   };
   for (const Case& c : cases) {
@@ -153,10 +164,10 @@ TEST(Document, BuildDocumentFromEncoded_PageRoom_LargestRunningTotalOfTextAndCod
   const EncodedLine plain = {'a', 'b', 'c'};                          // 3 bytes, 3
   const std::vector<Case> cases = {
       {"empty page", {}, 1},
-      {"codes only", {literals, literals}, 12},           // k = 0: all 12 bytes of codes
-      {"text only", {run, blanks}, 250},                  // k = 2: 150 + 100 characters
+      {"codes only", {literals, literals}, 12},                // k = 0: all 12 bytes of codes
+      {"text only", {run, blanks}, 250},                       // k = 2: 150 + 100 characters
       {"text then codes", {blanks, literals, literals}, 112},  // k = 1: 100 + 12
-      {"codes then text", {literals, run}, 153},          // k = 2: 3 + 150
+      {"codes then text", {literals, run}, 153},               // k = 2: 3 + 150
       {"plain", {plain, plain}, 6},
   };
   for (const Case& c : cases) {
@@ -180,8 +191,9 @@ TEST(Document, DocumentText_LayoutBytesInALine_Utf8GlyphsOrCp437Refused) {
     DocumentText(doc, true);
     ADD_FAILURE() << "no error";
   } catch (const BuildError& e) {
-    EXPECT_STREQ(e.what(), "page 1, line 2 holds the character 09h, which code page 437 text cannot carry"
-                           " (unpack to UTF-8 instead)");
+    EXPECT_STREQ(e.what(),
+                 "page 1, line 2 holds the character 09h, which code page 437 text cannot carry"
+                 " (unpack to UTF-8 instead)");
   }
 }
 
@@ -205,7 +217,8 @@ TEST(Document, BuildDocumentFromEncoded_GivenCodes_StoredByteForByte) {
     ReadDocument(file);
     ADD_FAILURE() << "no error";
   } catch (const BuildError& e) {
-    EXPECT_STREQ(e.what(), "damaged document: page 2, line 1: a character run is cut off at the line's end");
+    EXPECT_STREQ(e.what(),
+                 "damaged document: page 2, line 1: a character run is cut off at the line's end");
   }
 }
 
@@ -225,7 +238,8 @@ TEST(Document, Build_LimitsBroken_ThrowOneLineMessages) {
   PackOptions manyPages;
   manyPages.allowManyPages = true;
   const std::vector<Case> cases = {
-      {"8192 pages", [&] { Pack(pages8192, manyPages); }, "the document has 8192 pages; at most 8191 fit in its index"},
+      {"8192 pages", [&] { Pack(pages8192, manyPages); },
+       "the document has 8192 pages; at most 8191 fit in its index"},
       {"title of 36", withOptions([](PackOptions& o) { o.title = std::string(36, 't'); }),
        "title is 36 characters long; at most 35 fit (or use --truncate-titles)"},
       {"subtitle of 36", withOptions([](PackOptions& o) { o.subtitle = std::string(36, 't'); }),
@@ -236,26 +250,36 @@ TEST(Document, Build_LimitsBroken_ThrowOneLineMessages) {
        "lines per page 19 is outside 20..200"},
       {"201 lines a page", withOptions([](PackOptions& o) { o.linesPerPage = 201; }),
        "lines per page 201 is outside 20..200"},
-      {"margin 100", withOptions([](PackOptions& o) { o.margin = 100; }), "print margin 100 is outside 0..99"},
-      {"attribute 256", withOptions([](PackOptions& o) { o.colorAttr = 256; }), "colour attribute 256 is outside 0..255"},
-      {"tab width 0", withOptions([](PackOptions& o) { o.tabWidth = 0; }), "tab width 0 is outside 1..32"},
+      {"margin 100", withOptions([](PackOptions& o) { o.margin = 100; }),
+       "print margin 100 is outside 0..99"},
+      {"attribute 256", withOptions([](PackOptions& o) { o.colorAttr = 256; }),
+       "colour attribute 256 is outside 0..255"},
+      {"tab width 0", withOptions([](PackOptions& o) { o.tabWidth = 0; }),
+       "tab width 0 is outside 1..32"},
       {"long base name", withOptions([](PackOptions& o) { o.fileName = "manual12x.exe"; }),
        "file name \"manual12x.exe\" is not a DOS name"},
-      {"long extension", withOptions([](PackOptions& o) { o.fileName = "doc.html"; }), "file name \"doc.html\""},
-      {"two dots", withOptions([](PackOptions& o) { o.fileName = "a.b.c"; }), "file name \"a.b.c\""},
-      {"blank in name", withOptions([](PackOptions& o) { o.fileName = "my doc.exe"; }), "file name \"my doc.exe\""},
-      {"page over L lines", [] {
+      {"long extension", withOptions([](PackOptions& o) { o.fileName = "doc.html"; }),
+       "file name \"doc.html\""},
+      {"two dots", withOptions([](PackOptions& o) { o.fileName = "a.b.c"; }),
+       "file name \"a.b.c\""},
+      {"blank in name", withOptions([](PackOptions& o) { o.fileName = "my doc.exe"; }),
+       "file name \"my doc.exe\""},
+      {"page over L lines",
+       [] {
          PackOptions o;
          o.linesPerPage = 20;
          BuildDocumentFromPages({Cp437Page(21, "x")}, o, kStub);
-       }, "page 1 has 21 lines; the page length is 20"},
+       },
+       "page 1 has 21 lines; the page length is 20"},
       {"line of 155", [] { BuildDocumentFromPages({{std::string(155, 'x')}}, {}, kStub); },
        "page 1, line 1 is 155 characters long"},
-      {"line over 255 bytes", [] {
+      {"line over 255 bytes",
+       [] {
          std::string boxes;
          for (int i = 0; i < 64; ++i) boxes += "\xB3\xC4";
          BuildDocumentFromPages({{"ok", boxes}}, {}, kStub);
-       }, "page 1, line 2 needs 256 bytes when stored; at most 255 fit"},
+       },
+       "page 1, line 2 needs 256 bytes when stored; at most 255 fit"},
   };
   for (const Case& c : cases) {
     try {
@@ -288,7 +312,8 @@ TEST(Document, Build_AtTheLimits_Succeeds) {
   DocumentContents doc = ReadDocument(Pack("x", o));
   EXPECT_EQ(std::string(doc.trailer.FileName, 12), "ABCDEFGH.EXE");
   o.fileName = "readme";
-  EXPECT_EQ(std::string(ReadDocument(Pack("x", o)).trailer.FileName, 12), std::string("README\0\0\0\0\0\0", 12));
+  EXPECT_EQ(std::string(ReadDocument(Pack("x", o)).trailer.FileName, 12),
+            std::string("README\0\0\0\0\0\0", 12));
 }
 
 TEST(Document, BuildDocument_OnePageUnder23Lines_GetsEmptySecondPage) {
@@ -331,7 +356,8 @@ Sample MakeSample() {
   PackOptions o;
   o.linesPerPage = 20;
   std::string text;
-  for (int i = 0; i < 25; ++i) text += "line \xE2\x95\x90\xE2\x95\x90 " + std::to_string(i) + "   x\n";
+  for (int i = 0; i < 25; ++i)
+    text += "line \xE2\x95\x90\xE2\x95\x90 " + std::to_string(i) + "   x\n";
   Sample s;
   s.file = Pack(text, o);
   s.trailer = s.file.size() - 112;
@@ -343,7 +369,7 @@ TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
   struct Case {
     const char* name;
     std::function<void(Sample&)> damage;
-    std::string message;  // how the message starts
+    std::string message;      // how the message starts
     std::string ending = "";  // and how it ends
   };
   auto block1 = [](Sample& s) { return LoadLe32(s.file.data() + s.index) - 1; };
@@ -357,40 +383,51 @@ TEST(Document, ReadDocument_DamagedFiles_FailWithOneClearLine) {
       {"cut short", [](Sample& s) { s.file.pop_back(); }, "not a document"},
       {"page count 0", [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 88, 0); },
        "damaged document: page count 0 is outside 1..8191"},
-      {"page count past the index", [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 88, 8191); },
+      {"page count past the index",
+       [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 88, 8191); },
        "damaged document: the page index"},
       {"lines per page 0", [](Sample& s) { StoreLe16(s.file.data() + s.trailer + 90, 0); },
        "damaged document: lines per page is 0"},
       {"index position 0", [](Sample& s) { StoreLe32(s.file.data() + s.trailer + 84, 0); },
        "damaged document: the page index"},
-      {"index past the end", [](Sample& s) { StoreLe32(s.file.data() + s.trailer + 84, 0xFFFFFFF0u); },
+      {"index past the end",
+       [](Sample& s) { StoreLe32(s.file.data() + s.trailer + 84, 0xFFFFFFF0u); },
        "damaged document: the page index"},
       {"block past the end", [](Sample& s) { StoreLe32(s.file.data() + s.index + 8, 0xFFFFFFFFu); },
        "damaged document: page 2's block (position 4294967295, ", "runs past the end of the file"},
       {"block position 0", [](Sample& s) { StoreLe32(s.file.data() + s.index, 0); },
        "damaged document: page 1's block (position 0, ", "starts before the file"},
-      {"block longer than the file", [](Sample& s) { StoreLe16(s.file.data() + s.index + 12, 0xFFFF); },
+      {"block longer than the file",
+       [](Sample& s) { StoreLe16(s.file.data() + s.index + 12, 0xFFFF); },
        "damaged document: page 2's block (position", "65535 bytes) runs past the end of the file"},
-      {"block ends in the trailer", [](Sample& s) {
-         StoreLe32(s.file.data() + s.index + 8, static_cast<uint32_t>(s.trailer - 9));  // 10 bytes from its end
+      {"block ends in the trailer",
+       [](Sample& s) {
+         StoreLe32(s.file.data() + s.index + 8,
+                   static_cast<uint32_t>(s.trailer - 9));  // 10 bytes from its end
          StoreLe16(s.file.data() + s.index + 12, 20);
-       }, "damaged document: page 2's block (position", "20 bytes) overlaps the trailer (the file's last 112 bytes)"},
-      {"block over the index", [](Sample& s) {
-         StoreLe32(s.file.data() + s.index + 8, static_cast<uint32_t>(s.index - 1));  // 2 bytes before it
+       },
+       "damaged document: page 2's block (position",
+       "20 bytes) overlaps the trailer (the file's last 112 bytes)"},
+      {"block over the index",
+       [](Sample& s) {
+         StoreLe32(s.file.data() + s.index + 8,
+                   static_cast<uint32_t>(s.index - 1));  // 2 bytes before it
          StoreLe16(s.file.data() + s.index + 12, 4);
-       }, "damaged document: page 2's block (position", "4 bytes) overlaps the page index (position"},
+       },
+       "damaged document: page 2's block (position", "4 bytes) overlaps the page index (position"},
       {"more lines than a page", [](Sample& s) { StoreLe16(s.file.data() + s.index + 6, 21); },
        "damaged document: page 1 stores 21 lines; a page has 20"},
-      {"more lines than block bytes", [](Sample& s) {
-         StoreLe16(s.file.data() + s.index + 12, 3);
-       }, "damaged document: page 2's block of 3 bytes cannot hold 5 line lengths"},
+      {"more lines than block bytes", [](Sample& s) { StoreLe16(s.file.data() + s.index + 12, 3); },
+       "damaged document: page 2's block of 3 bytes cannot hold 5 line lengths"},
       {"lengths do not add up", [&](Sample& s) { s.file[block1(s)] += 1; },
        "damaged document: page 1's line lengths add up to"},
-      {"code cut off", [&](Sample& s) {
+      {"code cut off",
+       [&](Sample& s) {
          // Line 1 of page 1 ends in "x"; make that last byte a run lead.
          size_t at = block1(s) + 20 + s.file[block1(s)] - 1;
          s.file[at] = 0xFD;
-       }, "damaged document: page 1, line 1: a character run is cut off at the line's end"},
+       },
+       "damaged document: page 1, line 1: a character run is cut off at the line's end"},
   };
   for (const Case& c : cases) {
     Sample s = MakeSample();
@@ -452,10 +489,12 @@ TEST(Document, ReadDocument_MoreThanTheFileHolds_RefusedBeforeAnyLineIsMade) {
       {"8191 entries on one block of 65535 bytes, L 65535", SharedBlockFile(8191, 65535, 65535),
        "damaged document: lines per page 65535 is more than the viewer numbers (32766)"},
       {"the same at L 32766", SharedBlockFile(8191, 32766, 32766),
-       "damaged document: page 2's block (position 33, 32766 bytes) shares bytes with page 1's block (position 33, "
+       "damaged document: page 2's block (position 33, 32766 bytes) shares bytes with page 1's "
+       "block (position 33, "
        "32766 bytes)"},
       {"8191 entries on one block, L 200 as pack makes", SharedBlockFile(8191, 200, 200),
-       "damaged document: page 2's block (position 33, 200 bytes) shares bytes with page 1's block"},
+       "damaged document: page 2's block (position 33, 200 bytes) shares bytes with page 1's "
+       "block"},
       {"a block starting inside another", overlapping,
        "damaged document: page 2's block (position "},
   };
@@ -464,7 +503,8 @@ TEST(Document, ReadDocument_MoreThanTheFileHolds_RefusedBeforeAnyLineIsMade) {
       ReadDocument(c.file);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const BuildError& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.name << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message)
+          << c.name << ": " << e.what();
     }
   }
   // Empty blocks name no bytes: a document of pages without lines shares
@@ -494,20 +534,27 @@ TEST(Document, PackUnpack_AnyNumberOfRoundTrips_KeepThePages) {
       {"form feed glued to a line", {"a\n\fb\n"}, {{"a"}, {"b"}}},
       {"second input starts with an empty line", {"a\n", "\nb\n"}, {{"a"}, {"", "b"}}},
       {"second input of blank lines only", {"a\n", "  \n\t\n"}, {{"a"}, {"", ""}}},
-      {"three inputs, the last starting blank", {"a", "b\n\n", "   \nc"}, {{"a"}, {"b", ""}, {"", "c"}}},
+      {"three inputs, the last starting blank",
+       {"a", "b\n\n", "   \nc"},
+       {{"a"}, {"b", ""}, {"", "c"}}},
       {"blank-only lines", {"x\n   \n\t\n y \n"}, {{"x", "", "", " y"}}},
       {"empty line after a full page", {full + "\nz\n"}, {fullPage, {"", "z"}}},
-      {"form feed after a full page, then an empty line", {full + "\f\n\nz\n"}, {fullPage, {"", "z"}}},
+      {"form feed after a full page, then an empty line",
+       {full + "\f\n\nz\n"},
+       {fullPage, {"", "z"}}},
       {"empty lines ending a short page", {"a\n\n\n\fb\n"}, {{"a", "", ""}, {"b"}}},
       {"first page starts empty", {"\n\nx\n"}, {{"", "", "x"}}},
       {"more blanks than a line holds, then a word", {std::string(130, ' ') + "abc\n"}, {{"abc"}}},
-      {"full page, then a page after a form feed", {full + "\fz\n", "\nlast"}, {fullPage, {"z"}, {"", "last"}}},
+      {"full page, then a page after a form feed",
+       {full + "\fz\n", "\nlast"},
+       {fullPage, {"z"}, {"", "last"}}},
   };
   PackOptions o;
   o.linesPerPage = 20;
   for (const Case& c : cases) {
     std::vector<InputText> inputs;
-    for (size_t k = 0; k < c.inputs.size(); ++k) inputs.push_back({"in" + std::to_string(k) + ".txt", c.inputs[k]});
+    for (size_t k = 0; k < c.inputs.size(); ++k)
+      inputs.push_back({"in" + std::to_string(k) + ".txt", c.inputs[k]});
     std::vector<uint8_t> file = BuildDocumentFromInputs(inputs, o, kStub);
     std::vector<Cp437Page> pages = ReadDocument(file).pages;
     // The padding page (a document of fewer than 24 line numbers) holds no lines.

@@ -19,7 +19,8 @@ struct Plan {
 
 void MakePlan(std::string_view s, Plan& plan) {
   if (s.size() > format::kMaxLineChars) {
-    throw BuildError("line of " + std::to_string(s.size()) + " characters; at most 154 can be stored");
+    throw BuildError("line of " + std::to_string(s.size()) +
+                     " characters; at most 154 can be stored");
   }
   const size_t n = s.size();
   plan.cost[n] = 0;
@@ -71,7 +72,8 @@ EncodedLine EncodeLine(std::string_view s) {
         out.push_back(c);
         break;
       case Code::Pair:
-        out.push_back(static_cast<uint8_t>(format::kBlankPairFirst + static_cast<uint8_t>(s[i + 1])));
+        out.push_back(
+            static_cast<uint8_t>(format::kBlankPairFirst + static_cast<uint8_t>(s[i + 1])));
         break;
       case Code::Run:
         if (c == ' ') {

@@ -41,13 +41,13 @@ bool OnlyReaderForms(const EncodedLine& e) {
 size_t ExhaustiveShortest(const std::string& s, size_t i) {
   if (i == s.size()) return 0;
   const uint8_t c = static_cast<uint8_t>(s[i]);
-  size_t best = 2 + ExhaustiveShortest(s, i + 1);                  // FC c
+  size_t best = 2 + ExhaustiveShortest(s, i + 1);                         // FC c
   if (c < 0x80) best = std::min(best, 1 + ExhaustiveShortest(s, i + 1));  // c
   if (c == ' ' && i + 1 < s.size() && static_cast<uint8_t>(s[i + 1]) <= 0x7B) {
-    best = std::min(best, 1 + ExhaustiveShortest(s, i + 2));       // 80h + next
+    best = std::min(best, 1 + ExhaustiveShortest(s, i + 2));  // 80h + next
   }
   for (size_t r = 1; i + r <= s.size() && s[i + r - 1] == s[i] && r <= 255; ++r) {
-    best = std::min(best, 3 + ExhaustiveShortest(s, i + r));       // FD/FE r c
+    best = std::min(best, 3 + ExhaustiveShortest(s, i + r));                // FD/FE r c
     if (c == ' ') best = std::min(best, 2 + ExhaustiveShortest(s, i + r));  // FF r
   }
   return best;
@@ -80,11 +80,11 @@ TEST(LineEncoder, EncodeLine_KnownLines_GiveTheseBytes) {
   const std::vector<Case> cases = {
       {"", {}},
       {"A----B", {0x41, 0xFD, 0x04, 0x2D, 0x42}},
-      {" {", {0xFB}},                     // last character a blank pairs with
-      {" |", {0x20, 0x7C}},               // 7Ch cannot follow a folded blank
-      {std::string(" \0", 2), {0x80}},     // blank + NUL
-      {"a ", {0x61, 0x20}},               // a trailing blank stays a blank
-      {"\xB3", {0xFC, 0xB3}},             // box drawing needs the literal lead
+      {" {", {0xFB}},                   // last character a blank pairs with
+      {" |", {0x20, 0x7C}},             // 7Ch cannot follow a folded blank
+      {std::string(" \0", 2), {0x80}},  // blank + NUL
+      {"a ", {0x61, 0x20}},             // a trailing blank stays a blank
+      {"\xB3", {0xFC, 0xB3}},           // box drawing needs the literal lead
       {std::string(154, '\xCD'), {0xFD, 154, 0xCD}},
       {std::string(100, ' ') + "x", {0xFF, 99, 0xF8}},
   };

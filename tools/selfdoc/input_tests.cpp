@@ -33,8 +33,9 @@ std::string Gzip(const std::string& text) {
 std::string Xz(const std::string& text) {
   std::string out(text.size() + 256, '\0');
   size_t size = 0;
-  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
-                                    text.size(), reinterpret_cast<uint8_t*>(out.data()), &size, out.size()),
+  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
+                                    reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                    reinterpret_cast<uint8_t*>(out.data()), &size, out.size()),
             LZMA_OK);
   out.resize(size);
   return out;
@@ -87,12 +88,17 @@ TEST(InputForms, PaginateText_InputForms_GiveTheseLines) {
       {"xz", Xz("caf\xC3\xA9\nline two\n"), "", {"caf\x82", "line two"}},
       {"two xz streams one after the other", Xz("one\n") + Xz("two\n"), "", {"one", "two"}},
       {"bzip2", Bzip2("caf\xC3\xA9\nline two\n"), "", {"caf\x82", "line two"}},
-      {"two bzip2 streams one after the other", Bzip2("one\n") + Bzip2("two\n"), "", {"one", "two"}},
+      {"two bzip2 streams one after the other",
+       Bzip2("one\n") + Bzip2("two\n"),
+       "",
+       {"one", "two"}},
       {"text that starts like bzip2", "BZh91 is a name\n", "", {"BZh91 is a name"}},
       {"bold and underline by overstrike", "N\bNA\bAM\bME\bE\n_\bu_\bs_\be\n", "", {"NAME", "use"}},
       {"overstrike of a UTF-8 character", "\xE2\x80\x90\b\xE2\x80\x90x", "", {"-x"}},
       {"ANSI colours, cursor moves and a window title",
-       "\x1B[1;31mred\x1B[0m \x1B[2K\x1B]0;title\x07text\x1B(B!", "", {"red text!"}},
+       "\x1B[1;31mred\x1B[0m \x1B[2K\x1B]0;title\x07text\x1B(B!",
+       "",
+       {"red text!"}},
       {"CR-only line ends", "old\rmac\r\rfile", "", {"old", "mac", "", "file"}},
       {"CR LF, LF and CR mixed", "a\r\nb\nc\rd", "", {"a", "b", "c", "d"}},
   };
@@ -123,21 +129,35 @@ TEST(InputForms, PaginateText_InputThatIsNotText_RefusedWithTheReason) {
       {"control bytes in bulk", controls, "", "in.txt: 120 control bytes: binary data, not text"},
       {"UTF-16 without byte order mark", utf16NoMark, "",
        "in.txt: looks like UTF-16 without a byte order mark (use --encoding UTF-16LE)"},
-      {"gzip of binary data", Gzip("\x7F" "ELF\0\0\0"s), "", "in.txt: holds NUL bytes"},
+      {"gzip of binary data",
+       Gzip("\x7F"
+            "ELF\0\0\0"s),
+       "", "in.txt: holds NUL bytes"},
       {"damaged gzip", Gzip("some text\n").substr(0, 12), "", "in.txt: the gzip data is cut off"},
       {"cut-off xz", Xz("some text\n").substr(0, 30), "", "in.txt: the xz data is cut off"},
-      {"damaged xz", Xz("some text\n").replace(20, 4, "\xFF\xFF\xFF\xFF"), "", "in.txt: the xz data is damaged"},
-      {"cut-off bzip2", Bzip2("some text\n").substr(0, 20), "", "in.txt: the bzip2 data is cut off"},
-      {"xz of binary data", Xz("\x7F" "ELF\0\0\0"s), "", "in.txt: holds NUL bytes"},
+      {"damaged xz", Xz("some text\n").replace(20, 4, "\xFF\xFF\xFF\xFF"), "",
+       "in.txt: the xz data is damaged"},
+      {"cut-off bzip2", Bzip2("some text\n").substr(0, 20), "",
+       "in.txt: the bzip2 data is cut off"},
+      {"xz of binary data",
+       Xz("\x7F"
+          "ELF\0\0\0"s),
+       "", "in.txt: holds NUL bytes"},
       {"ZIP archive", "PK\x03\x04\x14\0\0\0\x08\0"s, "", "in.txt: is a ZIP archive, not a text"},
-      {"empty ZIP archive", "PK\x05\x06"s + std::string(18, '\0'), "", "in.txt: is a ZIP archive, not a text"},
+      {"empty ZIP archive", "PK\x05\x06"s + std::string(18, '\0'), "",
+       "in.txt: is a ZIP archive, not a text"},
       {"tar archive", TarHeader() + "text\n", "", "in.txt: is a tar archive, not a text"},
-      {"tar archive in gzip", Gzip(TarHeader() + "text\n"), "", "in.txt: is a tar archive inside gzip, not a text"},
+      {"tar archive in gzip", Gzip(TarHeader() + "text\n"), "",
+       "in.txt: is a tar archive inside gzip, not a text"},
       {"tar archive in xz", Xz(TarHeader()), "", "in.txt: is a tar archive inside xz, not a text"},
-      {"DEL in the text", "a\x7F" "b", "", "in.txt:1:2: control character U+007F in the text"},
+      {"DEL in the text",
+       "a\x7F"
+       "b",
+       "", "in.txt:1:2: control character U+007F in the text"},
       {"operating system commands never ended", "ok \x1B]one \x1B]two \x1B]", "",
        "in.txt:1:4: control character U+001B in the text"},
-      {"stray control character", "ok\nx\x01y", "", "in.txt:2:2: control character U+0001 in the text"},
+      {"stray control character", "ok\nx\x01y", "",
+       "in.txt:2:2: control character U+0001 in the text"},
       {"C1 control", "x\xC2\x85", "", "in.txt:1:2: control character U+0085 in the text"},
       {"unknown encoding", "x", "no-such-code", "in.txt: unknown encoding \"no-such-code\""},
       {"byte outside the encoding", "ok\n\x80", "ascii", "in.txt: line 2: byte 4 is not ascii"},
@@ -149,7 +169,8 @@ TEST(InputForms, PaginateText_InputThatIsNotText_RefusedWithTheReason) {
       PaginateText(c.bytes, o);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const BuildError& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.name << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message)
+          << c.name << ": " << e.what();
     }
   }
 }
@@ -174,8 +195,9 @@ TEST(InputForms, UnpackInput_PastTheLimit_StopsThereNamingIt) {
       UnpackInput(c.bytes, Options(), out, 4999);
       ADD_FAILURE() << c.form << ": no error";
     } catch (const BuildError& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("in.txt: more text than a document can hold once unpacked from ") +
-                                           c.form + " (at most 4999 bytes)");
+      EXPECT_EQ(std::string(e.what()),
+                std::string("in.txt: more text than a document can hold once unpacked from ") +
+                    c.form + " (at most 4999 bytes)");
     }
   }
   // Plain text is no compressed form: nothing unpacked.
@@ -199,8 +221,9 @@ TEST(InputForms, PaginateInputs_CompressedMarkdownByName_ItsHeadingsListed) {
     // Then the contents page lists its "##" heading only when the name says Markdown
     Pages pages = PaginateInputs({{name, bytes}}, o);
     ASSERT_FALSE(pages.empty()) << name;
-    const bool found = std::any_of(pages[0].begin(), pages[0].end(),
-                                   [](const std::string& line) { return line.rfind("  Part two ", 0) == 0; });
+    const bool found = std::any_of(pages[0].begin(), pages[0].end(), [](const std::string& line) {
+      return line.rfind("  Part two ", 0) == 0;
+    });
     EXPECT_EQ(found, listed) << name;
   }
 }
@@ -213,12 +236,18 @@ TEST(InputForms, PaginateText_NotUtf8_HintsAtCp437OnlyForCodePage437Bytes) {
   };
   const std::vector<Case> cases = {
       {"box drawing", "\xC9\xCD\xCD\xBB\n\xBA ok \xBA\n\xC8\xCD\xCD\xBC", true},
-      {"German in code page 437", "Gr\x94\xE1" "e und M\x81ller", true},
+      {"German in code page 437",
+       "Gr\x94\xE1"
+       "e und M\x81ller",
+       true},
       {"French in code page 437", "caf\x82 cr\x8Ame", true},
       {"Latin-1", "caf\xE9 na\xEFve M\xFCller", false},
       {"Latin-1 capitals", "\xC9t\xE9 \xC0 la", false},
       {"Windows-1252 quotes", "\x93quoted\x94 and don\x92t", false},
-      {"UTF-8 with a few Latin-1 bytes", "\xE2\x80\x98" "Create\xE2\x80\x99 \xE2\x80\x98x\xE2\x80\x99 by \xD8yvind", false},
+      {"UTF-8 with a few Latin-1 bytes",
+       "\xE2\x80\x98"
+       "Create\xE2\x80\x99 \xE2\x80\x98x\xE2\x80\x99 by \xD8yvind",
+       false},
   };
   for (const Case& c : cases) {
     try {

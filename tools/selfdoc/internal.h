@@ -63,8 +63,8 @@ std::string ComposeUtf8(std::string_view utf8);
 // those above ASCII for which hasForm is false, and the letters and marks
 // of their own script next to them, so that a Greek word goes whole rather
 // than around the letters the code page has. Empty when none goes.
-void TransliterationRuns(std::span<const char32_t> cps, const std::function<bool(char32_t)>& hasForm,
-                         std::vector<uint8_t>& runs);
+void TransliterationRuns(std::span<const char32_t> cps,
+                         const std::function<bool(char32_t)>& hasForm, std::vector<uint8_t>& runs);
 
 // The run of characters in Latin letters (ICU's Any-Latin), as UTF-8;
 // characters it has no Latin for come back as they are.

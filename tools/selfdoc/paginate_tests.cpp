@@ -32,7 +32,9 @@ TEST(PaginateText, PaginateText_LayoutCases_GiveThesePages) {
       {"last line without LF", "a\nb", ShortPages(3), {{"a", "b"}}},
       {"CR LF and LF", "a\r\nb\nc\r\n", ShortPages(3), {{"a", "b", "c"}}},
       {"trailing blanks", "a  \n   \nb \t\n", ShortPages(3), {{"a", "", "b"}}},
-      {"tabs of 8", "a\tb\n12345678\tc\n\tx", ShortPages(3),
+      {"tabs of 8",
+       "a\tb\n12345678\tc\n\tx",
+       ShortPages(3),
        {{"a       b", "12345678        c", "        x"}}},
       {"tabs of 4", "ab\tc\n\t\td", tab4, {{"ab  c", "        d"}}},
       {"full pages", "1\n2\n3\n4\n", ShortPages(3), {{"1", "2", "3"}, {"4"}}},
@@ -44,8 +46,10 @@ TEST(PaginateText, PaginateText_LayoutCases_GiveThesePages) {
       {"form feeds in a row", "a\n\f\f\n\fb", ShortPages(3), {{"a"}, {"b"}}},
       {"form feed first", "\fa", ShortPages(3), {{"a"}}},
       {"byte order mark", "\xEF\xBB\xBFhi", ShortPages(3), {{"hi"}}},
-      {"code page 437 mapping", "\xC3\xA9\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA \xC2\xB5\xCE\xBC",
-       ShortPages(3), {{"\x82\xC9\xCD\xBB\x01 \xE6\xE6"}}},
+      {"code page 437 mapping",
+       "\xC3\xA9\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA \xC2\xB5\xCE\xBC",
+       ShortPages(3),
+       {{"\x82\xC9\xCD\xBB\x01 \xE6\xE6"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PaginateText(c.text, c.options), c.pages) << c.name;
@@ -111,11 +115,13 @@ TEST(PaginateText, PaginateText_WrappedLines_NeverEndInBlanksAndKeepEveryWord) {
   };
   // A line of 300,000 characters of words, each piece a line of its own.
   std::string words;
-  for (int i = 0; words.size() < 300000; ++i) words += "word" + std::to_string(i % 1000) + (i % 7 ? " " : "   ");
+  for (int i = 0; words.size() < 300000; ++i)
+    words += "word" + std::to_string(i % 1000) + (i % 7 ? " " : "   ");
   const std::vector<Case> cases = {
       {"more blanks than a line holds, then a word", std::string(130, ' ') + "abc", {"abc"}},
       {"blanks to the line's end, then words", std::string(109, ' ') + "abc def", {"abc def"}},
-      {"blanks past two lines, then a long word", std::string(250, ' ') + std::string(120, 'x'),
+      {"blanks past two lines, then a long word",
+       std::string(250, ' ') + std::string(120, 'x'),
        {std::string(109, 'x'), std::string(11, 'x')}},
       {"a third of a megabyte of words on one line", words, {}},
   };
@@ -129,7 +135,8 @@ TEST(PaginateText, PaginateText_WrappedLines_NeverEndInBlanksAndKeepEveryWord) {
     std::string joined;
     for (const std::string& line : lines) {
       EXPECT_LE(line.size(), 109u) << c.name;
-      EXPECT_FALSE(line.empty() || line.back() == ' ' || line.front() == ' ') << c.name << ": \"" << line << "\"";
+      EXPECT_FALSE(line.empty() || line.back() == ' ' || line.front() == ' ')
+          << c.name << ": \"" << line << "\"";
       joined += line + " ";
     }
     // The words in order, only the blanks between them changed.
@@ -158,9 +165,10 @@ TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
   for (int i = 0; i < 77; ++i) boxes += "\xE2\x94\x82\xE2\x94\x80";
   const std::vector<Case> cases = {
       {"unmappable", "ok\nab\xE2\x98\x83", LongLines::Wrap,
-       "in.txt:2:3: character U+2603 \"\xE2\x98\x83\" has no code page 437 form (use --replace to write \"?\")"},
-      {"column counts characters, not bytes or tab stops", "\xC3\xA9\t\xE4\xB8\xAD", LongLines::Wrap,
-       "in.txt:1:3: character U+4E2D"},
+       "in.txt:2:3: character U+2603 \"\xE2\x98\x83\" has no code page 437 form (use --replace to "
+       "write \"?\")"},
+      {"column counts characters, not bytes or tab stops", "\xC3\xA9\t\xE4\xB8\xAD",
+       LongLines::Wrap, "in.txt:1:3: character U+4E2D"},
       {"malformed UTF-8", "a\xC3(", LongLines::Wrap, "in.txt:1:2: malformed UTF-8"},
       {"UTF-16 surrogate", "\xED\xA0\x80", LongLines::Wrap, "in.txt:1:1: malformed UTF-8"},
       {"overlong form", "\xC0\xAF", LongLines::Wrap, "in.txt:1:1: malformed UTF-8"},
@@ -205,8 +213,9 @@ namespace {
 
 // Words from a manual page's description, to make lines of a given width.
 std::string Words(size_t width, size_t indent) {
-  static const char* kWords[] = {"List", "information", "about", "the", "FILEs", "(the", "current",
-                                 "directory", "by", "default).", "Sort", "entries", "alphabetically"};
+  static const char* kWords[] = {"List", "information", "about",         "the", "FILEs",
+                                 "(the", "current",     "directory",     "by",  "default).",
+                                 "Sort", "entries",     "alphabetically"};
   std::string line(indent, ' ');
   for (size_t k = 0; line.size() < width; ++k) {
     if (line.size() > indent) line += ' ';
@@ -218,9 +227,9 @@ std::string Words(size_t width, size_t indent) {
 TEST(VisibleWidth, PaginateText_ManualPageAt132Columns_NoLineOver109AndIndentationKept) {
   // Given a manual page rendered 132 columns wide: a heading, paragraphs
   // indented 7 and an option's text indented 14
-  const std::string text = "LS(1)" + std::string(57, ' ') + "User Commands" + std::string(57, ' ') + "LS(1)\n" +
-                           "\nDESCRIPTION\n" + Words(132, 7) + "\n" + Words(90, 7) + "\n\n" +
-                           "       -a, --all\n" + Words(132, 14) + "\n";
+  const std::string text = "LS(1)" + std::string(57, ' ') + "User Commands" + std::string(57, ' ') +
+                           "LS(1)\n" + "\nDESCRIPTION\n" + Words(132, 7) + "\n" + Words(90, 7) +
+                           "\n\n" + "       -a, --all\n" + Words(132, 14) + "\n";
   PackOptions o = ShortPages(60);
   // When packed with the defaults
   Pages pages = PaginateText(text, o);
@@ -256,7 +265,11 @@ TEST(VisibleWidth, PaginateText_LineLengthOver109_StoresItAndCountsHiddenLines) 
   };
   const std::string line120 = std::string(100, 'a') + " " + std::string(19, 'b');
   const std::vector<Case> cases = {
-      {"default wraps at 109", kMaxVisibleLineChars, LongLines::Wrap, {std::string(100, 'a'), std::string(19, 'b')}, 0},
+      {"default wraps at 109",
+       kMaxVisibleLineChars,
+       LongLines::Wrap,
+       {std::string(100, 'a'), std::string(19, 'b')},
+       0},
       {"default cuts at 109", kMaxVisibleLineChars, LongLines::Cut, {line120.substr(0, 109)}, 0},
       {"154 allowed keeps it whole", 154, LongLines::Wrap, {line120}, 1},
       {"120 allowed keeps it whole", 120, LongLines::Wrap, {line120}, 1},
@@ -284,11 +297,13 @@ TEST(Reflow, PaginateText_Width72OnMarkdown_ReflowsParagraphsOnly) {
   const std::string text =
       "Title\n=====\n\n"
       "This paragraph has\nshort lines that\nthe reflow joins.\n\n" +
-      longLine + "\n\n"
+      longLine +
+      "\n\n"
       "- a list item whose line is left as the author wrote it, even past seventy-two columns\n"
       "  and its continuation\n"
       "- second item\n\n"
-      "```\ncode   stays    as     it is, however long the line of code happens to be in the block\n```\n\n"
+      "```\ncode   stays    as     it is, however long the line of code happens to be in the "
+      "block\n```\n\n"
       "    indented code  stays\n\n"
       "| a | b |\n|---|---|\n";
   PackOptions o = ShortPages(60);
@@ -298,16 +313,18 @@ TEST(Reflow, PaginateText_Width72OnMarkdown_ReflowsParagraphsOnly) {
   ASSERT_EQ(pages.size(), 1u);
   // Then only the two paragraphs changed: filled to at most 72 columns
   std::string reflowed;
-  Cp437Page expected = {"Title", "=====", "", "This paragraph has short lines that the reflow joins.", ""};
+  Cp437Page expected = {"Title", "=====", "",
+                        "This paragraph has short lines that the reflow joins.", ""};
   std::string rest = longLine;
   size_t cut = rest.rfind(' ', 72);
   expected.push_back(rest.substr(0, cut));
   expected.push_back(rest.substr(cut + 1));
-  for (const char* line : {"",
-                           "- a list item whose line is left as the author wrote it, even past seventy-two columns",
-                           "  and its continuation", "- second item", "", "```",
-                           "code   stays    as     it is, however long the line of code happens to be in the block",
-                           "```", "", "    indented code  stays", "", "| a | b |", "|---|---|"}) {
+  for (const char* line :
+       {"",
+        "- a list item whose line is left as the author wrote it, even past seventy-two columns",
+        "  and its continuation", "- second item", "", "```",
+        "code   stays    as     it is, however long the line of code happens to be in the block",
+        "```", "", "    indented code  stays", "", "| a | b |", "|---|---|"}) {
     expected.push_back(line);
   }
   EXPECT_EQ(pages[0], expected);
@@ -329,7 +346,8 @@ TEST(PageCount, PaginateText_Over999Pages_RefusedWithLinesPerPageThatFit) {
        " (--lines-per-page 61 brings it to 984, or --allow-many-pages packs it as it is)"},
       {"1000 pages of one line", pages1000,
        "the document has 1000 pages; the viewer's page prompt and print dialog can name at most 999"
-       " (even --lines-per-page 200 leaves 1000; split the text, or --allow-many-pages packs it as it is)"},
+       " (even --lines-per-page 200 leaves 1000; split the text, or --allow-many-pages packs it as "
+       "it is)"},
   };
   for (const Case& c : cases) {
     PackOptions o;

@@ -17,7 +17,9 @@
 namespace selfdoc {
 namespace {
 
-[[noreturn]] void Damaged(const std::string& what) { throw BuildError("damaged document: " + what); }
+[[noreturn]] void Damaged(const std::string& what) {
+  throw BuildError("damaged document: " + what);
+}
 
 std::string PageName(size_t p) { return "page " + std::to_string(p + 1); }
 
@@ -38,19 +40,21 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     throw BuildError("not a document: the file does not end in a document trailer");
   }
   if (t.PageCount < 1 || t.PageCount > format::kMaxPages) {
-    Damaged("page count " + std::to_string(t.PageCount) + " is outside 1.." + std::to_string(format::kMaxPages));
+    Damaged("page count " + std::to_string(t.PageCount) + " is outside 1.." +
+            std::to_string(format::kMaxPages));
   }
   if (t.LinesPerPage < 1) Damaged("lines per page is 0");
   if (t.LinesPerPage > format::kMaxViewerLinesPerPage) {
     // The viewer would lay the pages out with fewer lines than stored.
-    Damaged("lines per page " + std::to_string(t.LinesPerPage) + " is more than the viewer numbers (" +
-            std::to_string(format::kMaxViewerLinesPerPage) + ")");
+    Damaged("lines per page " + std::to_string(t.LinesPerPage) +
+            " is more than the viewer numbers (" + std::to_string(format::kMaxViewerLinesPerPage) +
+            ")");
   }
   const uint64_t indexBytes = uint64_t{t.PageCount} * format::kIndexEntrySize;
   const uint64_t indexStart = t.IndexPosition - uint64_t{1};
   if (t.IndexPosition < 1 || indexStart + indexBytes > trailerOffset) {
-    Damaged("the page index (position " + std::to_string(t.IndexPosition) + ", " + ByteCount(indexBytes) +
-            ") does not lie between the file's start and its trailer");
+    Damaged("the page index (position " + std::to_string(t.IndexPosition) + ", " +
+            ByteCount(indexBytes) + ") does not lie between the file's start and its trailer");
   }
   std::vector<uint8_t> index(indexBytes);
   readAt(indexStart, index.size(), index.data());
@@ -72,10 +76,11 @@ DocumentContents ReadDocument(uint64_t size, const ReadAt& readAt) {
     const uint64_t end = start + e.BlockLength;
     if (e.BlockPosition < 1) Damaged(where(p) + " starts before the file");
     if (end > size) Damaged(where(p) + " runs past the end of the file (" + ByteCount(size) + ")");
-    if (end > trailerOffset) Damaged(where(p) + " overlaps the trailer (the file's last 112 bytes)");
+    if (end > trailerOffset)
+      Damaged(where(p) + " overlaps the trailer (the file's last 112 bytes)");
     if (start < indexStart + indexBytes && end > indexStart) {
-      Damaged(where(p) + " overlaps the page index (position " + std::to_string(t.IndexPosition) + ", " +
-              ByteCount(indexBytes) + ")");
+      Damaged(where(p) + " overlaps the page index (position " + std::to_string(t.IndexPosition) +
+              ", " + ByteCount(indexBytes) + ")");
     }
     if (start < firstByte) firstByte = start;
     if (e.BlockLength > 0) stored.push_back(p);
@@ -147,8 +152,8 @@ void CheckViewerShowsAll(const DocumentContents& doc) {
   if (doc.cutPage == 0) return;
   Damaged("page " + std::to_string(doc.cutPage) +
           (doc.trailer.PageRoom != 0 ? " needs " : " holds ") + std::to_string(doc.cutPageNeeds) +
-          (doc.trailer.PageRoom != 0 ? " bytes" : " characters") + "; the viewer's page window holds " +
-          std::to_string(doc.pageRoom) +
+          (doc.trailer.PageRoom != 0 ? " bytes" : " characters") +
+          "; the viewer's page window holds " + std::to_string(doc.pageRoom) +
           " and would cut its text (selfdoc info shows the figures)");
 }
 
@@ -174,7 +179,8 @@ class OpenFile {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) FileError(path, "read", errno);
     if (!S_ISREG(st.st_mode)) {
-      throw BuildError(path + ": not a regular file (a document is one; a device, folder or pipe is not)");
+      throw BuildError(path +
+                       ": not a regular file (a document is one; a device, folder or pipe is not)");
     }
     size_ = static_cast<uint64_t>(st.st_size);
   }
@@ -301,8 +307,9 @@ std::string DocumentText(const DocumentContents& doc, bool cp437) {
         if (at != std::string::npos) {
           char code[8];
           std::snprintf(code, sizeof code, "%02Xh", static_cast<uint8_t>(line[at]));
-          throw BuildError(PageName(p) + ", line " + std::to_string(k + 1) + " holds the character " +
-                           code + ", which code page 437 text cannot carry (unpack to UTF-8 instead)");
+          throw BuildError(PageName(p) + ", line " + std::to_string(k + 1) +
+                           " holds the character " + code +
+                           ", which code page 437 text cannot carry (unpack to UTF-8 instead)");
         }
         out += line;
       } else {

@@ -44,18 +44,19 @@ constexpr uint16_t kPsp = 0x1000;
 constexpr uint16_t kLoadSegment = kPsp + 0x10;
 
 struct Outcome {
-  std::string output;     // what DOS function 09h wrote
-  int exitCode = -1;      // function 4Ch's AL; -1 when the program did not end
+  std::string output;       // what DOS function 09h wrote
+  int exitCode = -1;        // function 4Ch's AL; -1 when the program did not end
   bool reached386 = false;  // stopped at a 32-bit prefix or a two-byte opcode
-  uint16_t flags = 0;     // FLAGS when it stopped
-  std::string fault;      // an instruction the interpreter does not know
+  uint16_t flags = 0;       // FLAGS when it stopped
+  std::string fault;        // an instruction the interpreter does not know
 };
 
 class Interpreter {
  public:
   Interpreter(Cpu cpu, const std::vector<uint8_t>& exe) : cpu_(cpu), memory_(1 << 20, 0) {
     const unsigned header = Word(exe, 8) * 16u;
-    for (size_t i = header; i < exe.size(); ++i) memory_[kLoadSegment * 16u + (i - header)] = exe[i];
+    for (size_t i = header; i < exe.size(); ++i)
+      memory_[kLoadSegment * 16u + (i - header)] = exe[i];
     ss_ = static_cast<uint16_t>(kLoadSegment + Word(exe, 0x0E));
     reg_[kSp] = Word(exe, 0x10);
     ip_ = Word(exe, 0x14);
@@ -69,7 +70,8 @@ class Interpreter {
 
   Outcome Run() {
     Outcome o;
-    for (int steps = 0; steps < 1000 && o.exitCode < 0 && !o.reached386 && o.fault.empty(); ++steps) {
+    for (int steps = 0; steps < 1000 && o.exitCode < 0 && !o.reached386 && o.fault.empty();
+         ++steps) {
       Step(o);
     }
     o.flags = flags_;
@@ -94,7 +96,8 @@ class Interpreter {
     At(ss_, static_cast<uint16_t>(reg_[kSp] + 1)) = static_cast<uint8_t>(v >> 8);
   }
   uint16_t Pop() {
-    uint16_t v = static_cast<uint16_t>(At(ss_, reg_[kSp]) | At(ss_, static_cast<uint16_t>(reg_[kSp] + 1)) << 8);
+    uint16_t v = static_cast<uint16_t>(At(ss_, reg_[kSp]) |
+                                       At(ss_, static_cast<uint16_t>(reg_[kSp] + 1)) << 8);
     reg_[kSp] = static_cast<uint16_t>(reg_[kSp] + 2);
     return v;
   }
@@ -154,21 +157,34 @@ class Interpreter {
         if ((modrm >> 6) != 3) return unknown();
         const int reg = (modrm >> 3) & 7;
         const int rm = modrm & 7;
-        if (op == 0x89) reg_[rm] = reg_[reg];
-        else reg_[reg] = reg_[rm];
+        if (op == 0x89)
+          reg_[rm] = reg_[reg];
+        else
+          reg_[reg] = reg_[rm];
         return;
       }
       case 0x8C:    // MOV r16, sreg
       case 0x8E: {  // MOV sreg, r16
         const uint8_t modrm = Fetch();
         if ((modrm >> 6) != 3 || ((modrm >> 3) & 7) > 3) return unknown();
-        if (op == 0x8C) reg_[modrm & 7] = Segment((modrm >> 3) & 7);
-        else Segment((modrm >> 3) & 7) = reg_[modrm & 7];
+        if (op == 0x8C)
+          reg_[modrm & 7] = Segment((modrm >> 3) & 7);
+        else
+          Segment((modrm >> 3) & 7) = reg_[modrm & 7];
         return;
       }
-      case 0x05: reg_[kAx] = static_cast<uint16_t>(reg_[kAx] + FetchWord()); SetZero(reg_[kAx]); return;
-      case 0x25: reg_[kAx] &= FetchWord(); SetZero(reg_[kAx]); return;
-      case 0x0D: reg_[kAx] |= FetchWord(); SetZero(reg_[kAx]); return;
+      case 0x05:
+        reg_[kAx] = static_cast<uint16_t>(reg_[kAx] + FetchWord());
+        SetZero(reg_[kAx]);
+        return;
+      case 0x25:
+        reg_[kAx] &= FetchWord();
+        SetZero(reg_[kAx]);
+        return;
+      case 0x0D:
+        reg_[kAx] |= FetchWord();
+        SetZero(reg_[kAx]);
+        return;
       case 0x3D: SetZero(static_cast<uint16_t>(reg_[kAx] - FetchWord())); return;
       case 0xA9: SetZero(static_cast<uint16_t>(reg_[kAx] & FetchWord())); return;
       case 0x74: return Jump((flags_ & kZeroFlag) != 0);
@@ -197,8 +213,7 @@ class Interpreter {
         }
         return unknown();  // no other DOS call belongs before the verdict
       }
-      default:
-        return unknown();
+      default: return unknown();
     }
   }
 

@@ -42,9 +42,9 @@ CriticalErrorHook criticalHook;
 // What HookBreak replaced, while our break handlers are in.
 struct BreakHook {
   bool installed = false;
-  uint8_t previousChecking = 0;  // function 33h: 0 off, 1 on
-  uint32_t previousBreak = 0;    // INT 23h, segment * 65536 + offset
-  uint32_t previousBreakKey = 0; // INT 1Bh
+  uint8_t previousChecking = 0;   // function 33h: 0 off, 1 on
+  uint32_t previousBreak = 0;     // INT 23h, segment * 65536 + offset
+  uint32_t previousBreakKey = 0;  // INT 1Bh
 };
 BreakHook breakHook;
 
@@ -72,8 +72,7 @@ struct DosRegs {
       "pushl %%ebp\n\t"
       "int $0x21\n\t"
       "popl %%ebp"
-      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di),
-        "=@ccc"(carry)
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
       :
       : "memory");
   regs.ax = static_cast<uint16_t>(ax);
@@ -270,14 +269,14 @@ void FillFar(uint16_t seg, uint16_t off, uint8_t value, uint16_t n) {
   "inb %%dx, %%al\n\t"           \
   "testb $1, %%al\n\t"           \
   "jnz 2b\n\t"                   \
-  "cli\n"                         \
+  "cli\n"                        \
   "3:\n\t"                       \
   "inb %%dx, %%al\n\t"           \
   "testb $1, %%al\n\t"           \
   "jz 3b\n\t"
 
-void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n,
-               uint8_t attr, bool eachInRetrace) {
+void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n, uint8_t attr,
+               bool eachInRetrace) {
   if (n == 0) return;
   uint32_t si = Near(text);
   uint32_t di = off;
@@ -314,8 +313,7 @@ void PokeCells(uint16_t seg, uint16_t off, const uint8_t* text, uint16_t n,
       : "ebx", "edx", "memory", "cc");
 }
 
-void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n,
-               bool eachInRetrace) {
+void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n, bool eachInRetrace) {
   if (n == 0) return;
   uint32_t di = off;
   uint32_t cx = n;
@@ -347,8 +345,8 @@ void FillCells(uint16_t seg, uint16_t off, uint16_t cell, uint16_t n,
       : "eax", "edx", "memory", "cc");
 }
 
-void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg,
-               uint16_t srcOff, uint16_t n, bool eachInRetrace) {
+void CopyCells(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOff, uint16_t n,
+               bool eachInRetrace) {
   if (n == 0) return;
   uint32_t si = srcOff;
   uint32_t di = dstOff;
@@ -409,9 +407,7 @@ void VideoBios(BiosRegs& regs) { CallBios<0x10, false>(regs); }
 
 // Functions 01h and 02h take and give back nothing but AX; a mouse driver
 // keeps the other registers.
-void MouseCall(uint16_t function) {
-  asm volatile("int $0x33" : "+a"(function) : : "memory", "cc");
-}
+void MouseCall(uint16_t function) { asm volatile("int $0x33" : "+a"(function) : : "memory", "cc"); }
 
 // Returns with interrupts enabled: the keyboard
 // service of some BIOSes returns with them off, and the viewer polls it in
@@ -477,8 +473,7 @@ DosError DosClose(uint16_t handle) {
   return CallDos(r);
 }
 
-DosError DosRead(uint16_t handle, void* buffer, uint16_t count,
-                 uint16_t& got) {
+DosError DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   DosRegs r;
   r.ax = 0x3F00;
   r.bx = handle;
@@ -491,8 +486,7 @@ DosError DosRead(uint16_t handle, void* buffer, uint16_t count,
 
 // DS is the far segment for the call only. A critical error during the read
 // reaches our handler with this DS; the handler loads our own from CS.
-DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
-                    uint16_t count, uint16_t& got) {
+DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count, uint16_t& got) {
   uint32_t ax = 0x3F00;
   uint32_t bx = handle;
   uint32_t cx = count;
@@ -518,8 +512,7 @@ DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off,
 }
 
 // Its own INT 21h rather than CallDos: the print job makes one call a line.
-DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count,
-                  uint16_t& written) {
+DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written) {
   uint32_t ax = 0x4000;
   uint32_t bx = handle;
   uint32_t cx = count;
@@ -536,8 +529,7 @@ DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count,
   return carry ? static_cast<DosError>(ax) : DosError::None;
 }
 
-DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset,
-                 uint32_t& pos) {
+DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos) {
   DosRegs r;
   r.ax = static_cast<uint16_t>(0x4200 | whence);
   r.bx = handle;
@@ -640,7 +632,9 @@ void ReportStackDepth(uint16_t handle) {
   uint16_t n = AppendText(line, 0, "Deepest stack: ");
   n = AppendDecimal(line, n, static_cast<uint16_t>((top - word) * 2));
   n = AppendText(line, n, " of ");
-  n = AppendDecimal(line, n, static_cast<uint16_t>((top - reinterpret_cast<const uint16_t*>(__stack_bottom)) * 2));
+  n = AppendDecimal(
+      line, n,
+      static_cast<uint16_t>((top - reinterpret_cast<const uint16_t*>(__stack_bottom)) * 2));
   n = AppendText(line, n, " bytes\r\n");
   uint16_t written = 0;
   DosWrite(handle, line, n, written);
@@ -805,7 +799,8 @@ uint16_t KernelHandler(uint8_t slot) {
 }
 
 void SetResumePoint(void (*entry)()) {
-  PokeWord(CodeSegment(), KERNEL_RESUME_POINT, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry)));
+  PokeWord(CodeSegment(), KERNEL_RESUME_POINT,
+           static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry)));
   PokeWord(CodeSegment(), KERNEL_RESUME_POINT + 2, CodeSegment());
 }
 

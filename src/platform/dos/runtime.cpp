@@ -12,10 +12,7 @@ extern "C" {
 
 void* memcpy(void* dst, const void* src, __SIZE_TYPE__ n) {
   void* d = dst;
-  asm volatile("rep movsb"
-               : "+D"(d), "+S"(src), "+c"(n)
-               :
-               : "memory");
+  asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
   return dst;
 }
 
@@ -26,19 +23,13 @@ void* memmove(void* dst, const void* src, __SIZE_TYPE__ n) {
   // Overlap with the destination above the source: copy from the end.
   d += n - 1;
   s += n - 1;
-  asm volatile("std\n\trep movsb\n\tcld"
-               : "+D"(d), "+S"(s), "+c"(n)
-               :
-               : "memory");
+  asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
   return dst;
 }
 
 void* memset(void* dst, int value, __SIZE_TYPE__ n) {
   void* d = dst;
-  asm volatile("rep stosb"
-               : "+D"(d), "+c"(n)
-               : "a"(value)
-               : "memory");
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
   return dst;
 }
 
@@ -57,10 +48,7 @@ void* memchr(const void* s, int c, __SIZE_TYPE__ n) {
   if (n == 0) return nullptr;
   const unsigned char* p = static_cast<const unsigned char*>(s);
   bool found = false;
-  asm volatile("repne scasb"
-               : "+D"(p), "+c"(n), "=@ccz"(found)
-               : "a"(c)
-               : "memory");
+  asm volatile("repne scasb" : "+D"(p), "+c"(n), "=@ccz"(found) : "a"(c) : "memory");
   return found ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 

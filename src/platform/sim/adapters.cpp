@@ -5,6 +5,7 @@ namespace sim {
 
 const Profile& ProfileOf(Adapter a) {
   // By adapter code, 1..11.
+  // clang-format off
   static const Profile profiles[] = {
       {true, false, false, 0, false, 0, 0, 0, 0, 1},       // Mda
       {true, true, false, 0, false, 0, 0, 0, 0, 1},        // Hercules
@@ -18,6 +19,7 @@ const Profile& ProfileOf(Adapter a) {
       {false, false, false, 0, true, 0, 3, 0, 0x06, 8},    // EgaColourSwitches6
       {false, false, true, 0x07, true, 0, 3, 0, 0x09, 8},  // VgaColourControllerMonoDisplay
   };
+  // clang-format on
   static_assert(sizeof profiles / sizeof profiles[0] == kAdapterCount,
                 "one profile for each row of the adapter table");
   return profiles[static_cast<int>(a) - 1];

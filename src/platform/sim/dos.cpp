@@ -137,9 +137,7 @@ void Machine::DosService(Registers& r) {
     case 0x34:
     case 0x50:
     case 0x51:
-    case 0x52:
-      ResidentDosService(r);
-      break;
+    case 0x52: ResidentDosService(r); break;
     default:  // not offered: the function number is invalid
       Finish(r, DosError::InvalidFunction);
       break;

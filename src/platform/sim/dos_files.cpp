@@ -69,15 +69,17 @@ std::vector<std::string> Machine::FileNames() const {
 }
 
 size_t Machine::OpenHandleCount() const {
-  return static_cast<size_t>(std::count_if(std::begin(handles_), std::end(handles_),
-                                           [](const Handle& h) { return h.kind != HandleKind::Free; }));
+  return static_cast<size_t>(
+      std::count_if(std::begin(handles_), std::end(handles_),
+                    [](const Handle& h) { return h.kind != HandleKind::Free; }));
 }
 
 // ---- Faults ----------------------------------------------------------------
 
 void Machine::SetFaults(std::string_view path, const FileFaults& faults) {
   DosPath p = names_.Resolve(path);
-  if (p.error != DosError::None) throw std::invalid_argument("bad simulated file name: " + std::string(path));
+  if (p.error != DosError::None)
+    throw std::invalid_argument("bad simulated file name: " + std::string(path));
   faults_[FaultKey(p)] = FaultState{faults, 0, 0, 0};
 }
 
@@ -133,10 +135,14 @@ DosError Machine::OpenPath(const DosPath& p, uint8_t mode, uint16_t& handle) {
   slot.mode = mode;
   if (p.device) {
     slot.name = p.deviceName;
-    if (p.deviceName == "CON") slot.kind = HandleKind::Con;
-    else if (p.deviceName == "NUL") slot.kind = HandleKind::Nul;
-    else if (p.deviceName == "PRN") slot.kind = HandleKind::Printer;
-    else slot.kind = HandleKind::Device;
+    if (p.deviceName == "CON")
+      slot.kind = HandleKind::Con;
+    else if (p.deviceName == "NUL")
+      slot.kind = HandleKind::Nul;
+    else if (p.deviceName == "PRN")
+      slot.kind = HandleKind::Printer;
+    else
+      slot.kind = HandleKind::Device;
   } else {
     slot.kind = HandleKind::File;
     slot.name = p.canonical;
@@ -149,8 +155,10 @@ DosError Machine::OpenPath(const DosPath& p, uint8_t mode, uint16_t& handle) {
 
 DosError Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   DosPath p = names_.Resolve(path);
-  if (p.error != DosError::None) return p.error == DosError::InvalidDrive ? DosError::PathNotFound : p.error;
-  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != DosError::None) {
+  if (p.error != DosError::None)
+    return p.error == DosError::InvalidDrive ? DosError::PathNotFound : p.error;
+  if (FaultState* f = FaultsFor(FaultKey(p));
+      f != nullptr && f->faults.openError != DosError::None) {
     return f->faults.openError;
   }
   const uint8_t access = mode & 0x07;
@@ -160,7 +168,8 @@ DosError Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   auto it = files_.find(p.canonical);
   if (it == files_.end()) {
     if (names_.IsDirectory(p.canonical)) return DosError::AccessDenied;
-    return names_.IsDirectory(DosNames::ParentOf(p.canonical)) ? DosError::FileNotFound : DosError::PathNotFound;
+    return names_.IsDirectory(DosNames::ParentOf(p.canonical)) ? DosError::FileNotFound
+                                                               : DosError::PathNotFound;
   }
   if (access != 0 && (it->second.attribute & 0x01) != 0) return DosError::AccessDenied;
   return OpenPath(p, access, handle);
@@ -168,8 +177,10 @@ DosError Machine::DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
 
 DosError Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
   DosPath p = names_.Resolve(path);
-  if (p.error != DosError::None) return p.error == DosError::InvalidDrive ? DosError::PathNotFound : p.error;
-  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != DosError::None) {
+  if (p.error != DosError::None)
+    return p.error == DosError::InvalidDrive ? DosError::PathNotFound : p.error;
+  if (FaultState* f = FaultsFor(FaultKey(p));
+      f != nullptr && f->faults.openError != DosError::None) {
     return f->faults.openError;
   }
   if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.criticalCreate) {
@@ -273,18 +284,11 @@ DosError Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uin
   switch (h->kind) {
     case HandleKind::Stdout:
     case HandleKind::Stdin:  // handle 0 is the console opened for both
-    case HandleKind::Con:
-      stdout_.append(bytes, allowed);
-      break;
-    case HandleKind::Printer:
-      printer_.append(bytes, allowed);
-      break;
-    case HandleKind::Device:
-      deviceOutput_[h->name].append(bytes, allowed);
-      break;
+    case HandleKind::Con: stdout_.append(bytes, allowed); break;
+    case HandleKind::Printer: printer_.append(bytes, allowed); break;
+    case HandleKind::Device: deviceOutput_[h->name].append(bytes, allowed); break;
     case HandleKind::Stderr:  // no test reads it: discarded
-    case HandleKind::Nul:
-      break;
+    case HandleKind::Nul: break;
     case HandleKind::File: {
       std::string& file = files_[h->name].data;
       if (count == 0) {
@@ -299,13 +303,13 @@ DosError Machine::DosWrite(uint16_t handle, const void* src, uint16_t count, uin
       }
       if (allowed != 0) {
         if (file.size() < h->position) file.resize(h->position, '\0');
-        file.replace(h->position, std::min<size_t>(allowed, file.size() - h->position), bytes, allowed);
+        file.replace(h->position, std::min<size_t>(allowed, file.size() - h->position), bytes,
+                     allowed);
         h->position += allowed;
       }
       break;
     }
-    case HandleKind::Free:
-      break;
+    case HandleKind::Free: break;
   }
   if (f != nullptr) f->written += allowed;
   counters_.bytesWritten += allowed;

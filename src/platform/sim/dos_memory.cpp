@@ -22,13 +22,15 @@ void Machine::BuildMemoryChain(uint16_t freeParagraphs) {
   WriteMcb(kEnvironmentMcb, false, kPsp, kEnvironmentParagraphs);
   WriteMcb(kProgramMcb, false, kPsp, kProgramParagraphs);
   const char name[8] = {'D', 'O', 'C', 0, 0, 0, 0, 0};
-  for (uint16_t i = 0; i < 8; ++i) Poke(kProgramMcb, static_cast<uint16_t>(8 + i), static_cast<uint8_t>(name[i]));
+  for (uint16_t i = 0; i < 8; ++i)
+    Poke(kProgramMcb, static_cast<uint16_t>(8 + i), static_cast<uint8_t>(name[i]));
   WriteMcb(static_cast<uint16_t>(kPsp + kProgramParagraphs), true, 0, freeParagraphs);
 }
 
 void Machine::SetFreeParagraphs(uint16_t paragraphs) {
   const uint32_t freeMcb = kPsp + kProgramParagraphs;
-  if (freeMcb + 1 + paragraphs > 0xA000) throw std::invalid_argument("simulated memory beyond A000h");
+  if (freeMcb + 1 + paragraphs > 0xA000)
+    throw std::invalid_argument("simulated memory beyond A000h");
   memoryTop_ = static_cast<uint16_t>(freeMcb + 1 + paragraphs);
   PokeWord(kPsp, 0x02, memoryTop_);
   BuildMemoryChain(paragraphs);

@@ -154,7 +154,8 @@ void DosNames::AddDirectory(std::string_view path) {
   std::string s(path);
   AddDrive(s);
   DosPath p = Resolve(s);
-  if (p.error != DosError::None || p.device) throw std::invalid_argument("bad simulated directory: " + s);
+  if (p.error != DosError::None || p.device)
+    throw std::invalid_argument("bad simulated directory: " + s);
   if (p.canonical.size() > 3) directories_[p.canonical] = true;
   AddDirectoriesAbove(p.canonical);
 }

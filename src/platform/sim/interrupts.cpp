@@ -24,7 +24,8 @@ constexpr uint16_t kCallbackSlotBytes = 8;
 std::string Hex(uint32_t value, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string s(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) s[static_cast<size_t>(i)] = kDigits[value & 0xF];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    s[static_cast<size_t>(i)] = kDigits[value & 0xF];
   return s;
 }
 
@@ -99,8 +100,8 @@ void Machine::CallHandler(uint32_t address, Registers& regs) {
   const uint16_t number = PeekWord(seg, static_cast<uint16_t>(off + 2));
   if (first != kStubOpcode || Peek(seg, static_cast<uint16_t>(off + 1)) != kStubMarker ||
       number >= routines_.size()) {
-    throw std::logic_error("simulated PC: a handler call reached " + Hex(seg, 4) + ":" + Hex(off, 4) +
-                           ", where no handler is");
+    throw std::logic_error("simulated PC: a handler call reached " + Hex(seg, 4) + ":" +
+                           Hex(off, 4) + ", where no handler is");
   }
   routines_[number](regs);
 }

@@ -29,13 +29,14 @@ uint8_t ScanCodeOf(uint8_t c) {
     if (c == z[i] || c == zShift[i]) return static_cast<uint8_t>(0x2C + i);
   }
   switch (c) {
-    case 8: return 0x0E;    // Backspace
-    case 9: return 0x0F;    // Tab
-    case 13: return 0x1C;   // Enter
-    case 10: return 0x1C;   // Ctrl+Enter
-    case 27: return 0x01;   // Esc
-    case 32: return 0x39;   // Space
-    case '\\': case '|': return 0x2B;
+    case 8: return 0x0E;   // Backspace
+    case 9: return 0x0F;   // Tab
+    case 13: return 0x1C;  // Enter
+    case 10: return 0x1C;  // Ctrl+Enter
+    case 27: return 0x01;  // Esc
+    case 32: return 0x39;  // Space
+    case '\\':
+    case '|': return 0x2B;
     case 127: return 0x0E;  // Ctrl+Backspace
     default: break;
   }
@@ -86,7 +87,8 @@ bool Machine::BufferPut(uint16_t key) {
 size_t Machine::BufferedKeys() const {
   uint16_t head = PeekWord(kBiosSeg, kBdaKeyHead);
   uint16_t tail = PeekWord(kBiosSeg, kBdaKeyTail);
-  uint16_t size = static_cast<uint16_t>(PeekWord(kBiosSeg, kBdaKeyEndPtr) - PeekWord(kBiosSeg, kBdaKeyStartPtr));
+  uint16_t size = static_cast<uint16_t>(PeekWord(kBiosSeg, kBdaKeyEndPtr) -
+                                        PeekWord(kBiosSeg, kBdaKeyStartPtr));
   return static_cast<size_t>((tail + size - head) % size) / 2;
 }
 
@@ -155,10 +157,8 @@ bool Machine::FeedEmptyBuffer(uint8_t ah, bool reading) {
     case FeedAnswer::Kind::Key:
       NoteIo();  // a key starts the program's next piece of work
       return true;
-    case FeedAnswer::Kind::Nothing:
-      return false;
-    case FeedAnswer::Kind::Stop:
-      break;
+    case FeedAnswer::Kind::Nothing: return false;
+    case FeedAnswer::Kind::Stop: break;
   }
   throw RunStopped{};
 }
@@ -192,8 +192,7 @@ void Machine::KeyboardService(Registers& r) {
     case 0x05:  // store CX in the buffer: AL 0 stored, 1 buffer full
       r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (BufferPut(r.cx) ? 0 : 1));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -22,7 +22,8 @@ Machine* current = nullptr;
 }  // namespace
 
 Machine& Current() {
-  if (current == nullptr) throw std::logic_error("simulated PC: a machine service was called with no machine");
+  if (current == nullptr)
+    throw std::logic_error("simulated PC: a machine service was called with no machine");
   return *current;
 }
 
@@ -42,7 +43,8 @@ uint16_t Screen::Cell(int row, int col) const {
 
 std::string Screen::RowText(int row) const {
   std::string s(kColumns, ' ');
-  for (int c = 1; c <= kColumns; ++c) s[static_cast<size_t>(c - 1)] = static_cast<char>(Char(row, c));
+  for (int c = 1; c <= kColumns; ++c)
+    s[static_cast<size_t>(c - 1)] = static_cast<char>(Char(row, c));
   return s;
 }
 
@@ -161,7 +163,8 @@ void Machine::WriteEnvironment() {
   const size_t room = static_cast<size_t>(kEnvironmentParagraphs) * 16;
   if (block.size() > room) throw std::length_error("simulated environment block too long");
   for (size_t i = 0; i < room; ++i) {
-    Poke(kEnvironment, static_cast<uint16_t>(i), i < block.size() ? static_cast<uint8_t>(block[i]) : 0);
+    Poke(kEnvironment, static_cast<uint16_t>(i),
+         i < block.size() ? static_cast<uint8_t>(block[i]) : 0);
   }
 }
 

@@ -140,8 +140,8 @@ struct Screen {
   uint16_t Cell(int row, int col) const;  // attribute * 256 + character
   // The 80 character bytes of the row, as code page 437 bytes.
   std::string RowText(int row) const;
-  int CursorRow() const;  // 1-based
-  int CursorCol() const;  // 1-based
+  int CursorRow() const;      // 1-based
+  int CursorCol() const;      // 1-based
   bool CursorHidden() const;  // bit 5 of the start line
 };
 
@@ -158,8 +158,8 @@ struct FileFaults {
   uint32_t writeErrorAt = 0;
   uint32_t writeErrorRepeat = 1;
   pc::DosError writeError = pc::DosError::AccessDenied;
-  uint16_t maxBytesPerRead = 0;   // short reads: at most this many; 0 = off
-  int64_t diskFullAfter = -1;     // writes stop after this many bytes in all
+  uint16_t maxBytesPerRead = 0;  // short reads: at most this many; 0 = off
+  int64_t diskFullAfter = -1;    // writes stop after this many bytes in all
   // A critical error (INT 24h): with the program's handler installed, 71 is
   // stored in its cell and the call ends as after "ignore" (no error, the
   // count reported as asked; a write moves no data, a read hands over stale
@@ -181,9 +181,9 @@ struct Counters {
   uint64_t videoCellWrites = 0;       // direct writes into video memory
   uint64_t writesOutsideRetrace = 0;  // of those, outside a retrace
   uint64_t portReads = 0;
-  uint64_t readCalls = 0;     // DOS function 3Fh
+  uint64_t readCalls = 0;  // DOS function 3Fh
   uint64_t bytesRead = 0;
-  uint64_t writeCalls = 0;    // DOS function 40h
+  uint64_t writeCalls = 0;  // DOS function 40h
   uint64_t bytesWritten = 0;
   std::map<uint16_t, uint64_t> biosCalls;  // key: interrupt * 256 + AH
   std::map<uint8_t, uint64_t> dosCalls;    // key: INT 21h function
@@ -340,8 +340,8 @@ class Machine final : public ProgramPort {
 
   // ---- DOS: program --------------------------------------------------------
   void SetDosVersion(uint8_t major, uint8_t minor);
-  void SetCommandTail(std::string_view tail);  // text behind the program name
-  void SetProgramPath(std::string_view path);  // default "C:\DOC.EXE"
+  void SetCommandTail(std::string_view tail);                    // text behind the program name
+  void SetProgramPath(std::string_view path);                    // default "C:\DOC.EXE"
   void SetEnvironment(const std::vector<std::string>& strings);  // NAME=value
   uint16_t PspSegment() const { return kPsp; }
   std::optional<uint8_t> ExitCode() const { return exitCode_; }
@@ -354,8 +354,7 @@ class Machine final : public ProgramPort {
   // Sets the current directory of its drive, e.g. "C:\DOCS" (created).
   void SetCurrentDirectory(std::string_view path) { names_.SetCurrentDirectory(path); }
   void AddDirectory(std::string_view path) { names_.AddDirectory(path); }
-  void AddFile(std::string_view path, std::string_view contents,
-               uint8_t attribute = 0x20);
+  void AddFile(std::string_view path, std::string_view contents, uint8_t attribute = 0x20);
   bool HasFile(std::string_view path) const;
   std::string FileContents(std::string_view path) const;
   // Every file's canonical name ("C:\\OUT.TXT"), in name order.
@@ -402,7 +401,7 @@ class Machine final : public ProgramPort {
   void SetHaltEvent(std::function<void()> event) { haltEvent_ = std::move(event); }
   // How many pop-ups have started.
   uint32_t PopupCount() const { return popupCount_; }
-  static constexpr uint16_t kKernelSegment = 0x0642;  // PSP + 10h, as the loader places the code
+  static constexpr uint16_t kKernelSegment = 0x0642;   // PSP + 10h, as the loader places the code
   static constexpr uint16_t kKernelHandlers = 0x0100;  // handler k at 100h + 8k in that segment
   static constexpr uint16_t kDosDataSegment = 0x00B2;
   static constexpr uint16_t kInDosOffset = 0x0001;
@@ -518,8 +517,7 @@ class Machine final : public ProgramPort {
   // Function 3Fh up to the transfer: data receives the bytes to store, got
   // the count reported (more than data holds after an ignored critical
   // error).
-  pc::DosError ReadBytes(uint16_t handle, uint16_t count, std::string& data,
-                     uint16_t& got);
+  pc::DosError ReadBytes(uint16_t handle, uint16_t count, std::string& data, uint16_t& got);
   int FreeHandle() const;
   pc::DosError OpenPath(const DosPath& p, uint8_t mode, uint16_t& handle);
   // MCB helpers.

@@ -275,7 +275,8 @@ TEST(MachineKeyboard, Poll_BetweenWork_NeverTakenForWaiting) {
       {"far copy", [&] { pc::CopyFromFar(near, 0x2000, 0, 2); }},
       {"port read", [] { (void)pc::InPort(0x3DA); }},
       {"DOS call", [&] { pc::DosOpen("NOFILE", 0, handle); }},
-      {"video BIOS", [] {
+      {"video BIOS",
+       [] {
          pc::BiosRegs r;
          r.ax = 0x0F00;
          pc::VideoBios(r);
@@ -303,7 +304,8 @@ TEST(MachineKeyboard, Read_Feed_SuppliesTheKey) {
   });
   // When the program waits with 00h
   pc::BiosRegs r;
-  sim::RunResult result = sim::Run(machine, [&] { r = Int16(0x0000); }, feed);
+  sim::RunResult result = sim::Run(
+      machine, [&] { r = Int16(0x0000); }, feed);
   // Then the feed was asked until the key came, and 00h returned it
   EXPECT_TRUE(result.Exited());
   EXPECT_EQ(calls, 2);
@@ -316,15 +318,16 @@ TEST(MachineKeyboard, EmptyPollsInARow_IoBetweenPolls_StartsAgain) {
   sim::FunctionFeed feed([](sim::Machine&) { return sim::FeedAnswer::Nothing(); });
   uint32_t beforeWrite = 0;
   // When the program polls three times, writes the screen, and polls twice
-  sim::Run(machine,
-           [&] {
-             for (int i = 0; i < 3; ++i) Int16(0x0100);
-             beforeWrite = machine.EmptyPollsInARow();
-             pc::PokeByte(0xB800, 0, 'x');
-             Int16(0x0100);
-             Int16(0x0100);
-           },
-           feed);
+  sim::Run(
+      machine,
+      [&] {
+        for (int i = 0; i < 3; ++i) Int16(0x0100);
+        beforeWrite = machine.EmptyPollsInARow();
+        pc::PokeByte(0xB800, 0, 'x');
+        Int16(0x0100);
+        Int16(0x0100);
+      },
+      feed);
   // Then the count shows the polls since the last I/O only
   EXPECT_EQ(beforeWrite, 3u);
   EXPECT_EQ(machine.EmptyPollsInARow(), 2u);
@@ -334,7 +337,8 @@ TEST(MachineKeyboard, StoreKey_SixteenKeys_BufferHoldsFifteen) {
   // Given an empty buffer
   sim::Machine machine;
   // When 16 keys are stored with 05h
-  for (uint16_t i = 0; i < 15; ++i) EXPECT_EQ(Int16(0x0500, static_cast<uint16_t>(0x1E61 + i)).ax & 0xFF, 0);
+  for (uint16_t i = 0; i < 15; ++i)
+    EXPECT_EQ(Int16(0x0500, static_cast<uint16_t>(0x1E61 + i)).ax & 0xFF, 0);
   pc::BiosRegs full = Int16(0x0500, 0x3062);
   // Then the 16th is refused and the 15 come out in order
   EXPECT_EQ(full.ax & 0xFF, 1);
@@ -381,6 +385,7 @@ TEST(MachineDos, TrueName_NameTable_GivesCanonicalFormOrError) {
     pc::DosError error;
     const char* out;
   };
+  // clang-format off
   const Case cases[] = {
       {"readme.txt", pc::DosError::None, "C:\\DOCS\\README.TXT"},
       {"..\\a.b", pc::DosError::None, "C:\\A.B"},
@@ -394,6 +399,7 @@ TEST(MachineDos, TrueName_NameTable_GivesCanonicalFormOrError) {
       {"a<b", pc::DosError::PathNotFound, ""},
       {"q:\\x", pc::DosError::InvalidDrive, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     // When function 60h canonicalises the name
     char out[128];
@@ -596,7 +602,8 @@ TEST(MachineDos, BreakCheck_WhenDosLooks_EchoesAndEndsUnlessTheHandlerIsOurs) {
     }
     // And a break DOS saw is used up: the key taken, the flag cleared
     EXPECT_EQ(machine.BufferedKeys(), c.pending == Pending::CtrlC && !c.echoed ? 1u : 0u) << c.name;
-    EXPECT_EQ(machine.Peek(0x40, 0x71) & 0x80, c.pending == Pending::BiosFlag && !c.echoed ? 0x80 : 0)
+    EXPECT_EQ(machine.Peek(0x40, 0x71) & 0x80,
+              c.pending == Pending::BiosFlag && !c.echoed ? 0x80 : 0)
         << c.name;
   }
 }
@@ -756,7 +763,8 @@ TEST(MachineDos, Boot_TailAndPath_LaidOutAsDosDoes) {
   // When the PSP and the environment block are read
   const uint16_t env = pc::PeekWord(psp, 0x2C);
   uint16_t off = 0;
-  while (!(pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0)) ++off;
+  while (!(pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0))
+    ++off;
   std::string path;
   for (uint16_t i = static_cast<uint16_t>(off + 4); pc::PeekByte(env, i) != 0; ++i) {
     path.push_back(static_cast<char>(pc::PeekByte(env, i)));

@@ -69,7 +69,9 @@ void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
   Port().BusWrite(seg, off, bytes, 2);
 }
 
-void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) { Port().BusRead(seg, off, dst, n); }
+void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+  Port().BusRead(seg, off, dst, n);
+}
 
 void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
   Port().BusWrite(seg, off, src, n);

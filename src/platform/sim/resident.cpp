@@ -84,8 +84,7 @@ void Machine::ResidentDosService(Registers& r) {
       r.es = kDosDataSegment;
       r.bx = kListOfLists;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -112,7 +111,8 @@ void Machine::DosIdle() {
 // ---- The kernel's handlers ------------------------------------------------------
 
 uint32_t Machine::KernelHandlerAddress(uint8_t slot) {
-  const uint32_t address = FarAddress(kKernelSegment, static_cast<uint16_t>(kKernelHandlers + kHandlerBytes * slot));
+  const uint32_t address =
+      FarAddress(kKernelSegment, static_cast<uint16_t>(kKernelHandlers + kHandlerBytes * slot));
   return PlaceRoutine(address, [this, slot](Registers& r) { KernelRoutine(slot, r); });
 }
 
@@ -133,8 +133,12 @@ void Machine::KernelRoutine(uint8_t slot, Registers& r) {
   };
   auto ticks = [&] { return PeekWord(ks, KERNEL_REQUEST_TICKS); };
   auto setTicks = [&](uint16_t value) { PokeWord(ks, KERNEL_REQUEST_TICKS, value); };
-  auto critErr = [&] { return Peek(PeekWord(ks, KERNEL_DOS_FLAG_SEG), PeekWord(ks, KERNEL_CRITERR_OFFSET)); };
-  auto inDos = [&] { return Peek(PeekWord(ks, KERNEL_DOS_FLAG_SEG), PeekWord(ks, KERNEL_INDOS_OFFSET)); };
+  auto critErr = [&] {
+    return Peek(PeekWord(ks, KERNEL_DOS_FLAG_SEG), PeekWord(ks, KERNEL_CRITERR_OFFSET));
+  };
+  auto inDos = [&] {
+    return Peek(PeekWord(ks, KERNEL_DOS_FLAG_SEG), PeekWord(ks, KERNEL_INDOS_OFFSET));
+  };
   auto popUp = [&](uint8_t k) {
     Registers chained;
     CallHandler(previous(k), chained);

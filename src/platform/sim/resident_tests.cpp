@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel_layout.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/run.h"
-#include "platform/kernel_layout.h"
 #include "tests/support/doc_fixture.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/screen_golden.h"
@@ -39,8 +39,10 @@ std::vector<StateRow> ReadStates() {
     int critErr = -1;
     std::string popup;
     words >> row.name >> inDos >> critErr >> row.call >> popup;
-    const bool known = row.call == "loop" || row.call == "idle" || row.call == "key" || row.call == "console";
-    if (inDos < 0 || inDos > 1 || critErr < 0 || critErr > 1 || !known || (popup != "yes" && popup != "no")) {
+    const bool known =
+        row.call == "loop" || row.call == "idle" || row.call == "key" || row.call == "console";
+    if (inDos < 0 || inDos > 1 || critErr < 0 || critErr > 1 || !known ||
+        (popup != "yes" && popup != "no")) {
       ADD_FAILURE() << "resident_states.txt: a row not understood: " << line;
       continue;
     }
@@ -147,7 +149,8 @@ TEST_F(ResidentStatesTest, HotKey_EachForegroundState_PopsUpAsTheTableSays) {
       return sim::FeedAnswer::Stop();
     });
     uint16_t key = 0;
-    sim::RunResult r = sim::Run(*m, [&] { key = Foreground(row); }, feed);
+    sim::RunResult r = sim::Run(
+        *m, [&] { key = Foreground(row); }, feed);
     // Then the pop-up came, showed its menu and ended with "4", or no
     // request is left; either way the foreground got its key
     ASSERT_TRUE(r.ended) << row.name << ": " << sim::Describe(r);

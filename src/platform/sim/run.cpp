@@ -12,7 +12,8 @@ FeedAnswer ListFeed::WhenWaiting(Machine&) {
 }
 
 RunResult Run(Machine& machine, const std::function<void()>& entry, KeyFeed& feed) {
-  if (&Current() != &machine) throw std::logic_error("simulated PC: Run on a machine that is not the current one");
+  if (&Current() != &machine)
+    throw std::logic_error("simulated PC: Run on a machine that is not the current one");
   const size_t snapshotsBefore = machine.Snapshots().size();
   const size_t outputBefore = machine.StdoutText().size();
   RunResult result;

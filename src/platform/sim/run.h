@@ -71,8 +71,8 @@ class FunctionFeed final : public KeyFeed {
 };
 
 struct RunResult {
-  bool ended = false;     // the program ended; otherwise the feed stopped it
-  uint8_t exitCode = 0;   // when ended (an entry that returns: 0)
+  bool ended = false;             // the program ended; otherwise the feed stopped it
+  uint8_t exitCode = 0;           // when ended (an entry that returns: 0)
   std::vector<Screen> snapshots;  // taken by the script during this run
   std::string standardOutput;     // what the program wrote there (code page 437)
 

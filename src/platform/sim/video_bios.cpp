@@ -47,7 +47,8 @@ void Machine::VideoService(Registers& r) {
     case 0x08: {  // read character and attribute at the cursor of page BH
       uint8_t page = static_cast<uint8_t>(High(r.bx) & 7);
       uint16_t pos = PeekWord(kBiosSeg, static_cast<uint16_t>(kBdaCursorPositions + 2 * page));
-      uint16_t off = static_cast<uint16_t>(page * kPageBytes + (High(pos) * kColumns + Low(pos)) * 2);
+      uint16_t off =
+          static_cast<uint16_t>(page * kPageBytes + (High(pos) * kColumns + Low(pos)) * 2);
       r.ax = PeekWord(VideoSegment(), off);
       break;
     }
@@ -55,7 +56,8 @@ void Machine::VideoService(Registers& r) {
       Teletype(Low(r.ax), ActivePage());
       break;
     case 0x0F:  // video mode: AL mode, AH columns, BH active page
-      r.ax = static_cast<uint16_t>(Low(PeekWord(kBiosSeg, kBdaColumns)) << 8 | Peek(kBiosSeg, kBdaMode));
+      r.ax = static_cast<uint16_t>(Low(PeekWord(kBiosSeg, kBdaColumns)) << 8 |
+                                   Peek(kBiosSeg, kBdaMode));
       r.bx = static_cast<uint16_t>(ActivePage() << 8 | Low(r.bx));
       break;
     case 0x12:  // alternate select; BL = 10h: EGA information
@@ -88,12 +90,8 @@ void Machine::Teletype(uint8_t ch, uint8_t page) {
     case 8:
       if (col > 0) --col;
       break;
-    case 10:
-      ++row;
-      break;
-    case 13:
-      col = 0;
-      break;
+    case 10: ++row; break;
+    case 13: col = 0; break;
     default: {
       uint16_t off = static_cast<uint16_t>(page * kPageBytes + (row * kColumns + col) * 2);
       Poke(VideoSegment(), off, ch);
@@ -130,7 +128,8 @@ Screen Machine::CaptureScreen() const {
   Screen s;
   const uint32_t base = Linear(VideoSegment(), 0);
   std::copy(memory_.begin() + base, memory_.begin() + base + s.bytes.size(), s.bytes.begin());
-  s.cursorPosition = PeekWord(kBiosSeg, static_cast<uint16_t>(kBdaCursorPositions + 2 * (ActivePage() & 7)));
+  s.cursorPosition =
+      PeekWord(kBiosSeg, static_cast<uint16_t>(kBdaCursorPositions + 2 * (ActivePage() & 7)));
   s.cursorShape = PeekWord(kBiosSeg, kBdaCursorShape);
   return s;
 }

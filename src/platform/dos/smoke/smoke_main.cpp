@@ -87,7 +87,9 @@ void TailText(char* out, uint16_t room) {
 bool OwnPath(char* out) {
   uint16_t env = pc::PeekWord(pc::DosOwnPsp(), 0x2C);
   uint16_t off = 0;
-  while (off < 0x7FFE && !(pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0)) ++off;
+  while (off < 0x7FFE &&
+         !(pc::PeekByte(env, off) == 0 && pc::PeekByte(env, static_cast<uint16_t>(off + 1)) == 0))
+    ++off;
   off = static_cast<uint16_t>(off + 4);
   uint16_t n = 0;
   for (; n < 127; ++n) {
@@ -114,7 +116,8 @@ void CheckStart() {
   bool areaAsLoaded = true;
   for (uint16_t i = 0; i < KERNEL_AREA_BYTES; ++i) {
     bool inTable = i >= KERNEL_HOOK_TABLE && i < KERNEL_HOOK_SLOT(KERNEL_HOOK_COUNT);
-    areaAsLoaded = areaAsLoaded && pc::PeekByte(psp, static_cast<uint16_t>(0x100 + i)) == (inTable ? 0xFF : 0);
+    areaAsLoaded =
+        areaAsLoaded && pc::PeekByte(psp, static_cast<uint16_t>(0x100 + i)) == (inTable ? 0xFF : 0);
   }
   Check(areaAsLoaded, "the kernel's area at PSP:0100h: zero, hook table unhooked");
   Check(static_cast<uint8_t>(pc::DosVersion()) >= 3, "DOS 3 or later");
@@ -132,7 +135,8 @@ void CheckOwnFile(uint32_t& fileBytes) {
   Check(pc::DosOpen(path, 0, handle) == pc::DosError::None, "open own file");
   uint8_t head[32];
   uint16_t got = 0;
-  Check(pc::DosRead(handle, head, 32, got) == pc::DosError::None && got == 32 && head[0] == 'M' && head[1] == 'Z',
+  Check(pc::DosRead(handle, head, 32, got) == pc::DosError::None && got == 32 && head[0] == 'M' &&
+            head[1] == 'Z',
         "read MZ header");
   uint32_t pos = 0;
   Check(pc::DosSeek(handle, 2, 0, pos) == pc::DosError::None, "seek to end");
@@ -150,14 +154,17 @@ void CheckOwnFile(uint32_t& fileBytes) {
   Check(pc::DosAllocate(2, seg, largest) == pc::DosError::None, "allocate for far read");
   pc::DosSeek(handle, 0, 0x14, pos);
   uint16_t gotFar = 0;
-  Check(pc::DosReadFar(handle, seg, 3, 16, gotFar) == pc::DosError::None && gotFar == 16, "far read");
+  Check(pc::DosReadFar(handle, seg, 3, 16, gotFar) == pc::DosError::None && gotFar == 16,
+        "far read");
   uint8_t far[16];
   pc::CopyFromFar(far, seg, 3, 16);
   Check(memcmp(far, head, 16) == 0, "far read gives the same bytes");
   Check(pc::DosFree(seg) == pc::DosError::None, "free");
-  Check(pc::DosRead(0xEE, head, 1, got) == pc::DosError::InvalidHandle, "read of a bad handle gives error 6");
+  Check(pc::DosRead(0xEE, head, 1, got) == pc::DosError::InvalidHandle,
+        "read of a bad handle gives error 6");
   Check(pc::DosClose(handle) == pc::DosError::None, "close");
-  Check(pc::DosOpen("NOSUCH.XYZ", 0, handle) == pc::DosError::FileNotFound, "open of a missing file gives error 2");
+  Check(pc::DosOpen("NOSUCH.XYZ", 0, handle) == pc::DosError::FileNotFound,
+        "open of a missing file gives error 2");
 }
 
 void CheckMemory() {
@@ -167,7 +174,8 @@ void CheckMemory() {
   // room for a full 64 KB block.
   Check(pc::DosAllocate(0x1000, seg, largest) == pc::DosError::None, "allocate 64 KB");
   uint16_t big = 0;
-  Check(pc::DosAllocate(0xFFFF, big, largest) == pc::DosError::InsufficientMemory && largest >= 0x1000,
+  Check(pc::DosAllocate(0xFFFF, big, largest) == pc::DosError::InsufficientMemory &&
+            largest >= 0x1000,
         "oversized allocation fails with the largest block");
   Print("largest free block in paragraphs:");
   PrintHex(largest);
@@ -195,15 +203,19 @@ void CheckMemory() {
         "odd copy from far loads every byte and no more");
   Check(pc::PeekWord(seg, 0xFFFF) == 0x0908, "word at FFFFh wraps");
   pc::PokeWord(seg, 0xFFFF, 0x3344);
-  Check(pc::PeekByte(seg, 0xFFFF) == 0x44 && pc::PeekByte(seg, 0) == 0x33, "word store at FFFFh wraps");
+  Check(pc::PeekByte(seg, 0xFFFF) == 0x44 && pc::PeekByte(seg, 0) == 0x33,
+        "word store at FFFFh wraps");
   pc::PokeWord(seg, 0x100, 0xBEEF);
-  Check(pc::PeekWord(seg, 0x100) == 0xBEEF && pc::PeekByte(seg, 0x101) == 0xBE, "word store and load");
+  Check(pc::PeekWord(seg, 0x100) == 0xBEEF && pc::PeekByte(seg, 0x101) == 0xBE,
+        "word store and load");
   Check(pc::DosResize(seg, 0x800, largest) == pc::DosError::None, "shrink a block");
-  Check(pc::DosResize(seg, 0xFFFF, largest) == pc::DosError::InsufficientMemory && largest >= 0x800, "oversized resize fails with the largest");
+  Check(pc::DosResize(seg, 0xFFFF, largest) == pc::DosError::InsufficientMemory && largest >= 0x800,
+        "oversized resize fails with the largest");
   Check(pc::DosFree(seg) == pc::DosError::None, "free 64 KB");
   // The paragraph below our code segment is inside the PSP, not a memory
   // control block: DOS refuses it, and the error comes back.
-  Check(pc::DosFree(CodeSegment()) == pc::DosError::InvalidBlock, "free of a non-block gives error 9");
+  Check(pc::DosFree(CodeSegment()) == pc::DosError::InvalidBlock,
+        "free of a non-block gives error 9");
 }
 
 void CheckKeyboard() {
@@ -252,7 +264,8 @@ void CheckVideo() {
   uint16_t high = pc::InPort(static_cast<uint16_t>(crtc + 1));
   pc::OutPort(crtc, 0x0F);
   uint16_t low = pc::InPort(static_cast<uint16_t>(crtc + 1));
-  Check(static_cast<uint16_t>((high << 8) | low) == row * 80 + col, "ports: CRT controller cursor matches the BIOS");
+  Check(static_cast<uint16_t>((high << 8) | low) == row * 80 + col,
+        "ports: CRT controller cursor matches the BIOS");
 }
 
 volatile uint16_t errorCell = 0;
@@ -306,7 +319,8 @@ uint32_t VectorAt(uint8_t n) {
 }
 
 uint32_t Own(void (*handler)()) {
-  return static_cast<uint32_t>(CodeSegment()) << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
+  return static_cast<uint32_t>(CodeSegment()) << 16 |
+         static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
 }
 
 // Before anything of this run hooks them: the previous run ended after
@@ -340,7 +354,8 @@ void CheckBreakKeys() {
   pc::KeyboardBios(r);
   uint16_t written = 0;
   uint16_t handle = 0;
-  Check(pc::DosOpen("NUL", 1, handle) == pc::DosError::None && pc::DosWrite(handle, "x", 1, written) == pc::DosError::None &&
+  Check(pc::DosOpen("NUL", 1, handle) == pc::DosError::None &&
+            pc::DosWrite(handle, "x", 1, written) == pc::DosError::None &&
             pc::DosClose(handle) == pc::DosError::None,
         "DOS calls with Ctrl+C waiting");
   r = pc::BiosRegs{};
@@ -351,7 +366,8 @@ void CheckBreakKeys() {
   pc::KeyboardBios(r);  // take it
   Check(waiting, "Ctrl+C still in the keyboard buffer after DOS calls");
   pc::UnhookBreak();
-  Check(VectorAt(0x23) == oldBreak && VectorAt(0x1B) == oldKey, "unhook gives the break vectors back");
+  Check(VectorAt(0x23) == oldBreak && VectorAt(0x1B) == oldKey,
+        "unhook gives the break vectors back");
   Check(BreakChecking(0, 0) == 1, "unhook gives the break checking back");
   pc::UnhookBreak();  // not installed: nothing
   Check(VectorAt(0x1B) == oldKey, "second break unhook changes nothing");
