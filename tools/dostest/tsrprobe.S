@@ -60,10 +60,12 @@
 //
 // Every line ends in CR LF; anything else ends with exit code 0, except Q.
 
+#include "platform/kernel_layout.h"
+
 #define PATTERN_BYTES 512
-// Ticks a state is held after its key: more than a hot-key request lives
-// (KERNEL_REQUEST_START_TICKS, 18), as the host test's foreground does.
-#define HOLD_TICKS 20
+// Ticks a state is held after its key: more than a hot-key request lives,
+// as the host test's foreground does.
+#define HOLD_TICKS (KERNEL_REQUEST_START_TICKS + 2)
 
         .code16
         .intel_syntax noprefix
