@@ -265,6 +265,8 @@ dos_run_x() {
     dos_x_attempt "$machine" "$timeout"
     dos_x_display_failed "$machine" || break
     echo "DOSBox had no usable virtual display (attempt $attempt); running again" >&2
+    grep -h -e 'Exit to error' -e 'X11' "$WORK/dosbox-$machine.log" >&2 || true
+    mv "$WORK/dosbox-$machine.log" "$WORK/dosbox-$machine.attempt$attempt.log"
   done
   dos_key_plan=()
   [ "$dos_x_press" -eq 0 ] || dos_fail "$CASE ($machine): the planned keys could not all be pressed"
