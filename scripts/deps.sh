@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libcli11-dev libncurses-dev dosbox xvfb xdotool tmux binutils python3 clang-format
-          libutf8proc-dev zlib1g-dev liblzma-dev libbz2-dev)
+          qemu-system-x86 mtools dosfstools
+          libutf8proc-dev libicu-dev zlib1g-dev liblzma-dev libbz2-dev)
 
 missing=()
 for p in "${packages[@]}"; do

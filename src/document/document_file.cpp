@@ -82,6 +82,10 @@ void ReadBlockBytes(uint16_t file, uint32_t position, uint16_t seg, uint16_t off
   FileSeek(file, 0, position - 1);
   if (lastError != 0) return;
   FileReadFar(file, seg, off, length);
+  // After a critical error (a drive not ready) DOS was told to go on: it
+  // reports the bytes as read and leaves in the buffer whatever its own
+  // sector buffer held. None of them is the file's: the block is blank.
+  if (lastError == last_error::kCriticalError) pc::FillFar(seg, off, ' ', length);
 }
 
 void ReadPageBlock(uint16_t file, const PageIndexEntry& entry) {

@@ -44,7 +44,8 @@ extern BlockBuffer blockBuffer;
 
 // Fills length bytes at seg:off with blanks, then reads the bytes at the
 // 1-based file position over them in one read (position 0 reads nothing).
-// Bytes the file cannot supply stay blank.
+// Bytes the file cannot supply stay blank, and so do all of them after a
+// critical error (DOS then hands over its sector buffer, not the file).
 void ReadBlockBytes(uint16_t file, uint32_t position, uint16_t seg, uint16_t off, uint16_t length);
 
 // Makes blockBuffer hold entry's block: BlockLength blanks, then one read

@@ -105,6 +105,14 @@ void OpenOutput() {
     return;
   }
   job.output = FileCreate(name);
+  if (lastError != 0 && job.output != kNoHandle) {
+    // A critical error answered during the create (a drive not ready):
+    // DOS went on as told and handed out a handle, but no file was made and
+    // the writes through it would go nowhere unseen. The create failed.
+    const uint16_t error = lastError;
+    FileClose(job.output);
+    lastError = error;
+  }
   if (job.output == kNoHandle) {
     job.createError = lastError != 0 ? lastError : static_cast<uint16_t>(kRefusedOutput);
   }

@@ -8,7 +8,10 @@
 // delivers no key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -398,6 +401,11 @@ sim::FileFaults CriticalOnce() {
   f.criticalWriteAt = 2;
   return f;
 }
+sim::FileFaults CriticalCreate() {
+  sim::FileFaults f;
+  f.criticalCreate = true;
+  return f;
+}
 sim::FileFaults CannotCreate() {
   sim::FileFaults f;
   f.openError = pc::DosError::PathNotFound;
@@ -441,7 +449,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CriticalErrorEsc", CriticalOnce(), Keys{27}, "First\r\n", 1},
         // The create fails, so the first line's write already fails: the
         // snapshot order shifts by one poll, which the extra answer absorbs.
-        FailureCase{"CannotCreateRetryThenEsc", CannotCreate(), Keys{13, kSnap, 27}, nullptr, 2}),
+        FailureCase{"CannotCreateRetryThenEsc", CannotCreate(), Keys{13, kSnap, 27}, nullptr, 2},
+        // A critical error answered during the create: DOS still gave a
+        // handle, to no file; the job fails as when the create fails.
+        FailureCase{"CriticalCreateRetryThenEsc", CriticalCreate(), Keys{13, kSnap, 27}, nullptr, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintTest, WriteOutput_ShortWriteRetried_WritesOnlyMissingBytes) {
@@ -636,6 +647,33 @@ TEST_F(PrintDosCaseTest, PrintRange_DosSelfCase_RefusesTheDocumentsOwnFile) {
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_TRUE(golden::MatchesGolden(shots[0], "print_self_refused"));
   EXPECT_EQ(m->FileContents(kPath), document);
+  EXPECT_TRUE(ended);
+}
+
+// The bytes a printer receives for the FreeDOS print case
+// (tests/freedos/cases/print.py, which compares what reaches QEMU's parallel
+// port with the same file): the whole print_range document to PRN in the
+// IBM character set with margin 5.
+TEST_F(PrintDosCaseTest, PrintRange_FreeDosPrnCase_PrintsTheSharedPrinterBytes) {
+  // Given the print_range case's document
+  // When "2", PRN, the IBM set, margin 5 and pages 1 to 3 are confirmed
+  using S = Step;
+  const S enter = S::Key(key::Enter);
+  SessionScript script;
+  script << S::Key('2') << enter << enter << "5" << enter << enter << enter << enter
+         << S::Idle(300) << S::Key(key::Esc);
+  RunSession(DosPrintRangeDocument(), script.Steps());
+  // Then the printer received tests/data/printed/print_range_prn.txt
+  const std::string path = std::string(SELFDOC_TEST_DATA) + "/printed/print_range_prn.txt";
+  const char* update = std::getenv("SELFDOC_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << m->PrinterOutput();
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no " << path << " (SELFDOC_UPDATE_GOLDEN=1 writes it)";
+  std::ostringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(m->PrinterOutput(), want.str());
   EXPECT_TRUE(ended);
 }
 

@@ -57,6 +57,14 @@
 //                the cursor was shown ("NO MOUSE" without a driver)
 //   TSRPROBE U   keys up to "x" as P, then the keys and "DIFF nnnn": the
 //                bytes of page 0 that changed meanwhile
+
+//   TSRPROBE R   file work: "FILEIO" on the screen, then rounds of writing
+//                FILEIO.DAT (64 records of 128 bytes, byte i of record r
+//                being r * 7 + i) and reading it back through one handle,
+//                with some work outside DOS after each record, until a key
+//                is in the BIOS buffer (at least 4 rounds); then reads the
+//                key and writes "rounds RRRR bad BBBB": the rounds made and
+//                the bytes read back wrong (or missing), four hex digits
 //
 // Every line ends in CR LF; anything else ends with exit code 0, except Q.
 
@@ -115,6 +123,8 @@ start:
         je      unchangedScreen
         cmp     al, 'L'
         je      tallScreen
+        cmp     al, 'R'
+        je      fileWork
 done:   mov     ax, 0x4C00
         int     0x21
 
@@ -327,6 +337,121 @@ watchTicks:
         call    printHexWord
         call    printCrLf
         jmp     done
+
+// ---- R ------------------------------------------------------------------------
+// BP = rounds made, DI = bad bytes; the handle in fileHandle.
+fileWork:
+        mov     dx, offset fileText
+        mov     ah, 9
+        int     0x21
+        mov     ah, 0x3C
+        xor     cx, cx
+        mov     dx, offset fileName
+        int     0x21
+        jc      9f
+        mov     fileHandle, ax
+        xor     bp, bp
+        xor     di, di
+1:      call    fileRewind
+        xor     dx, dx                  // DL = record
+2:      call    fillRecord
+        push    dx
+        mov     ah, 0x40
+        mov     bx, fileHandle
+        mov     cx, 128
+        mov     dx, offset recordOut
+        int     0x21
+        pop     dx
+        call    workOutside
+        inc     dl
+        cmp     dl, 64
+        jb      2b
+        call    fileRewind
+        xor     dx, dx
+3:      call    fillRecord
+        push    dx
+        mov     ah, 0x3F
+        mov     bx, fileHandle
+        mov     cx, 128
+        mov     dx, offset recordIn
+        int     0x21
+        pop     dx
+        jnc     4f
+        xor     ax, ax
+4:      mov     cx, 128                 // the bytes not read count as bad
+        sub     cx, ax
+        add     di, cx
+        mov     cx, ax
+        mov     si, offset recordOut
+        mov     bx, offset recordIn
+5:      jcxz    6f
+        mov     al, [si]
+        cmp     al, [bx]
+        je      7f
+        inc     di
+7:      inc     si
+        inc     bx
+        dec     cx
+        jmp     5b
+6:      call    workOutside
+        inc     dl
+        cmp     dl, 64
+        jb      3b
+        inc     bp
+        cmp     bp, 4
+        jb      1b
+        push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+        mov     ax, ds:[0x1A]
+        cmp     ax, ds:[0x1C]
+        pop     ds
+        je      1b
+        mov     ah, 0x3E
+        mov     bx, fileHandle
+        int     0x21
+        mov     ah, 0
+        int     0x16
+        mov     dx, offset roundsText
+        mov     ah, 9
+        int     0x21
+        mov     ax, bp
+        call    printHexWord
+        mov     dx, offset badText
+        mov     ah, 9
+        int     0x21
+        mov     ax, di
+        call    printHexWord
+        call    printCrLf
+9:      jmp     done
+
+fileRewind:
+        mov     ax, 0x4200
+        mov     bx, fileHandle
+        xor     cx, cx
+        xor     dx, dx
+        int     0x21
+        ret
+
+// recordOut := record DL's bytes.
+fillRecord:
+        mov     al, dl
+        mov     ah, 7
+        mul     ah
+        mov     si, offset recordOut
+        mov     cx, 128
+1:      mov     [si], al
+        inc     al
+        inc     si
+        loop    1b
+        ret
+
+// A stretch of work without any call, so that timer ticks also meet the
+// program outside DOS.
+workOutside:
+        mov     cx, 3000
+1:      loop    1b
+        ret
 
 // ---- Q ------------------------------------------------------------------------
 quitThree:
@@ -755,6 +880,21 @@ vectorList:
         .byte   0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x21, 0x25, 0x26, 0x28, 0xFF
 freeText:
         .ascii  "FREE $"
+fileText:
+        .ascii  "FILEIO\r\n$"
+fileName:
+        .asciz  "FILEIO.DAT"
+roundsText:
+        .ascii  "rounds $"
+badText:
+        .ascii  " bad $"
+        .balign 2
+fileHandle:
+        .word   0
+recordOut:
+        .fill   128, 1, 0
+recordIn:
+        .fill   128, 1, 0
 bang:   .ascii  "!$"
 noMouse: .ascii "NO MOUSE$"
 diffText: .ascii "DIFF $"

@@ -111,6 +111,15 @@ void PadShortDocument(std::vector<EncodedPage>& pages, const PackOptions& option
 
 }  // namespace
 
+BuildError::BuildError(const std::string& headline, std::vector<std::string> details)
+    : std::runtime_error([&] {
+        std::string all = headline;
+        for (const std::string& line : details) all += "\n" + line;
+        return all;
+      }()),
+      headline_(headline),
+      details_(std::move(details)) {}
+
 // Expanding lines 1..k turns their codes into their characters; the room
 // needed is the largest such running total, starting from all the codes.
 uint32_t InPlaceRoom(std::span<const StoredLineSize> lines) {
@@ -133,78 +142,60 @@ std::string DosNameFromPath(std::string_view path) {
   return ext.empty() ? base : base + "." + ext;
 }
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
-}
-
-// "# Title", up to six "#" then a blank; closing "#"s dropped.
-std::string_view AtxHeading(std::string_view line) {
-  size_t level = line.find_first_not_of('#');
-  if (level == 0 || level > 6 || level == std::string_view::npos) return {};
-  if (line[level] != ' ' && line[level] != '\t') return {};
-  std::string_view text = Trim(line.substr(level));
-  size_t closing = text.find_last_not_of('#');
-  if (closing == std::string_view::npos) return {};
-  if (closing + 1 < text.size() && (text[closing] == ' ' || text[closing] == '\t')) {
-    text = Trim(text.substr(0, closing + 1));
-  }
-  return text;
-}
-
-// A line of three or more "=" or of three or more "-" under a line of text.
-bool IsSetextUnderline(std::string_view line) {
-  line = Trim(line);
-  return line.size() >= 3 && (line.find_first_not_of('=') == std::string_view::npos ||
-                              line.find_first_not_of('-') == std::string_view::npos);
-}
-
-}  // namespace
-
-std::string FirstHeading(std::string_view text) {
-  std::string_view previous;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find_first_of("\n\f", start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (std::string_view atx = AtxHeading(line); !atx.empty()) return std::string(atx);
-    if (!Trim(previous).empty() && AtxHeading(previous).empty() && !IsSetextUnderline(previous) &&
-        IsSetextUnderline(line)) {
-      return std::string(Trim(previous));
-    }
-    previous = line;
-    start = end + 1;
-  }
-  return "";
-}
-
-std::string TitleToCp437(std::string_view titleText, const PackOptions& options, const char* what) {
+std::string TitleCp437Form(std::string_view titleText, const PackOptions& options, const char* what) {
   std::string out;
   const bool cp437 = options.inputCp437;
   const std::string title = cp437 ? std::string(titleText) : ComposeUtf8(titleText);
+  std::u32string cps;
   for (size_t pos = 0; pos < title.size();) {
     int32_t ch = cp437 ? static_cast<uint8_t>(title[pos++]) : DecodeUtf8(title, pos);
     if (ch < 0) throw BuildError(std::string(what) + " is not valid UTF-8");
     if (ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
       throw BuildError(std::string(what) + " holds a tab or line break");
     }
-    int byte = cp437 ? ch : UnicodeToCp437(static_cast<char32_t>(ch));
+    cps.push_back(static_cast<char32_t>(ch));
+  }
+  auto refuse = [&] {
+    if (!options.replaceUnmappable) {
+      throw BuildError(std::string(what) + " holds a character with no code page 437 form"
+                       " (use --replace to write \"?\")");
+    }
+    out += '?';
+  };
+  const bool nearest = !cp437 && !options.strictMapping;
+  std::string form;
+  auto hasForm = [&](char32_t ch) {
+    form.clear();
+    return IsControlCharacter(ch) || UnicodeToCp437(ch) >= 0 || NearestCp437(ch, form);
+  };
+  std::vector<uint8_t> runs;
+  if (nearest && options.transliterate) TransliterationRuns(cps, hasForm, runs);
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const char32_t ch = cps[i];
+    if (!runs.empty() && runs[i]) {
+      size_t end = i + 1;
+      while (end < cps.size() && runs[end]) ++end;
+      std::vector<char32_t> leftovers;
+      if (i > 0 && BlankBeside(ch, cps[i - 1])) out += ' ';
+      MapLatin(TransliterateToLatin(std::span(cps).subspan(i, end - i)), out, &leftovers);
+      if (end < cps.size() && BlankBeside(cps[end - 1], cps[end])) out += ' ';
+      if (!leftovers.empty() && !options.replaceUnmappable) refuse();
+      i = end - 1;
+      continue;
+    }
+    int byte = cp437 ? static_cast<int>(ch) : UnicodeToCp437(ch);
     if (byte >= 0) {
       out += static_cast<char>(byte);
-    } else if (options.strictMapping || IsControlCharacter(static_cast<char32_t>(ch)) ||
-               !NearestCp437(static_cast<char32_t>(ch), out)) {
-      if (!options.replaceUnmappable) {
-        throw BuildError(std::string(what) + " holds a character with no code page 437 form"
-                         " (use --replace to write \"?\")");
-      }
-      out += '?';
+    } else if (!nearest || IsControlCharacter(ch) || !NearestCp437(ch, out)) {
+      refuse();
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string TitleToCp437(std::string_view titleText, const PackOptions& options, const char* what) {
+  std::string out = TitleCp437Form(titleText, options, what);
   if (out.size() > format::kTitleSize) {
     if (!options.truncateTitles) {
       throw BuildError(std::string(what) + " is " + std::to_string(out.size()) +

@@ -3,7 +3,9 @@
 // Used by the `selfdoc` command and by the host tests to make fixtures.
 //
 // Every failure throws BuildError carrying one line of text, ready for
-// standard error ("manual.txt:12:7: ..." where a place in the input applies).
+// standard error ("manual.txt:12:7: ..." where a place in the input applies),
+// and sometimes lines of detail below it (the characters a text holds that
+// the code page lacks, one a line).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/format.h"
@@ -20,7 +23,16 @@ namespace selfdoc {
 
 class BuildError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // what() gives the headline and the details, one a line.
+  explicit BuildError(const std::string& headline, std::vector<std::string> details = {});
+  const std::string& Headline() const { return headline_; }
+  const std::vector<std::string>& Details() const { return details_; }
+  // The same error with a text in front of its headline.
+  BuildError Prefixed(const std::string& prefix) const { return BuildError(prefix + headline_, details_); }
+
+ private:
+  std::string headline_;
+  std::vector<std::string> details_;
 };
 
 enum class LongLines { Wrap, Cut, Error };
@@ -65,10 +77,15 @@ struct PackOptions {
   std::string fileName;
   uint16_t tabWidth = 8;
   LongLines longLines = LongLines::Wrap;
-  bool replaceUnmappable = false;  // "?" for a character code page 437 lacks
+  // "?" for a character code page 437 has no form for, without an error
+  // or a listing of them.
+  bool replaceUnmappable = false;
   // Every character without its own code page 437 glyph is an error (no
   // nearest forms such as "-" for a hyphen or "(c)" for the copyright sign).
   bool strictMapping = false;
+  // Other scripts written in Latin letters ("Ruslan" for Руслан); without
+  // it their characters are an error, as any without a form.
+  bool transliterate = true;
   // The input's encoding as iconv names it ("latin1", "windows-1252"...);
   // empty: UTF-8, or UTF-16/32 when the text starts with a byte order mark.
   std::string encoding;
@@ -94,11 +111,24 @@ struct PackOptions {
   std::string sourceName = "-";
 };
 
+// A line of an input.
+struct TextPlace {
+  std::string source;
+  uint32_t line = 0;
+};
+
 // What packing did to the text, for the messages of the command.
 struct PackReport {
-  size_t mappedChars = 0;    // characters given their nearest code page 437 form
-  size_t replacedChars = 0;  // characters written as "?"
-  size_t hiddenLines = 0;    // stored lines longer than kMaxVisibleLineChars
+  size_t mappedChars = 0;           // characters given their nearest code page 437 form
+  size_t transliteratedChars = 0;   // characters written in Latin letters
+  size_t replacedChars = 0;         // characters written as "?"
+  TextPlace firstMapped, firstTransliterated, firstReplaced;
+  // The scripts transliterated, with their characters, most first.
+  std::vector<std::pair<std::string, size_t>> scripts;
+  // The characters written as "?" without --replace, one a line (as the
+  // refusal of --no-transliterate lists them).
+  std::vector<std::string> unmapped;
+  size_t hiddenLines = 0;  // stored lines longer than kMaxVisibleLineChars
   std::vector<std::string> warnings;
 };
 
@@ -263,9 +293,17 @@ std::string DocumentText(const DocumentContents& doc, bool cp437);
 // "LIC-GPL-.EXE", "my manual.exe" "MY_MANUA.EXE"); "DOC" when no stem is left.
 std::string DosNameFromPath(std::string_view path);
 
-// The text of the first Markdown heading ("# Title", or a line underlined
-// with "===" or "---"), or "" when the text has none.
-std::string FirstHeading(std::string_view text);
+// The title pack gives a text when none is named, at most 35 characters,
+// in the text's encoding (UTF-8, or code page 437 with inputCp437): a
+// rendered manual page's NAME line ("ls - list directory contents"); else
+// the first Markdown heading ("# Title", or a line underlined with "===" or
+// "---") that is a title: not inside a fenced block, not after a
+// changelog's first entry, not a comment, not only punctuation or box
+// drawing, with Markdown's links, images, emphasis, code marks and
+// backslash escapes undone; else the input's file name without its
+// extension, or "Document" for standard input or a device such as
+// /dev/fd/63. Text longer than 35 is cut between words, never inside one.
+std::string DefaultTitle(std::string_view text, const std::string& inputName, const PackOptions& options);
 
 // Code page 437 <-> Unicode.
 char32_t Cp437ToUnicode(uint8_t byte);

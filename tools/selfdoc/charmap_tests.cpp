@@ -51,6 +51,9 @@ TEST(Cp437Mapping, PaginateText_CharactersTheCodePageLacks_GetTheirNearestForm) 
       {"ligature, superscript, fraction", "\xEF\xAC\x81 x\xC2\xB9 \xC2\xBE", "fi x1 3/4", 3},
       {"ligatured letters", "\xC5\x93uvre \xC5\x81\xC3\xB3" "d\xC5\xBA", "oeuvre L\xA2" "dz", 3},
       {"euro sign", "5 \xE2\x82\xAC", "5 EUR", 1},
+      {"UTF-8 once read as Latin-1 (C1 characters in it)", "DESCRIPCI\xC3\x83\xC2\x93N", "DESCRIPCION", 1},
+      {"such a sequence cut short", "Mule\xC3\xA2\xC2\x99 x", "Mule\x83? x", 1},
+      {"the rest of a sequence after its character", "Mule\xE2\x80\x99\xC2\x80\xC2\x99", "Mule'??", 3},
       {"small theta as the code page's theta, capital sharp s", "\xCE\xB8 STRA\xE1\xBA\x9E" "E", "\xE9 STRASSE", 2},
   };
   for (const Case& c : cases) {
@@ -60,10 +63,72 @@ TEST(Cp437Mapping, PaginateText_CharactersTheCodePageLacks_GetTheirNearestForm) 
   }
 }
 
-TEST(Cp437Mapping, PaginateText_NoNearestForm_QuestionMarkOnlyWithReplace) {
-  // Given Cyrillic and a Chinese character, which have no code page 437 form
+TEST(Cp437Mapping, PaginateText_OtherScriptsAndSymbols_WrittenInLatin) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string stored;
+    size_t transliterated, mapped, replaced;
+  };
+  const std::vector<Case> cases = {
+      {"Cyrillic", "\xD0\x91\xD0\xBE\xD1\x80\xD0\xB8\xD1\x81 \xD0\x95\xD0\xBB\xD1\x8C\xD1\x86\xD0\xB8\xD0\xBD",
+       "Boris El'cin", 11, 0, 0},
+      {"Greek word whole, its alpha too; accents the code page has kept",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", "Ellenik\xA0", 8, 0, 0},
+      {"Greek letters alone keep the code page's glyphs", "\xCE\x94 \xCF\x80 \xCE\xA3", "D \xE3 \xE4", 1, 0, 0},
+      {"Armenian", "\xD5\x80\xD5\xA1\xD5\xB5\xD5\xA5\xD6\x80\xD5\xA5\xD5\xB6", "Hayeren", 7, 0, 0},
+      {"Georgian", "\xE1\x83\xA5\xE1\x83\x90\xE1\x83\xA0\xE1\x83\x97\xE1\x83\xA3\xE1\x83\x9A\xE1\x83\x98",
+       "kartuli", 7, 0, 0},
+      {"Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "slwm", 4, 0, 0},
+      {"Arabic", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "mrhba", 5, 0, 0},
+      {"Devanagari, its vowel signs and virama", "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80",
+       "hindi", 6, 0, 0},
+      {"Malayalam", "\xE0\xB4\xAE\xE0\xB4\xB2\xE0\xB4\xAF\xE0\xB4\xBE\xE0\xB4\xB3\xE0\xB4\x82",
+       "malayalam", 6, 0, 0},
+      {"Thai", "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2", "phas'a", 4, 0, 0},
+      {"Han in pinyin, a blank between syllables", "\xE5\xBC\xA0\xE4\xB8\xB9", "zhang dan", 2, 0, 0},
+      {"Han beside a Latin word keeps a blank from it", "Zhang Dan\xE5\xBC\xA0\xE4\xB8\xB9!",
+       "Zhang Dan zhang dan!", 2, 0, 0},
+      {"Kana", "\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA \xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB\xE3\x83\x8A",
+       "hiragana katakana", 8, 0, 0},
+      {"Hangul", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "hangug-eo", 3, 0, 0},
+      {"Chinese quotation marks and full stop", "\xE3\x80\x8C\xE5\xBC\x95\xE3\x80\x8D\xE3\x80\x82",
+       "\"yin\".", 1, 3, 0},
+      {"logic: there is, for all", "\xE2\x88\x83x \xE2\x88\x80y", "Ex Ay", 0, 2, 0},
+      {"bracket pieces of a rendered manual page",
+       "\xE2\x8E\x9B\xE2\x8E\x9E \xE2\x8E\xA1\xE2\x8E\xA4 \xE2\x8E\xA7\xE2\x8E\xAB \xE2\x8E\xAA", "() [] () |", 0, 7, 0},
+      {"mathematical letters", "\xF0\x9D\x90\x80\xF0\x9D\x90\x81 \xF0\x9D\x94\xB8 \xE2\x84\x9D", "AB A R", 0, 4, 0},
+      {"arrows the code page lacks, and one it has", "\xE2\x9F\xB6 \xE2\x9F\xB5 \xE2\x87\x92 \xE2\x86\xA6 \xE2\x86\x92",
+       "-> <- => |-> \x1A", 0, 4, 0},
+      {"schwa", "\xC9\x99\xC6\x8F", "eE", 0, 2, 0},
+      {"no Latin and no form: \"?\"", "\xE2\x98\x83 \xE1\x9A\xA0", "? ?", 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    PackReport report;
+    EXPECT_EQ(Stored(c.text, Options(), &report), c.stored) << c.name;
+    EXPECT_EQ(report.transliteratedChars, c.transliterated) << c.name;
+    EXPECT_EQ(report.mappedChars, c.mapped) << c.name;
+    EXPECT_EQ(report.replacedChars, c.replaced) << c.name;
+  }
+}
+
+TEST(Cp437Mapping, PaginateText_TransliteratedRun_WrappedAsAnyText) {
+  // Given a line of six Han characters, short in characters but 35 long in
+  // pinyin, and lines of at most 20
+  std::string line;
+  for (int k = 0; k < 6; ++k) line += "\xE5\xBC\xA0";
+  PackOptions o = Options();
+  o.lineLength = 20;
+  // Then the pinyin is wrapped at its blanks like any other line
+  EXPECT_EQ(PaginateText(line, o).at(0), (Cp437Page{"zhang zhang zhang", "zhang zhang zhang"}));
+}
+
+TEST(Cp437Mapping, PaginateText_NoTransliterate_QuestionMarkOnlyWithReplace) {
+  // Given Cyrillic and a Chinese character, which have no code page 437
+  // form, packed without transliteration
   const std::string text = "\xD0\x96\xD0\xB8\xD0\xB2 \xE4\xB8\xAD";
   PackOptions replace = Options();
+  replace.transliterate = false;
   replace.replaceUnmappable = true;
   PackReport report;
   // When packed with --replace they become "?" and are counted
@@ -71,7 +136,8 @@ TEST(Cp437Mapping, PaginateText_NoNearestForm_QuestionMarkOnlyWithReplace) {
   EXPECT_EQ(report.replacedChars, 4u);
   EXPECT_EQ(report.mappedChars, 0u);
   // and without it packing fails
-  EXPECT_THROW(Stored(text), BuildError);
+  replace.replaceUnmappable = false;
+  EXPECT_THROW(Stored(text, replace), BuildError);
 }
 
 TEST(Cp437Mapping, PaginateText_Unmappable_ErrorListsEveryCharacterWithFirstPlaceAndCount) {
@@ -99,6 +165,7 @@ TEST(Cp437Mapping, PaginateText_Unmappable_ErrorListsEveryCharacterWithFirstPlac
   for (const Case& c : cases) {
     PackOptions o = Options();
     o.strictMapping = c.strict;
+    o.transliterate = false;
     try {
       PaginateText(c.text, o);
       ADD_FAILURE() << c.name << ": no error";

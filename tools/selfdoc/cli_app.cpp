@@ -300,10 +300,10 @@ int RunCommandLine(int argc, char** argv) {
     PrintError(unknown.empty() ? ParseErrorLine(app, e) : unknown);
     return 2;
   } catch (const UsageError& e) {
-    PrintError(e.what());
+    PrintFailure(e);
     return 2;
   } catch (const std::exception& e) {
-    PrintError(e.what());
+    PrintFailure(e);
     return 1;
   }
   return CommandStatus();

@@ -200,6 +200,20 @@ std::string OneLine(const std::string& message) {
 
 void PrintError(const std::string& message) { std::cerr << "selfdoc: " << OneLine(message) << "\n"; }
 
+void PrintLines(const std::string& headline, const std::vector<std::string>& details) {
+  std::string out = "selfdoc: " + OneLine(headline) + "\n";
+  for (const std::string& line : details) out += OneLine(line) + "\n";
+  std::cerr << out;
+}
+
+void PrintFailure(const std::exception& e) {
+  if (const auto* build = dynamic_cast<const BuildError*>(&e)) {
+    PrintLines(build->Headline(), build->Details());
+  } else {
+    PrintError(e.what());
+  }
+}
+
 void PrintNote(const std::string& message) { PrintError(message); }
 
 void PrintWarning(const std::string& message) {

@@ -27,6 +27,12 @@ void PrintError(const std::string& message);
 void PrintWarning(const std::string& message);
 void PrintNote(const std::string& message);  // "selfdoc: MESSAGE" for what is not an error
 std::string OneLine(const std::string& message);
+// "selfdoc: HEADLINE" and each detail on a line of its own below it; each
+// line shows its own control characters as U+XXXX, so only the program
+// breaks lines.
+void PrintLines(const std::string& headline, const std::vector<std::string>& details);
+// A failure as PrintError shows it, with a BuildError's details below it.
+void PrintFailure(const std::exception& e);
 
 // An option taking one of a fixed set of names (letter case ignored), shown
 // in the help as "cut|error|wrap"; any other value is a usage error naming

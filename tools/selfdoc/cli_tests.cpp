@@ -12,6 +12,7 @@
 
 #include "base/bytes.h"
 #include "builder.h"
+#include "internal.h"
 
 namespace selfdoc {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(SelfdocCommand, Pack_Failures_NonZeroOneLineAndNoOutputFile) {
   std::string pages8192;
   for (int i = 0; i < 8192; ++i) pages8192 += "p\f";
   const std::vector<Case> cases = {
-      {"unmappable", "fine\nsnow \xE2\x98\x83\n", "pack in.txt -o out.exe",
+      {"unmappable", "fine\nsnow \xE2\x98\x83\n", "pack in.txt -o out.exe --no-transliterate",
        "selfdoc: in.txt:2:6: character U+2603"},
       {"long line refused", std::string(200, 'x'), "pack in.txt -o out.exe --long-lines=error",
        "selfdoc: in.txt:1:110: line is 200 characters long"},
@@ -159,7 +160,7 @@ TEST_F(SelfdocCommand, Pack_FailureOverExistingOutput_LeavesItUntouched) {
   Write("out.exe", "earlier");
   Write("in.txt", "\xE2\x98\x83");
   // When a pack into it fails
-  CommandResult r = Selfdoc("pack in.txt -o out.exe");
+  CommandResult r = Selfdoc("pack in.txt -o out.exe --strict");
   // Then the earlier file is still there, unchanged
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(Read("out.exe"), "earlier");
@@ -226,9 +227,19 @@ TEST_F(SelfdocCommand, Pack_RealTexts_TellWhatWasDoneInOneLineEach) {
   const std::vector<Case> cases = {
       {"nothing to tell", "plain text\n", "", ""},
       {"characters mapped", "a \xE2\x80\x94 b \xC2\xA9 \xE2\x80\x9C" "c\xE2\x80\x9D\n", "",
-       "selfdoc: mapped 4 characters to the nearest code page 437 form\n"},
-      {"characters replaced", "\xE2\x80\x94 \xD0\x96\xD0\x96\n", "--replace",
-       "selfdoc: mapped 1 character to the nearest code page 437 form; wrote \"?\" for 2 characters it lacks\n"},
+       "selfdoc: 4 characters given a nearest form (first at in.txt:1)\n"},
+      {"transliterated, the largest group first with its first line",
+       "x\n\xD0\xA0\xD1\x83\xD1\x81\xD0\xBB\xD0\xB0\xD0\xBD \xE2\x80\x94 \xC2\xA9\n", "",
+       "selfdoc: 6 characters transliterated (Cyrillic, first at in.txt:2), 2 given a nearest form\n"},
+      {"scripts named by how many characters each has",
+       "\xCE\x94\xCE\xB7 \xD0\x96\xD0\x96\xD0\x96\n", "",
+       "selfdoc: 5 characters transliterated (Cyrillic, Greek, first at in.txt:1)\n"},
+      {"left as \"?\" and listed below", "\xE2\x98\x83 and \xE1\x9A\xA0\n\n\xE2\x98\x83\n", "",
+       "selfdoc: 3 characters written as \"?\" (first at in.txt:1)\n"
+       "  in.txt:1:1: U+2603 \"\xE2\x98\x83\", 2 times\n"
+       "  in.txt:1:7: U+16A0 \"\xE1\x9A\xA0\"\n"},
+      {"replaced as asked: not listed", "\xE2\x80\x94 \xE2\x98\x83\xE2\x98\x83\n", "--replace",
+       "selfdoc: 2 characters written as \"?\" (first at in.txt:1), 1 given a nearest form\n"},
       {"lines past the screen, allowed", std::string(120, 'x') + "\n" + std::string(110, 'y') + "\n",
        "--line-length 154",
        "selfdoc: warning: 2 lines are longer than 109 characters and cannot be fully seen on screen\n"},
@@ -241,6 +252,46 @@ TEST_F(SelfdocCommand, Pack_RealTexts_TellWhatWasDoneInOneLineEach) {
     CommandResult r = Selfdoc("pack in.txt -o out.exe " + c.args);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(SelfdocCommand, Pack_NoTransliterate_RefusalListsACharacterALine) {
+  struct Case {
+    const char* name;
+    size_t characters;
+    size_t lines;  // on standard error
+    std::string last;
+  };
+  const std::vector<Case> cases = {
+      {"two", 2, 3, "U+0411"},
+      {"twenty: each listed", 20, 21, "U+0423"},
+      {"twenty-five: twenty, then how many more", 25, 22, "  and 5 more"},
+  };
+  for (const Case& c : cases) {
+    // Given a file (its name holding a line break) with that many Cyrillic letters
+    std::string text;
+    for (size_t k = 0; k < c.characters; ++k) {
+      AppendUtf8(text, static_cast<char32_t>(0x0410 + k));
+      text += ' ';
+    }
+    const std::string name = "odd\nname.txt";
+    Write(name, text + "\n");
+    // When packed with --no-transliterate
+    CommandResult r = Selfdoc("pack \"$(printf 'odd\\nname.txt')\" -o out.exe --no-transliterate");
+    // Then it fails with the error line and one indented line a character,
+    // the file's name shown with its line break as U+000A
+    EXPECT_EQ(r.status, 1) << c.name;
+    std::vector<std::string> lines;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines) << c.name << ":\n" << r.err;
+    EXPECT_EQ(lines[0], "selfdoc: oddU+000Aname.txt: " + std::to_string(c.characters) +
+                            " characters have no code page 437 form (use --replace to write \"?\"):")
+        << c.name;
+    for (size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].substr(0, 2), "  ") << c.name;
+    EXPECT_EQ(lines[1], "  oddU+000Aname.txt:1:1: U+0410 \"\xD0\x90\"") << c.name;
+    EXPECT_NE(lines.back().find(c.last), std::string::npos) << c.name << ": " << lines.back();
+    fs::remove(Path(name));
   }
 }
 
@@ -603,9 +654,9 @@ TEST_F(SelfdocCommand, Pack_NoTitleGiven_FirstHeadingOrFileName) {
       {"Setup Notes\n===========\nbody\n", "Setup Notes"},
       {"Chapter\n---\n", "Chapter"},
       {"#include <stdio.h>\n-----\n", "#include <stdio.h>"},
-      {"plain text\n\n-----\nno heading above a rule after a blank line\n", "in.txt"},
-      {"####### seven is no heading\n", "in.txt"},
-      {"# " + std::string(40, 'x') + "\n", std::string(35, 'x')},
+      {"plain text\n\n-----\nno heading above a rule after a blank line\n", "in"},
+      {"####### seven is no heading\n", "in"},
+      {"# " + std::string(40, 'x') + "\n", "in"},
       {"# Caf\xC3\xA9 \xE2\x95\x90\n", "Caf\x82 \xCD"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // stub with the document behind it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <memory>
@@ -20,6 +21,7 @@ struct PackArguments {
   std::string monoAttr, colorAttr, backgroundAttr;
   bool noPrint = false;
   bool noResident = false;
+  bool noTransliterate = false;
   bool force = false;
   bool titleGiven = false;
   bool outputGiven = false;
@@ -44,30 +46,51 @@ bool EndsInExe(const std::string& path) {
   return ext == ".EXE";
 }
 
-// The title when none is given: the first Markdown heading, else the
-// input's file name; cut to the 35 characters the field holds.
-std::string DefaultTitle(const std::string& text, const PackArguments& args) {
-  std::string title = FirstHeading(text);
-  const std::string& input = args.inputs.front();
-  if (title.empty() && input != "-") title = BaseName(input);
-  size_t chars = 0;
-  for (size_t pos = 0; pos < title.size(); ++pos) {
-    bool starts = args.options.inputCp437 || (static_cast<unsigned char>(title[pos]) & 0xC0) != 0x80;
-    if (starts && ++chars > format::kTitleSize) return title.substr(0, pos);
+// One way characters took into the code page, for the summary line.
+struct CharacterGroup {
+  size_t count;
+  std::string what;    // "transliterated"
+  std::string detail;  // what the parentheses say besides the first place
+  TextPlace first;
+};
+
+// "12 characters transliterated (Cyrillic, first at changelog:205), 3 given
+// a nearest form": the groups by size, the largest with its first line.
+std::string CharacterSummary(const PackReport& report) {
+  std::string scripts;
+  for (size_t k = 0; k < report.scripts.size() && k < 3; ++k) {
+    scripts += (k > 0 ? ", " : "") + report.scripts[k].first;
   }
-  return title;
+  if (report.scripts.size() > 3) scripts += " and others";
+  std::vector<CharacterGroup> groups = {
+      {report.transliteratedChars, "transliterated", scripts, report.firstTransliterated},
+      {report.mappedChars, "given a nearest form", "", report.firstMapped},
+      {report.replacedChars, "written as \"?\"", "", report.firstReplaced},
+  };
+  std::erase_if(groups, [](const CharacterGroup& g) { return g.count == 0; });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const CharacterGroup& a, const CharacterGroup& b) { return a.count > b.count; });
+  std::string line;
+  for (size_t k = 0; k < groups.size(); ++k) {
+    const CharacterGroup& g = groups[k];
+    std::string detail = g.detail;
+    if (k == 0) {
+      detail += (detail.empty() ? "" : ", ") + std::string("first at ") + g.first.source + ":" +
+                std::to_string(g.first.line);
+    }
+    const char* noun = k > 0 ? " " : g.count == 1 ? " character " : " characters ";
+    line += (k == 0 ? "" : ", ") + std::to_string(g.count) + noun + g.what +
+            (detail.empty() ? "" : " (" + detail + ")");
+  }
+  return line;
 }
 
-// What pack did to the text that the author should know: one line each.
+// What pack did to the text that the author should know: one line each,
+// and below the summary of characters those written as "?", one a line.
 void ReportOnText(const PackReport& report) {
   for (const std::string& warning : report.warnings) PrintWarning(warning);
-  auto characters = [](size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); };
-  if (report.mappedChars > 0 || report.replacedChars > 0) {
-    std::string line = "selfdoc: ";
-    if (report.mappedChars > 0) line += "mapped " + characters(report.mappedChars) + " to the nearest code page 437 form";
-    if (report.mappedChars > 0 && report.replacedChars > 0) line += "; ";
-    if (report.replacedChars > 0) line += "wrote \"?\" for " + characters(report.replacedChars) + " it lacks";
-    std::cerr << line << "\n";
+  if (report.mappedChars > 0 || report.transliteratedChars > 0 || report.replacedChars > 0) {
+    PrintLines(CharacterSummary(report), report.unmapped);
   }
   if (report.hiddenLines > 0) {
     PrintWarning(std::to_string(report.hiddenLines) + (report.hiddenLines == 1 ? " line is" : " lines are") +
@@ -83,6 +106,7 @@ void RunPack(const PackArguments& args) {
   if (!options.headingPattern.empty()) options.contents = true;
   options.printAllowed = !args.noPrint;
   options.residentAllowed = !args.noResident;
+  options.transliterate = !args.noTransliterate;
   if (!args.monoAttr.empty()) options.monoAttr = ParseByteValue("--mono-attr", args.monoAttr);
   if (!args.colorAttr.empty()) options.colorAttr = ParseByteValue("--color-attr", args.colorAttr);
   if (!args.backgroundAttr.empty()) {
@@ -126,7 +150,7 @@ void RunPack(const PackArguments& args) {
       first = ReadableText(texts.front(), options);
     } catch (const BuildError&) {
     }
-    options.title = DefaultTitle(first, args);
+    options.title = DefaultTitle(first, input, options);
     try {
       CheckPackOptions(options);
     } catch (const BuildError&) {
@@ -140,11 +164,10 @@ void RunPack(const PackArguments& args) {
                                        std::span<const uint8_t>(kViewerStub, kViewerStubSize), &report);
   } catch (const BuildError& e) {
     // Errors at a place in the text already start with an input's name.
-    std::string what = e.what();
     for (const std::string& name : args.inputs) {
-      if (what.rfind(name + ":", 0) == 0) throw;
+      if (e.Headline().rfind(name + ":", 0) == 0) throw;
     }
-    throw BuildError(input + ": " + what);
+    throw e.Prefixed(input + ": ");
   }
   ReportOnText(report);
   if (kViewerStubSize == 0) {
@@ -173,8 +196,8 @@ void SetUpPack(CLI::App& app) {
       ->type_name("FILE");
   pack->add_flag("-f,--force", args->force, "Replace an output file that is read-only");
   pack->add_option("--title", o.title,
-                   "First title line, at most 35 characters (default: the text's first Markdown heading,"
-                   " else its file name)");
+                   "First title line, at most 35 characters (default: a manual page's NAME line or the"
+                   " text's first Markdown heading, else its file name without extension)");
   pack->add_option("--subtitle", o.subtitle, "Second title line, woven into the menu background");
   AddNumberOption(pack, "--lines-per-page", o.linesPerPage, kMinLinesPerPage, kMaxLinesPerPage,
                   "Lines on a page when no form feed ends it sooner");
@@ -204,13 +227,16 @@ void SetUpPack(CLI::App& app) {
                   " refused")
       ->default_str("wrap");
   pack->add_flag("--replace", o.replaceUnmappable,
-                 "Write \"?\" for characters with no code page 437 form, not even a near one,"
-                 " instead of failing");
+                 "Write \"?\" for characters with no code page 437 form, not even a near one or in"
+                 " Latin letters, without listing them (or failing, with --strict or --no-transliterate)");
   pack->add_flag("--truncate-titles", o.truncateTitles, "Cut titles longer than 35 characters");
   pack->add_flag("--cp437", o.inputCp437, "The text is in code page 437, not UTF-8");
   // How real texts come in and what the reader can see of them.
   pack->add_flag("--strict", o.strictMapping,
                  "Refuse every character code page 437 lacks instead of writing its nearest form");
+  pack->add_flag("--no-transliterate", args->noTransliterate,
+                 "Refuse characters of other scripts (Cyrillic, Greek, Han...) instead of writing them"
+                 " in Latin letters");
   pack->add_option("--encoding", o.encoding,
                    "The text's encoding when not UTF-8: latin1, windows-1252, koi8-r... as iconv names them")
       ->type_name("NAME");

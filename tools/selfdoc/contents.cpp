@@ -3,6 +3,8 @@
 // start) listed with the page numbers the reader types into the page prompt.
 #include <regex.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "internal.h"
@@ -15,15 +17,35 @@ namespace {
 constexpr size_t kContentsWidth = 76;
 constexpr size_t kMaxIndentLevel = 4;
 
-// The text with blanks at its ends gone and runs of blanks made one.
-std::string Squeezed(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
+// Whether a line can stand in the contents: it holds a letter or a digit
+// (code page 437's accented and Greek letters count), so that a border of
+// box drawing, a rule or a row of punctuation does not.
+bool IsEntryText(std::string_view cp437) {
+  return std::any_of(cp437.begin(), cp437.end(), [](char c) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+           (b >= 0x80 && b <= 0xA5) || (b >= 0xE0 && b <= 0xEB) || b == 0xED || b == 0xEE;
+  });
+}
+
+// A contents entry's text: box drawing at its ends gone ("║ Title ║"),
+// blanks squeezed, and in Markdown the backslash escapes ("\_" is "_") and
+// the marks of inline code undone.
+std::string EntryText(std::string_view s, bool markdown) {
+  auto isFrame = [](char c) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    return c == ' ' || (b >= 0xB3 && b <= 0xDA);
+  };
+  while (!s.empty() && isFrame(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isFrame(s.back())) s.remove_suffix(1);
+  if (!markdown) return Squeezed(s);
+  std::string plain;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '`') continue;
+    if (s[i] == '\\' && i + 1 < s.size() && std::ispunct(static_cast<unsigned char>(s[i + 1]))) ++i;
+    plain += s[i];
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  return Squeezed(plain);
 }
 
 // "## Title ##" gives level 2 and "Title"; 0 for a line that is no heading.
@@ -115,6 +137,17 @@ class Pattern {
 
 }  // namespace
 
+std::string Squeezed(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 void CheckHeadingPattern(const std::string& pattern) { Pattern compiled(pattern); }
 
 std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& options) {
@@ -137,10 +170,12 @@ std::vector<Heading> FindHeadings(const TextLines& text, const PackOptions& opti
           found.push_back({i, 1, Squeezed(text.lines[i].text)});
       }
     }
+    std::erase_if(found, [](const Heading& h) { return !IsEntryText(h.text); });
+    for (Heading& h : found) h.text = EntryText(h.text, span.markdown);
     size_t first = span.firstLine;
-    while (first < span.endLine && IsBlankLine(text.lines[first].text)) ++first;
+    while (first < span.endLine && !IsEntryText(text.lines[first].text)) ++first;
     if (first < span.endLine && (found.empty() || found[0].line != first)) {
-      all.push_back({first, 1, Squeezed(text.lines[first].text)});
+      all.push_back({first, 1, EntryText(text.lines[first].text, span.markdown)});
     }
     all.insert(all.end(), found.begin(), found.end());
   }

@@ -77,6 +77,35 @@ TEST(Contents, PaginateInputs_HeadingsOfEachKind_ListedWithTheirPages) {
   }
 }
 
+TEST(Contents, PaginateInputs_EntriesThatAreNoHeadings_LeftOutOrUnescaped) {
+  struct Case {
+    const char* name;
+    std::string input, text, pattern;
+    std::vector<std::string> contents;
+  };
+  const std::vector<Case> cases = {
+      {"a box border at the start: the text inside it", "manual.txt",
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91  User's  manual  \xE2\x95\x91\n"
+       "\xE2\x95\x9A\xE2\x95\x90\xE2\x95\x90\xE2\x95\x9D\ntext\n",
+       "", {"Contents", "", Entry("User's manual", 2)}},
+      {"Markdown: rules and punctuation out, escapes and code marks undone", "guide.md",
+       "# Guide\n# ----\n## * * *\n## Install \\<nodejs.org>\n## CHANGELOG\\_\\*.md\n## The `make` targets\n", "",
+       {"Contents", "", Entry("Guide", 2), Entry("  Install <nodejs.org>", 2), Entry("  CHANGELOG_*.md", 2),
+        Entry("  The make targets", 2)}},
+      {"a plain text keeps its backslashes", "notes.txt", "C:\\DOS\\`X`\n", "",
+       {"Contents", "", Entry("C:\\DOS\\`X`", 2)}},
+      {"--heading: matching rules left out", "n.txt", "=====\nChapter 1\n-----\ntext\n", "^[=C-]",
+       {"Contents", "", Entry("Chapter 1", 2)}},
+  };
+  for (const Case& c : cases) {
+    PackOptions o;
+    o.linesPerPage = 60;
+    o.contents = true;
+    o.headingPattern = c.pattern;
+    EXPECT_EQ(ContentsLines(PaginateInputs({{c.input, c.text}}, o)), c.contents) << c.name;
+  }
+}
+
 TEST(Contents, PaginateInputs_ManyHeadings_ContentsTakesSeveralPagesAndNumbersCountThem) {
   // Given 30 Markdown headings, each followed by 25 lines, at 20 lines a page
   std::string text;

@@ -75,6 +75,18 @@ const std::vector<ReverseEntry>& ReverseTable() {
   return table;
 }
 
+// The byte of every character of the Basic Multilingual Plane, -1 for
+// none: one look-up for each character of a text.
+const std::array<int16_t, 0x10000>& ByteTable() {
+  static const std::array<int16_t, 0x10000> table = [] {
+    std::array<int16_t, 0x10000> t;
+    t.fill(-1);
+    for (const ReverseEntry& e : ReverseTable()) t[e.ch] = e.byte;
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
@@ -84,11 +96,7 @@ int UnicodeToCp437(char32_t ch) {
   // keeps the same bytes whichever encoding it was read in.
   if (ch < 0x7F) return static_cast<int>(ch);
   if (ch > 0xFFFF) return -1;
-  const auto& table = ReverseTable();
-  auto it = std::lower_bound(table.begin(), table.end(), ch,
-                             [](const ReverseEntry& e, char32_t c) { return e.ch < c; });
-  if (it == table.end() || it->ch != ch) return -1;
-  return it->byte;
+  return ByteTable()[ch];
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {

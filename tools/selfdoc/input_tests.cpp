@@ -82,7 +82,7 @@ TEST(InputForms, PaginateText_InputForms_GiveTheseLines) {
       {"UTF-8 byte order mark", "\xEF\xBB\xBFhi", "", {"hi"}},
       {"--encoding latin1", "caf\xE9 na\xEFve", "latin1", {"caf\x82 na\x8Bve"}},
       {"--encoding windows-1252", "\x93q\x94 \x96 \x85", "windows-1252", {"\"q\" - ..."}},
-      {"--encoding koi8-r", "\xE6\xC1\xCA\xCC", "koi8-r", {"????"}},
+      {"--encoding koi8-r", "\xE6\xC1\xCA\xCC", "koi8-r", {"Fajl"}},
       {"gzip of latin1", Gzip("\xE9t\xE9"), "latin1", {"\x82t\x82"}},
       {"xz", Xz("caf\xC3\xA9\nline two\n"), "", {"caf\x82", "line two"}},
       {"two xz streams one after the other", Xz("one\n") + Xz("two\n"), "", {"one", "two"}},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,16 @@ std::vector<uint8_t> AssembleDocument(const std::vector<EncodedPage>& pages,
 
 // A title in the input's encoding, converted to code page 437 and checked
 // against the field's width (or cut with truncateTitles).
+// Text whose UTF-8 bytes were once read as Latin-1 holds C1 control
+// characters, which no text means: a UTF-8 sequence spelled out in such
+// characters (Ã and U+0093 for Ó) becomes its character again, and a C1
+// character left of a sequence cut short (after a letter of Latin-1's
+// upper half or any character beyond it) the replacement character U+FFFD.
+// Other C1 characters (after ASCII) stay, and are refused as controls.
+// Gives how many characters it mended; lines without C1 characters stay.
+// columns (one for each character) keep step with the characters.
+size_t RepairMisdecoded(std::vector<char32_t>& cps, std::vector<uint32_t>& columns);
+
 // True for the C0 and C1 control characters and DEL.
 bool IsControlCharacter(char32_t ch);
 
@@ -47,6 +58,32 @@ bool IsCombiningMark(char32_t ch);
 
 // The text in composed form (e and a combining acute become one character).
 std::string ComposeUtf8(std::string_view utf8);
+
+// Which characters of a line go to transliteration (1) and which not (0):
+// those above ASCII for which hasForm is false, and the letters and marks
+// of their own script next to them, so that a Greek word goes whole rather
+// than around the letters the code page has. Empty when none goes.
+void TransliterationRuns(std::span<const char32_t> cps, const std::function<bool(char32_t)>& hasForm,
+                         std::vector<uint8_t>& runs);
+
+// The run of characters in Latin letters (ICU's Any-Latin), as UTF-8;
+// characters it has no Latin for come back as they are.
+std::string TransliterateToLatin(std::span<const char32_t> run);
+
+// Whether a transliterated run needs a blank between its end character and
+// the letter or digit beside it: scripts written without blanks between
+// words come out a syllable a word ("Zhang Dan张丹" gives "Zhang Dan zhang
+// dan").
+bool BlankBeside(char32_t runEnd, char32_t neighbour);
+
+// Appends a transliteration in code page 437: the code page's own
+// characters, then nearest forms (accents the code page has stay, the
+// others come off), "?" for the rest, which go to leftovers.
+void MapLatin(std::string_view latinUtf8, std::string& out, std::vector<char32_t>* leftovers);
+
+// The name of the character's script ("Cyrillic", "Han"), or nullptr for
+// the characters every script shares (punctuation, digits, marks).
+const char* ScriptName(char32_t ch);
 
 // The input, unpacked already (UnpackInput), as UTF-8 (or as code page 437
 // bytes, *cp437 then set): a byte order mark's UTF-16/32 decoded or options.encoding
@@ -81,6 +118,9 @@ void CheckTextOptions(const PackOptions& options);
 // Line shapes that reflow and the contents page both read: the blanks in
 // front, a line of blanks only, a Markdown code fence (``` or ~~~).
 size_t Indentation(std::string_view s);
+// The text with blanks at its ends gone, tabs made blanks and runs of
+// blanks made one.
+std::string Squeezed(std::string_view s);
 bool IsBlankLine(std::string_view s);
 bool IsFence(std::string_view s);
 
@@ -111,5 +151,10 @@ std::vector<Cp437Page> ContentsPages(const std::vector<Heading>& headings,
                                      uint16_t lineLength);
 
 std::string TitleToCp437(std::string_view title, const PackOptions& options, const char* what);
+// The same without the check of its width.
+std::string TitleCp437Form(std::string_view title, const PackOptions& options, const char* what);
+
+// True for letters and digits of every script.
+bool IsLetterOrDigit(char32_t ch);
 
 }  // namespace selfdoc

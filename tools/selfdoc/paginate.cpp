@@ -34,6 +34,9 @@ struct Unmapped {
   size_t count = 0;
 };
 
+// The most characters a listing of those without a form names one by one.
+constexpr size_t kListedCharacters = 20;
+
 // Characters with no code page 437 form, gathered over every input so
 // that one error lists them all.
 class UnmappedList {
@@ -44,31 +47,43 @@ class UnmappedList {
     ++list_[it->second].count;
   }
 
+  // One indented line a character, in order of first place, at most
+  // kListedCharacters of them and then how many more there are.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < list_.size() && k < kListedCharacters; ++k) {
+      const Unmapped& u = list_[k];
+      lines.push_back("  " + Place(u) + ": " + CodePointName(static_cast<int32_t>(u.ch)) + " \"" +
+                      Glyph(u.ch) + "\"" + Times(u.count));
+    }
+    if (list_.size() > kListedCharacters) {
+      lines.push_back("  and " + std::to_string(list_.size() - kListedCharacters) + " more");
+    }
+    return lines;
+  }
+
   void ThrowIfAny() const {
     if (list_.empty()) return;
-    auto place = [](const Unmapped& u) {
-      return u.source + ":" + std::to_string(u.line) + ":" + std::to_string(u.column);
-    };
-    auto times = [](size_t n) {
-      return n == 1 ? std::string() : ", " + std::to_string(n) + " times";
-    };
     const char* advice = "(use --replace to write \"?\")";
     if (list_.size() == 1) {
       const Unmapped& u = list_[0];
-      throw BuildError(place(u) + ": character " + CodePointName(static_cast<int32_t>(u.ch)) +
+      throw BuildError(Place(u) + ": character " + CodePointName(static_cast<int32_t>(u.ch)) +
                        " \"" + Glyph(u.ch) + "\" has no code page 437 form " + advice +
-                       times(u.count));
+                       Times(u.count));
     }
-    std::string message =
-        std::to_string(list_.size()) + " characters have no code page 437 form " + advice + ":";
-    for (const Unmapped& u : list_) {
-      message += "\n  " + place(u) + ": " + CodePointName(static_cast<int32_t>(u.ch)) + " \"" +
-                 Glyph(u.ch) + "\"" + times(u.count);
-    }
-    throw BuildError(message);
+    throw BuildError(
+        std::to_string(list_.size()) + " characters have no code page 437 form " + advice + ":",
+        Lines());
   }
 
  private:
+  static std::string Place(const Unmapped& u) {
+    return u.source + ":" + std::to_string(u.line) + ":" + std::to_string(u.column);
+  }
+  static std::string Times(size_t n) {
+    return n == 1 ? std::string() : ", " + std::to_string(n) + " times";
+  }
+
   std::vector<Unmapped> list_;
   std::unordered_map<char32_t, size_t> index_;
 };
@@ -147,10 +162,18 @@ class Paginator {
   }
 
   TextLines Finish() {
-    unmapped_.ThrowIfAny();
+    if (!transliterate_) unmapped_.ThrowIfAny();
     if (report_) {
-      report_->mappedChars += mapped_;
-      report_->replacedChars += replaced_;
+      report_->mappedChars += mapped_.count;
+      report_->transliteratedChars += transliterated_.count;
+      report_->replacedChars += replaced_.count;
+      report_->firstMapped = mapped_.first;
+      report_->firstTransliterated = transliterated_.first;
+      report_->firstReplaced = replaced_.first;
+      report_->scripts.assign(scripts_.begin(), scripts_.end());
+      std::stable_sort(report_->scripts.begin(), report_->scripts.end(),
+                       [](const auto& a, const auto& b) { return a.second > b.second; });
+      report_->unmapped = unmapped_.Lines();
     }
     return std::move(out_);
   }
@@ -305,12 +328,19 @@ class Paginator {
     }
     Decode(raw, lineNo);
     RemoveTerminalCodes();
+    if (!cp437_) RepairMisdecoded(cps_, columns_);  // also where overstrike spelled it out twice
+    MarkTransliteration();
     bool afterFormFeed = false;
     for (size_t i = 0; i < cps_.size(); ++i) {
       const char32_t ch = cps_[i];
       const uint32_t column = columns_[i];
       if (ch == '\t' || (ch < 0x80 && !IsControlCharacter(ch))) {
         AddChar(static_cast<char>(ch), column);
+      } else if (!runs_.empty() && runs_[i]) {
+        size_t end = i + 1;
+        while (end < cps_.size() && runs_[end]) ++end;
+        Transliterate(i, end);
+        i = end - 1;
       } else if (ch == '\f') {
         // The text in front of the form feed ends the page; a form feed on
         // a line of its own adds no empty line on either side.
@@ -350,18 +380,75 @@ class Paginator {
     }
     const std::string* form = options_.strictMapping ? nullptr : Nearest(ch);
     if (form) {
-      ++mapped_;
+      Count(mapped_, 1);
       chars_ += *form;
       if (columnsKept_) charColumns_.insert(charColumns_.end(), form->size(), column);
       return;
     }
-    if (options_.replaceUnmappable) {
-      ++replaced_;
-    } else {
-      unmapped_.Add(ch, source_, lineNo_, column);
-    }
     chars_ += '?';
     if (columnsKept_) charColumns_.push_back(column);
+    Replaced(ch, column);
+  }
+
+  // A "?" written for the character: listed unless --replace asked for it.
+  void Replaced(char32_t ch, uint32_t column) {
+    Count(replaced_, 1);
+    if (!options_.replaceUnmappable) unmapped_.Add(ch, source_, lineNo_, column);
+  }
+
+  // --- Transliteration ----------------------------------------------------
+
+  // How many characters took one way into the code page, and the first
+  // line where one did.
+  struct Tally {
+    size_t count = 0;
+    TextPlace first;
+  };
+
+  void Count(Tally& tally, size_t n) {
+    if (n == 0) return;
+    if (tally.count == 0) tally.first = {source_, lineNo_};
+    tally.count += n;
+  }
+
+  // Which characters of the line go to transliteration: only lines that
+  // hold a character with no form of its own or near ask.
+  void MarkTransliteration() {
+    runs_.clear();
+    if (!transliterate_ || cp437_) return;
+    TransliterationRuns(
+        cps_,
+        [this](char32_t ch) {
+          return UnicodeToCp437(ch) >= 0 || IsControlCharacter(ch) || Nearest(ch) != nullptr;
+        },
+        runs_);
+  }
+
+  // The characters cps_[begin, end) in Latin letters, mapped as any text.
+  void Transliterate(size_t begin, size_t end) {
+    const uint32_t column = columns_[begin];
+    const std::u32string run(cps_.begin() + static_cast<ptrdiff_t>(begin),
+                             cps_.begin() + static_cast<ptrdiff_t>(end));
+    const std::string& latin = Latin(run);
+    const size_t at = chars_.size();
+    if (begin > 0 && BlankBeside(run.front(), cps_[begin - 1])) chars_ += ' ';
+    leftovers_.clear();
+    MapLatin(latin, chars_, &leftovers_);
+    if (end < cps_.size() && BlankBeside(run.back(), cps_[end])) chars_ += ' ';
+    if (columnsKept_) charColumns_.insert(charColumns_.end(), chars_.size() - at, column);
+    for (char32_t ch : run) {
+      if (const char* script = ScriptName(ch)) ++scripts_[script];
+    }
+    Count(transliterated_, run.size() - std::min(run.size(), leftovers_.size()));
+    for (char32_t ch : leftovers_) Replaced(ch, column);
+  }
+
+  // ICU's Latin for a run, remembered: names and words come back often.
+  const std::string& Latin(const std::u32string& run) {
+    auto it = latinRuns_.find(run);
+    if (it != latinRuns_.end()) return it->second;
+    if (latinRuns_.size() >= kKnownRuns) latinRuns_.clear();
+    return latinRuns_.emplace(run, TransliterateToLatin(run)).first->second;
   }
 
   // The nearest form, remembered per character; nullptr when there is none.
@@ -608,7 +695,14 @@ class Paginator {
   bool inFence_ = false, inList_ = false;
   UnmappedList unmapped_;
   std::unordered_map<char32_t, std::optional<std::string>> nearest_;
-  size_t mapped_ = 0, replaced_ = 0;
+  Tally mapped_, replaced_;
+  const bool transliterate_ = options_.transliterate && !options_.strictMapping;
+  static constexpr size_t kKnownRuns = 1 << 16;
+  Tally transliterated_;
+  std::vector<uint8_t> runs_;  // 1 for each character of the line that goes to transliteration
+  std::unordered_map<std::u32string, std::string> latinRuns_;
+  std::unordered_map<std::string, size_t> scripts_;  // transliterated characters by script name
+  std::vector<char32_t> leftovers_;
 };
 
 // --- Pages ------------------------------------------------------------------

@@ -173,6 +173,7 @@ TEST(PaginateText, PaginateText_BadInput_ErrorNamesFileLineColumn) {
     o.sourceName = "in.txt";
     o.longLines = c.longLines;
     o.lineLength = 154;  // the longest a line can be stored
+    o.transliterate = false;
     try {
       PaginateText(c.text, o);
       ADD_FAILURE() << c.name << ": no error";

@@ -172,6 +172,10 @@ DosError Machine::DosCreate(const char* path, uint16_t attribute, uint16_t& hand
   if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.openError != DosError::None) {
     return f->faults.openError;
   }
+  if (FaultState* f = FaultsFor(FaultKey(p)); f != nullptr && f->faults.criticalCreate) {
+    if (!RaiseCriticalError(true)) return DosError::FailOnCriticalError;
+    return OpenPath(names_.Resolve("NUL"), 2, handle);
+  }
   if (p.device) return OpenPath(p, 2, handle);
   if (HasWildcard(p.canonical)) return DosError::PathNotFound;
   if (names_.IsDirectory(p.canonical)) return DosError::AccessDenied;
@@ -203,8 +207,14 @@ DosError Machine::ReadBytes(uint16_t handle, uint16_t count, std::string& data, 
     uint32_t n = ++f->reads;
     if (Fires(f->faults.criticalReadAt, f->faults.criticalReadRepeat, n)) {
       if (!RaiseCriticalError(false)) return DosError::FailOnCriticalError;
-      // "Ignore": DOS reports the transfer as done.
+      // "Ignore": DOS reports the transfer as done and hands over what its
+      // sector buffer held, which is not these bytes of the file: here the
+      // file's first bytes (FreeDOS gave an earlier sector of the file).
       got = count;
+      if (h->kind == HandleKind::File) {
+        const std::string& stale = files_[h->name].data;
+        data.assign(stale, 0, std::min<size_t>(count, stale.size()));
+      }
       if (h->kind == HandleKind::File) h->position += count;
       return DosError::None;
     }

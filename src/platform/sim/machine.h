@@ -162,12 +162,19 @@ struct FileFaults {
   int64_t diskFullAfter = -1;     // writes stop after this many bytes in all
   // A critical error (INT 24h): with the program's handler installed, 71 is
   // stored in its cell and the call ends as after "ignore" (no error, the
-  // count reported as asked, no data moved); with DOS's own handler the call
-  // fails with error 83.
+  // count reported as asked; a write moves no data, a read hands over stale
+  // bytes, the file's first ones, as DOS hands over its sector buffer); with
+  // DOS's own handler the call fails with error 83.
   uint32_t criticalReadAt = 0;
   uint32_t criticalReadRepeat = 1;
   uint32_t criticalWriteAt = 0;
   uint32_t criticalWriteRepeat = 1;
+  // A critical error during a create (a drive not ready when DOS reads its
+  // directory): with the program's handler, 71 is stored and the create
+  // ends as after "ignore" as FreeDOS ends it, with a handle although no
+  // file was made (its writes go nowhere); with DOS's own handler it fails
+  // with error 83.
+  bool criticalCreate = false;
 };
 
 struct Counters {
