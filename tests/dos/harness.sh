@@ -264,8 +264,9 @@ dos_run_x() {
     dos_prepare_run "$machine"
     dos_x_attempt "$machine" "$timeout"
     dos_x_display_failed "$machine" || break
-    echo "DOSBox had no usable virtual display (attempt $attempt); running again" >&2
     grep -h -e 'Exit to error' -e 'X11' "$WORK/dosbox-$machine.log" >&2 || true
+    [ "$attempt" -lt 3 ] || break
+    echo "DOSBox had no usable virtual display (attempt $attempt); running again" >&2
     mv "$WORK/dosbox-$machine.log" "$WORK/dosbox-$machine.attempt$attempt.log"
   done
   dos_key_plan=()
