@@ -218,16 +218,19 @@ dos_run() {
   dos_check_run "$machine" "$status" "$timeout"
 }
 
-# Presses the planned keys into the DOSBox window: for each plan entry,
-# waits for its signal file, then the keys.
+# dos_press_planned DOSBOX_PID: presses the planned keys into the DOSBox
+# window: for each plan entry, waits for its signal file, then the keys.
+# Returns 2 when no DOSBox window appeared (DOSBox ended first, or none
+# within 60 s), 1 when a signal file never appeared.
 dos_press_planned() {
-  local entry name k window=""
-  for _ in $(seq 1 200); do
+  local dosbox_pid=$1 entry name k window=""
+  for _ in $(seq 1 600); do
     window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
+    kill -0 "$dosbox_pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "the DOSBox window never appeared" >&2; return 1; }
+  [ -n "$window" ] || { echo "the DOSBox window never appeared" >&2; return 2; }
   for entry in "${dos_key_plan[@]}"; do
     name=${entry%% *}
     for _ in $(seq 1 600); do
@@ -254,21 +257,36 @@ dos_run_x() {
     command -v "$tool" >/dev/null 2>&1 ||
       dos_fatal "$tool is not installed: the hot-key tests need it (apt-get install xvfb xdotool)"
   done
-  # A display that goes away under DOSBox (a shared machine) is no fault of
-  # the program: the run is made once more on a new display.
-  for attempt in 1 2; do
+  # A display that DOSBox cannot use (lost under it, or never reachable on a
+  # loaded, shared machine) is no fault of the program: the run is made
+  # again on a new display.
+  for attempt in 1 2 3; do
     dos_prepare_run "$machine"
     dos_x_attempt "$machine" "$timeout"
-    grep -q "Couldn't open X11 display" "$WORK/dosbox-$machine.log" || break
-    echo "the virtual display was lost; running again" >&2
+    dos_x_display_failed "$machine" || break
+    grep -h -e 'Exit to error' -e 'X11' "$WORK/dosbox-$machine.log" >&2 || true
+    [ "$attempt" -lt 3 ] || break
+    echo "DOSBox had no usable virtual display (attempt $attempt); running again" >&2
+    mv "$WORK/dosbox-$machine.log" "$WORK/dosbox-$machine.attempt$attempt.log"
   done
   dos_key_plan=()
   [ "$dos_x_press" -eq 0 ] || dos_fail "$CASE ($machine): the planned keys could not all be pressed"
   dos_check_run "$machine" "$dos_x_status" "$timeout"
 }
 
+# Whether the last attempt failed for want of a display: the X connection
+# lost or never made (SDL's X11 driver is the only one allowed, so DOSBox
+# stops with "Can't init SDL" instead of drawing its screen as text on a
+# terminal that no key reaches), or no DOSBox window to press keys into.
+dos_x_display_failed() {
+  local log=$WORK/dosbox-$1.log
+  grep -q -e "Couldn't open X11 display" -e "Can't init SDL" -e 'X connection to .* broken' "$log" && return 0
+  [ "$dos_x_press" -eq 2 ]
+}
+
 # One run on a new virtual display: dos_x_status (DOSBox's) and
-# dos_x_press (the key presses') receive the outcome.
+# dos_x_press (the key presses': 0 all pressed, 2 no DOSBox window, else 1)
+# receive the outcome.
 dos_x_attempt() {
   local machine=$1 timeout=$2
   # Xvfb chooses a free display and writes its number into the pipe.
@@ -279,13 +297,22 @@ dos_x_attempt() {
   local xvfb_pid=$!
   read -r -t 20 display <"$fifo" || true
   [ -n "$display" ] || { kill "$xvfb_pid" 2>/dev/null; dos_fatal "Xvfb gave no display number"; }
-  for _ in $(seq 1 50); do DISPLAY=:$display xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  echo "display :$display" >>"$WORK/xvfb.log"
+  local ready=0
+  for _ in $(seq 1 300); do
+    DISPLAY=:$display xdotool getmouselocation >/dev/null 2>&1 && { ready=1; break; }
+    sleep 0.1
+  done
+  [ "$ready" = 1 ] || echo "the virtual display :$display answered no request within 30 s" >&2
   dos_x_status=0
   dos_x_press=0
-  DISPLAY=:$display SDL_AUDIODRIVER=dummy timeout "$timeout" \
+  DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout "$timeout" \
     "$DOSBOX" -conf "$WORK/dosbox.conf" -noconsole >"$WORK/dosbox-$machine.log" 2>&1 &
   local dosbox_pid=$!
-  DISPLAY=:$display dos_press_planned || dos_x_press=$?
+  DISPLAY=:$display dos_press_planned "$dosbox_pid" || dos_x_press=$?
+  if [ "$dos_x_press" -eq 2 ]; then
+    kill "$dosbox_pid" 2>/dev/null || true
+  fi
   wait "$dosbox_pid" || dos_x_status=$?
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true

@@ -5,13 +5,18 @@
 //                free memory block in paragraphs
 //   TSRPROBE K   waits for a key (INT 16h 00h) and writes it as four hex
 //                digits (scan code, character)
-//   TSRPROBE S i c m
-//                a foreground state (tests/data/resident_states.txt): DOS's
-//                InDOS byte := i and its critical-error byte (InDOS - 1)
-//                := c (0 or 1), then m until a key is typed: L a loop
-//                without any call, I that loop with INT 28h on every pass
-//                (both see the key in the BIOS buffer), K a read with
-//                INT 16h 00h, C a read with DOS function 08h; then both
+//   TSRPROBE S i c m [name]
+//                a foreground state (tests/data/resident_states.txt): the
+//                empty file name created (the harness presses the hot key
+//                once it exists: the state is set by then), DOS's InDOS
+//                byte := i and its critical-error byte (InDOS - 1) := c
+//                (0 or 1), then m until a key is typed: L a loop without
+//                any call, I that loop with INT 28h on every pass (both see
+//                the key in the BIOS buffer), K a read with INT 16h 00h, C
+//                a read with DOS function 08h; the state held for
+//                HOLD_TICKS more (L and I go on with their loop, K and C
+//                wait without calls), so that it has lasted longer than a
+//                hot-key request lives however late the key came; then both
 //                bytes 0 and 30 ticks of a loop without calls, and the key
 //                written as K does (C: the character, the scan code 00)
 //   TSRPROBE W   watches the BIOS tick count in a busy loop for 200 ticks
@@ -63,7 +68,12 @@
 //
 // Every line ends in CR LF; anything else ends with exit code 0, except Q.
 
+#include "platform/kernel_layout.h"
+
 #define PATTERN_BYTES 512
+// Ticks a state is held after its key: more than a hot-key request lives,
+// as the host test's foreground does.
+#define HOLD_TICKS (KERNEL_REQUEST_START_TICKS + 2)
 
         .code16
         .intel_syntax noprefix
@@ -164,12 +174,19 @@ foregroundState:
         mov     di, bx
         call    nextArgument
         sub     al, '0'
-        mov     es:[di], al
+        mov     ch, al                  // InDOS
         call    nextArgument
         sub     al, '0'
-        mov     es:[di - 1], al
+        mov     cl, al                  // critical error
         call    nextArgument
         and     al, 0xDF
+        push    ax
+        push    cx
+        call    createSignal            // the last DOS call before the state
+        pop     cx
+        pop     ax
+        mov     es:[di], ch
+        mov     es:[di - 1], cl
         cmp     al, 'K'
         je      2f
         cmp     al, 'C'
@@ -189,6 +206,15 @@ foregroundState:
 5:      mov     ax, ds:[0x1A]           // buffer head and tail
         cmp     ax, ds:[0x1C]
         je      4b
+        // The same loop for HOLD_TICKS more.
+        mov     cx, HOLD_TICKS
+7:      mov     dx, ds:[0x6C]
+8:      or      bp, bp
+        jz      9f
+        int     0x28
+9:      cmp     dx, ds:[0x6C]
+        je      8b
+        loop    7b
         pop     ds
         call    runOn
         jmp     waitKey
@@ -199,9 +225,33 @@ foregroundState:
         int     0x21
         xor     ah, ah
 6:      push    ax
+        mov     cx, HOLD_TICKS
+        call    waitTicks
         call    runOn
         pop     ax
         jmp     printKey
+
+// The empty file named by the next word of the command tail, if there is
+// one (the name ends the tail or a space ends it).
+createSignal:
+        call    nextArgument
+        cmp     al, 0x0D
+        je      2f
+        lea     dx, [si - 1]
+1:      lodsb
+        cmp     al, ' '
+        je      3f
+        cmp     al, 0x0D
+        jne     1b
+3:      mov     byte ptr [si - 1], 0
+        mov     ah, 0x3C
+        xor     cx, cx
+        int     0x21
+        jc      2f
+        mov     bx, ax
+        mov     ah, 0x3E
+        int     0x21
+2:      ret
 
 // Both flag bytes at ES:DI - 1 cleared, then 30 ticks of a loop that reads
 // the BIOS tick count directly and makes no call.

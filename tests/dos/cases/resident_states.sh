@@ -18,9 +18,12 @@ printf '\xb4\x00\xcd\x16\xc3' >"$IN/KEYWAIT.COM"
 dos_command INSTALL 'DOC.EXE TSR:1 >NUL'
 dos_command SECOND 'DOC.EXE TSR:3 >SECOND.TXT'
 dos_command QUIT 'TSRPROBE Q'
-# The table's rows: TSRPROBE S in the row's state, the hot key, "x" once a
-# pop-up (its menu, then "4") is over or the request has lapsed. A
-# foreground that reads the key lets its own first call go by (IDLE 1).
+# The table's rows: TSRPROBE S in the row's state, the hot key once the
+# probe has created GOn (its state is set then), "x" once a pop-up (its
+# menu, then "4") is over. The probe holds the state longer than a request
+# lives after "x" as well, so that a request still pending when the flags
+# are cleared (a lapse gone wrong) pops up however slowly the machine ran.
+# A foreground that reads the key lets its own first call go by (IDLE 1).
 states=()
 n=0
 while read -r name indos criterr call popup; do
@@ -28,7 +31,7 @@ while read -r name indos criterr call popup; do
   n=$((n + 1))
   items=(SNAP 'KEY 4')
   case $call in key | console) items=('IDLE 1' "${items[@]}") ;; esac
-  dos_step_at "GO$n" "ST$n" "TSRPROBE S $indos $criterr ${call:0:1} >ST$n.TXT" "${items[@]}"
+  dos_step "ST$n" "TSRPROBE S $indos $criterr ${call:0:1} GO$n >ST$n.TXT" "${items[@]}"
   dos_keys "GO$n" ctrl+alt+d sleep:3 x
   states+=("ST$n $name $call $popup ${#items[@]}")
 done <"$(dirname "$DOS_DATA")/resident_states.txt"
