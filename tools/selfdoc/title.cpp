@@ -81,7 +81,8 @@ std::optional<std::string> ManualName(const Lines& raw) {
     for (; k < raw.size(); ++k) {
       const std::string text = line(k);
       if (Trim(text).empty() || (text[0] != ' ' && text[0] != '\t')) break;
-      name += " " + std::string(Trim(text));
+      name += ' ';
+      name += Trim(text);
     }
     if (!name.empty()) return Squeezed(name);
   }
