@@ -271,6 +271,14 @@ class Pc:
         sock = os.path.join(self.work, 'qmp.sock')
         args = [self.qemu, '-accel', 'tcg', '-nodefaults', '-vga', 'std', '-display', 'none',
                 '-m', '16', '-boot', 'a', '-no-reboot',
+                # The keyboard controller as a real one behaves: a scan code
+                # stays at port 60h for a millisecond after it is read, so
+                # that a resident handler and the BIOS behind it both read
+                # the same byte. Without this QEMU hands out the next queued
+                # byte at once, and when the host is busy enough for key
+                # events to queue up, every other one is lost (a Ctrl or Alt
+                # release among them, the shift state stuck).
+                '-global', 'i8042.kbd-throttle=on',
                 '-drive', 'file=%s,if=floppy,index=0,format=raw' % self.floppy,
                 '-drive', 'file=%s,if=virtio,format=raw' % self.disk,
                 '-qmp', 'unix:%s,server=on,wait=off' % sock]
