@@ -96,6 +96,7 @@ bool FindOwnPath(char* out) {
 }
 
 void ProgramStart() {
+  StartOpenDocument();
   LocateDosFlags();
   // Ctrl+C and Ctrl+Break must not end the program behind the reader's
   // back: from here to the end of the run they do nothing of their own.

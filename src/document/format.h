@@ -83,7 +83,7 @@ struct DocumentTrailer {
   uint32_t IndexPosition = 0;
   uint16_t PageCount = 0;
   uint16_t LinesPerPage = 0;
-  uint16_t Reserved1 = 0xFFFF;
+  uint16_t Reserved1 = 0;  // pack writes FFFFh
   uint16_t PrintMargin = 0;
   uint16_t MonoAttr = 0;
   uint16_t ColorAttr = 0;

@@ -4,7 +4,7 @@
 #include "document/document_file.h"
 #include "document/file_io.h"
 
-DocumentValues document;
+DocumentValues document{};
 char documentPath[128];
 FirstTrailer firstTrailer;
 
@@ -22,8 +22,11 @@ bool OpenDocumentFile() {
 
 void CloseDocumentFile() { FileClose(document.file); }
 
+void StartOpenDocument() { document.file = kNoHandle; }
+
 void ResetOpenDocument() {
   document = DocumentValues{};
+  StartOpenDocument();
   documentPath[0] = 0;
   firstTrailer = FirstTrailer{};
 }

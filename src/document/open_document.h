@@ -7,20 +7,19 @@
 #include "document/file_io.h"
 #include "document/format.h"
 
+// Every value starts as zero, so that the record costs the program file no
+// bytes: the handle, which is kNoHandle while no file is open, is set so by
+// the program's start (StartOpenDocument) before anything can close it.
 struct DocumentValues {
-  uint16_t file = kNoHandle;  // open during an activation
+  uint16_t file;  // open during an activation
   DocumentTrailer trailer;
 };
 extern DocumentValues document;
-// The path, ASCIIZ (DOS full paths are shorter). Apart from the values
-// above, which do not start as zeros, so that it costs the program file no
-// bytes.
+// The path, ASCIIZ (DOS full paths are shorter).
 extern char documentPath[128];
 
 // The trailer's bytes as the first open read them; every later open must
-// find the same, or the file is no longer this document. Kept apart from
-// DocumentValues, whose initial values place that record in the program's
-// file: this one starts zero and takes no room there.
+// find the same, or the file is no longer this document.
 struct FirstTrailer {
   uint8_t bytes[format::kTrailerSize] = {};
   bool kept = false;
@@ -34,4 +33,6 @@ extern FirstTrailer firstTrailer;
 bool OpenDocumentFile();
 void CloseDocumentFile();
 
+// The document's values as a run starts: no file open.
+void StartOpenDocument();
 void ResetOpenDocument();

@@ -35,14 +35,17 @@ constexpr uint16_t kMouseHide = 0x0002;
 // Both detections run once on first use; their results stay for the run.
 // The page drawn on is chosen at each activation, and the mouse cursor is
 // hidden by one.
+// Every value starts as zero, so that the record costs the program file no
+// bytes: the segments are read only once the detection or the probe has set
+// them.
 struct ScreenState {
   // The adapter detection (DetectAdapter and the rectangle operations).
   AdapterCode adapter = 0;  // 0: not yet detected
-  uint16_t adapterSeg = kColourSeg;
+  uint16_t adapterSeg = 0;
   bool adapterSnow = false;
   // The quick probe (WriteText and the field editor's cursor shapes).
   bool probed = false;
-  uint16_t probeSeg = kMonoSeg;
+  uint16_t probeSeg = 0;
   bool probeSnow = false;
   // Paragraphs from the video segment to the page drawn on.
   uint16_t drawPageParas = 0;

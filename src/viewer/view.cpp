@@ -126,4 +126,14 @@ void DrawTextRows() {
   viewer.shownTop = viewer.topLine;
 }
 
-void ResetViewerState() { viewer = ViewerState{}; }
+void StartViewerValues(uint16_t textColour) {
+  viewer.topLine = 1;
+  viewer.horizontalOffset = 1;
+  viewer.textColour = textColour;
+}
+
+void ResetViewerState() {
+  viewer = ViewerState{};
+  StartViewerValues(0x07);
+  ForceRedraw();
+}

@@ -11,12 +11,15 @@ constexpr uint16_t kSearchTextRoom = 25;
 // before it waits for the next key.
 constexpr int32_t kRedraw = -999;
 
+// Every value starts as zero, so that the record costs the program file no
+// bytes; the first activation gives the view its start (StartViewerValues),
+// and RunViewer marks the rows as not shown before it draws.
 struct ViewerState {
-  int32_t topLine = 1;
-  int32_t shownTop = kRedraw;
+  int32_t topLine = 0;
+  int32_t shownTop = 0;
   int32_t topLimit = 0;  // one past the last top line; set at every activation
-  int16_t horizontalOffset = 1;
-  uint16_t textColour = 0x07;
+  int16_t horizontalOffset = 0;
+  uint16_t textColour = 0;
   int16_t pageShown = 0;
   bool exitRequested = false;
   bool resident = false;  // this activation is a pop-up: F10 leaves it
@@ -40,4 +43,8 @@ void RedrawView();
 void DrawTextRows();
 void ShowKeyHelp();
 
+// The view's start: line 1 at the top, no columns hidden, in textColour.
+void StartViewerValues(uint16_t textColour);
+// The values before any activation: the start in light grey on black, the
+// rows not shown.
 void ResetViewerState();

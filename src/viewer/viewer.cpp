@@ -142,10 +142,8 @@ void BeginViewerActivation(AdapterCode adapter, bool firstActivation, bool resid
   // separator of the last page on the bottom row at most.
   viewer.topLimit = TopLimit(kTextRows);
   viewer.resident = resident;
-  if (firstActivation) {
-    viewer.topLine = 1;
-    viewer.textColour = AdapterTakesColourAttr(adapter) ? t.ColorAttr : t.MonoAttr;
-  }
+  if (firstActivation)
+    StartViewerValues(AdapterTakesColourAttr(adapter) ? t.ColorAttr : t.MonoAttr);
 }
 
 ViewerExit RunViewer() {
