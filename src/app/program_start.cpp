@@ -33,30 +33,24 @@ struct TsrSwitch {
   uint16_t hotKey = 0;
 };
 
+// Character i of the command tail, in upper case.
+uint8_t TailChar(uint16_t psp, uint16_t i) {
+  return UpperCase(pc::PeekByte(psp, static_cast<uint16_t>(kPspTail + i)));
+}
+
 TsrSwitch ReadCommandTail() {
   TsrSwitch result;
   uint16_t psp = pc::DosOwnPsp();
-  uint8_t length = pc::PeekByte(psp, kPspTailLength);
+  uint16_t length = pc::PeekByte(psp, kPspTailLength);
   if (length > 127) length = 127;
-  char tail[128];
-  uint16_t n = 0;
-  uint16_t i = 0;
-  while (i < length) {
-    char c = static_cast<char>(pc::PeekByte(psp, static_cast<uint16_t>(kPspTail + i)));
-    if (c != ' ' && c != '\t') break;
-    ++i;
-  }
-  for (; i < length; ++i) {
-    char c = static_cast<char>(pc::PeekByte(psp, static_cast<uint16_t>(kPspTail + i)));
-    c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
-    tail[n++] = c;
-  }
-  for (uint16_t at = 0; at + 4 <= n; ++at) {
-    if (memcmp(tail + at, "TSR:", 4) != 0) continue;
+  static const char kSwitch[] = "TSR:";
+  for (uint16_t at = 0; at + 4 <= length; ++at) {
+    uint16_t k = 0;
+    while (k < 4 && TailChar(psp, static_cast<uint16_t>(at + k)) == kSwitch[k]) ++k;
+    if (k < 4) continue;
     result.found = true;
-    if (at + 4 < n) {
-      result.hotKey = HotKeyOfDigit(static_cast<uint8_t>(tail[at + 4]));
-    }
+    if (at + 4 < length)
+      result.hotKey = HotKeyOfDigit(TailChar(psp, static_cast<uint16_t>(at + 4)));
     break;
   }
   return result;
