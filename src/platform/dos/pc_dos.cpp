@@ -1,7 +1,8 @@
 // The machine services of platform/pc.h on a real PC under DOS.
 //
 // Every service is a few instructions of inline assembly around one
-// interrupt or one memory access. Conventions the compiled code relies on:
+// interrupt or one memory access, or a block of registers handed to the
+// routines of interrupt_calls.S. Conventions the compiled code relies on:
 // DS = SS = ES (the compiler's string instructions use ES), FS is free for
 // far reads, and the direction flag is clear. A helper that loads ES or DS
 // gives it back before it returns.
@@ -20,16 +21,21 @@ KERNEL_HOOKS(KERNEL_HOOK_HANDLER)
 #undef KERNEL_HOOK_HANDLER
 [[noreturn]] void LeavePopup();
 }
+// Defined in interrupt_calls.S.
+namespace pc {
+struct DosRegs;
+}
+extern "C" {
+void VideoBiosCall(pc::BiosRegs& regs);
+void KeyboardBiosCall(pc::BiosRegs& regs);
+pc::DosError DosCall(pc::DosRegs& regs);
+}
 // Linker symbols: the end of the stack in the data segment.
 extern "C" char __stack_top[];
 
 namespace pc {
 
 namespace {
-
-// Flag bits of the FLAGS register.
-constexpr uint16_t kCarryFlag = 0x0001;
-constexpr uint16_t kZeroFlag = 0x0040;
 
 // The vector that HookCriticalError replaced, while our handler is in.
 struct CriticalErrorHook {
@@ -48,7 +54,10 @@ struct BreakHook {
 };
 BreakHook breakHook;
 
-// INT 21h with the registers that carry no pointer or a pointer into DS.
+}  // namespace
+
+// INT 21h with the registers that carry no pointer or a pointer into DS;
+// DosCall (interrupt_calls.S) reads and writes it: the layouts must match.
 struct DosRegs {
   uint16_t ax = 0;
   uint16_t bx = 0;
@@ -57,58 +66,14 @@ struct DosRegs {
   uint16_t si = 0;
   uint16_t di = 0;
 };
+static_assert(sizeof(DosRegs) == 12 && __builtin_offsetof(DosRegs, si) == 8,
+              "DosRegs as interrupt_calls.S reads it");
+static_assert(sizeof(BiosRegs) == 10 && __builtin_offsetof(BiosRegs, dx) == 6 &&
+                  __builtin_offsetof(BiosRegs, zero) == 8 &&
+                  __builtin_offsetof(BiosRegs, carry) == 9,
+              "BiosRegs as interrupt_calls.S reads it");
 
-// Returns the DOS error code (AX when carry is set), else None; regs receives
-// AX, BX, CX and DX after the call.
-[[gnu::noinline]] DosError CallDos(DosRegs& regs) {
-  uint32_t ax = regs.ax;
-  uint32_t bx = regs.bx;
-  uint32_t cx = regs.cx;
-  uint32_t dx = regs.dx;
-  uint32_t si = regs.si;
-  uint32_t di = regs.di;
-  bool carry = false;
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "int $0x21\n\t"
-      "popl %%ebp"
-      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
-      :
-      : "memory");
-  regs.ax = static_cast<uint16_t>(ax);
-  regs.bx = static_cast<uint16_t>(bx);
-  regs.cx = static_cast<uint16_t>(cx);
-  regs.dx = static_cast<uint16_t>(dx);
-  return carry ? static_cast<DosError>(regs.ax) : DosError::None;
-}
-
-// INT 10h or INT 16h: the BIOS may change BP, SI and DI on some functions,
-// and returns its answer in AX..DX and the flags. With Enable, interrupts
-// are enabled when it returns, whatever the BIOS left.
-template <int Vector, bool Enable>
-[[gnu::noinline]] void CallBios(BiosRegs& regs) {
-  uint32_t ax = regs.ax;
-  uint32_t bx = regs.bx;
-  uint32_t cx = regs.cx;
-  uint32_t dx = regs.dx;
-  uint32_t flags = 0;
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "int %[vector]\n\t"
-      "pushfl\n\t"
-      "popl %%esi\n\t"
-      "popl %%ebp"
-      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=S"(flags)
-      : [vector] "i"(Vector)
-      : "edi", "memory", "cc");
-  regs.ax = static_cast<uint16_t>(ax);
-  regs.bx = static_cast<uint16_t>(bx);
-  regs.cx = static_cast<uint16_t>(cx);
-  regs.dx = static_cast<uint16_t>(dx);
-  regs.zero = (flags & kZeroFlag) != 0;
-  regs.carry = (flags & kCarryFlag) != 0;
-  if (Enable) asm volatile("sti" : : : "memory");
-}
+namespace {
 
 // Near addresses are offsets in DS; the compiler's pointers are 32-bit with
 // the upper half zero.
@@ -403,7 +368,7 @@ void EnableInterrupts() { asm volatile("sti" : : : "memory"); }
 
 // ---- BIOS services ------------------------------------------------------
 
-void VideoBios(BiosRegs& regs) { CallBios<0x10, false>(regs); }
+void VideoBios(BiosRegs& regs) { VideoBiosCall(regs); }
 
 // Functions 01h and 02h take and give back nothing but AX; a mouse driver
 // keeps the other registers.
@@ -412,28 +377,28 @@ void MouseCall(uint16_t function) { asm volatile("int $0x33" : "+a"(function) : 
 // Returns with interrupts enabled: the keyboard
 // service of some BIOSes returns with them off, and the viewer polls it in
 // a loop that must let the timer and keyboard interrupts through.
-void KeyboardBios(BiosRegs& regs) { CallBios<0x16, true>(regs); }
+void KeyboardBios(BiosRegs& regs) { KeyboardBiosCall(regs); }
 
 // ---- DOS services (INT 21h) -----------------------------------------------
 
 uint16_t DosVersion() {
   DosRegs r;
   r.ax = 0x3000;
-  CallDos(r);
+  DosCall(r);
   return r.ax;
 }
 
 uint16_t DosOwnPsp() {
   DosRegs r;
   r.ax = 0x6200;
-  CallDos(r);
+  DosCall(r);
   return r.bx;
 }
 
 uint8_t DosCurrentDrive() {
   DosRegs r;
   r.ax = 0x1900;
-  CallDos(r);
+  DosCall(r);
   return static_cast<uint8_t>(r.ax);
 }
 
@@ -442,7 +407,7 @@ DosError DosCurrentDirectory(uint8_t drive, char* out64) {
   r.ax = 0x4700;
   r.dx = drive;
   r.si = Near(out64);
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   if (err != DosError::None) out64[0] = 0;
   return err;
 }
@@ -451,7 +416,7 @@ DosError DosOpen(const char* path, uint8_t mode, uint16_t& handle) {
   DosRegs r;
   r.ax = static_cast<uint16_t>(0x3D00 | mode);
   r.dx = Near(path);
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   if (err == DosError::None) handle = r.ax;
   return err;
 }
@@ -461,7 +426,7 @@ DosError DosCreate(const char* path, uint16_t attribute, uint16_t& handle) {
   r.ax = 0x3C00;
   r.cx = attribute;
   r.dx = Near(path);
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   if (err == DosError::None) handle = r.ax;
   return err;
 }
@@ -470,7 +435,7 @@ DosError DosClose(uint16_t handle) {
   DosRegs r;
   r.ax = 0x3E00;
   r.bx = handle;
-  return CallDos(r);
+  return DosCall(r);
 }
 
 DosError DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
@@ -479,7 +444,7 @@ DosError DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   r.bx = handle;
   r.cx = count;
   r.dx = Near(buffer);
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   got = err == DosError::None ? r.ax : 0;
   return err;
 }
@@ -511,7 +476,7 @@ DosError DosReadFar(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count,
   return DosError::None;
 }
 
-// Its own INT 21h rather than CallDos: the print job makes one call a line.
+// Its own INT 21h rather than DosCall: the print job makes one call a line.
 DosError DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written) {
   uint32_t ax = 0x4000;
   uint32_t bx = handle;
@@ -535,7 +500,7 @@ DosError DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t& pos
   r.bx = handle;
   r.cx = static_cast<uint16_t>(offset >> 16);
   r.dx = static_cast<uint16_t>(offset);
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   if (err == DosError::None) pos = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
   return err;
 }
@@ -545,7 +510,7 @@ DosError DosTrueName(const char* path, char* out128) {
   r.ax = 0x6000;
   r.si = Near(path);
   r.di = Near(out128);  // ES:DI, and ES = DS
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   if (err != DosError::None) out128[0] = 0;
   return err;
 }
@@ -554,7 +519,7 @@ DosError DosAllocate(uint16_t paragraphs, uint16_t& seg, uint16_t& largest) {
   DosRegs r;
   r.ax = 0x4800;
   r.bx = paragraphs;
-  DosError err = CallDos(r);
+  DosError err = DosCall(r);
   if (err == DosError::None) {
     seg = r.ax;
   } else {
@@ -740,7 +705,7 @@ void DosGetDta(uint16_t& seg, uint16_t& off) { DosFarAnswer(0x2F00, seg, off); }
 uint16_t DosGetCurrentPsp() {
   DosRegs r;
   r.ax = 0x5100;
-  CallDos(r);
+  DosCall(r);
   return r.bx;
 }
 
@@ -748,7 +713,7 @@ void DosSetCurrentPsp(uint16_t psp) {
   DosRegs r;
   r.ax = 0x5000;
   r.bx = psp;
-  CallDos(r);
+  DosCall(r);
 }
 
 void DosSetDta(uint16_t seg, uint16_t off) {
@@ -767,7 +732,7 @@ DosError DosKeepResident(uint8_t code, uint16_t paragraphs) {
   DosRegs r;
   r.ax = static_cast<uint16_t>(0x3100 | code);
   r.dx = paragraphs;
-  return CallDos(r);
+  return DosCall(r);
 }
 
 namespace {
