@@ -244,11 +244,15 @@ void PrintCurrentPage(int16_t page) {
 void PrintDialog() {
   DrawDialogFrame(DialogBands::TitleOnly);
   WriteText("Print Document", dialog::kTitleRow, 33, kDialogAttr);
-  WriteText("Device or File Name:", 10, kLabelColumn, kDialogAttr);
-  WriteText("ASCII or IBM Char Set? (A/I)", 12, kLabelColumn, kDialogAttr);
-  WriteText("Left Margin:", 14, kLabelColumn, kDialogAttr);
-  WriteText("First Page:", 17, kLabelColumn, kDialogAttr);
-  WriteText("Last Page:", 19, kLabelColumn, kDialogAttr);
+  // The fields' labels, each on its field's row.
+  static const char kLabels[] =
+      "Device or File Name:\0"
+      "ASCII or IBM Char Set? (A/I)\0"
+      "Left Margin:\0"
+      "First Page:\0"
+      "Last Page:";
+  static const uint8_t kLabelRows[] = {10, 12, 14, 17, 19};
+  WriteDialogLines(kLabels, kLabelRows, sizeof kLabelRows, kLabelColumn);
 
   // The output name, trailing blanks removed.
   uint8_t name[18];

@@ -20,6 +20,13 @@ void DrawDialogFrame(DialogBands bands) {
   DrawBox(kTop, kLeft, kBottom, kRight, kSingleLine, kDialogAttr);
 }
 
+void WriteDialogLines(const char* texts, const uint8_t* rows, uint16_t count, uint16_t column) {
+  for (uint16_t i = 0; i < count; ++i) {
+    WriteText(texts, rows[i], column, kDialogAttr);
+    texts += TextLength(texts) + 1;
+  }
+}
+
 void ShowMessage(const uint8_t* text, uint16_t length) {
   uint8_t row[kScreenColumns];
   memset(row, ' ', kScreenColumns);

@@ -41,6 +41,10 @@ enum class DialogBands : uint8_t {
 // straight verticals.
 void DrawDialogFrame(DialogBands bands);
 
+// Texts one per row in the dialog colour, from column on: texts holds them
+// back to back, each ending in a NUL, and rows their rows, count of each.
+void WriteDialogLines(const char* texts, const uint8_t* rows, uint16_t count, uint16_t column);
+
 // The message line: text from column 2 of row 25 in the dialog colour,
 // blanks to column 80; what would pass column 80 is dropped.
 void ShowMessage(const uint8_t* text, uint16_t length);
