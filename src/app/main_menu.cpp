@@ -31,10 +31,10 @@ constexpr uint16_t kPatternRoom = kScreenColumns + 2 * kLongestUnit;
 
 // Copies the 80 characters of pattern from 1-based position start into row;
 // positions outside the pattern stay blank.
-void TakeSpan(const uint8_t* pattern, uint16_t patternLength, int32_t start, uint8_t* row) {
-  for (int32_t i = 0; i < kScreenColumns; ++i) {
-    int32_t at = start - 1 + i;
-    row[i] = at >= 0 && at < patternLength ? pattern[at] : ' ';
+void TakeSpan(const uint8_t* pattern, uint16_t patternLength, int16_t start, uint8_t* row) {
+  for (uint16_t i = 0; i < kScreenColumns; ++i) {
+    uint16_t at = static_cast<uint16_t>(start - 1 + i);  // below 0: wraps past the pattern
+    row[i] = at < patternLength ? pattern[at] : ' ';
   }
 }
 
@@ -72,9 +72,9 @@ void DrawMenuBackground() {
       length = static_cast<uint16_t>(length + unitLength);
     }
     // Where the 80 columns centred on the pattern begin (1-based).
-    int32_t centredStart = length / 2 - (kScreenColumns / 2 - 1);
+    int16_t centredStart = static_cast<int16_t>(length / 2 - (kScreenColumns / 2 - 1));
     TakeSpan(pattern, length, centredStart, centredRow);
-    TakeSpan(pattern, length, centredStart + unitLength / 2, shiftedRow);
+    TakeSpan(pattern, length, static_cast<int16_t>(centredStart + unitLength / 2), shiftedRow);
   }
 
   for (uint16_t r = 1; r <= kScreenRows; r = static_cast<uint16_t>(r + 2)) {
