@@ -201,4 +201,79 @@ BreakKeyHandler:
         popw    %ds
         iret
 
+// ---- Installing the break handlers -------------------------------------------
+// BreakHooksIn (pc::HookBreak): once, until BreakHooksOut; saves DOS's
+//      break checking (function 33h) and the vectors of INT 23h and INT 1Bh,
+//      turns the checking off and points both vectors at the handlers above.
+// BreakHooksOut (pc::UnhookBreak): when they are in, puts the two vectors
+//      and the checking back as they were.
+// In:  DS = ES = the data segment.
+// Out: nothing.
+// Uses: INT 21h functions 33h, 35h and 25h. Clobbers nothing.
+
+        .section .bss.break_hooks,"aw",@nobits
+breakHooksIn:   .byte   0
+breakChecking:  .byte   0
+        .balign 2
+breakVector:    .word   0, 0            // INT 23h's previous offset, segment
+breakKeyVector: .word   0, 0            // INT 1Bh's
+
+        .section .text.break_hooks,"ax",@progbits
+        .globl  BreakHooksIn
+BreakHooksIn:
+        cmpb    $0, breakHooksIn
+        jne     1f
+        pushal
+        pushw   %es
+        movw    $0x3300, %ax
+        int     $0x21
+        movb    %dl, breakChecking
+        movw    $0x3523, %ax
+        int     $0x21
+        movw    %bx, breakVector
+        movw    %es, breakVector + 2
+        movw    $0x351B, %ax
+        int     $0x21
+        movw    %bx, breakKeyVector
+        movw    %es, breakKeyVector + 2
+        popw    %es
+        movw    $0x3301, %ax
+        xorb    %dl, %dl
+        int     $0x21
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $BreakHandler, %dx
+        movw    $0x2523, %ax
+        int     $0x21
+        movw    $BreakKeyHandler, %dx
+        movw    $0x251B, %ax
+        int     $0x21
+        popw    %ds
+        movb    $1, breakHooksIn
+        popal
+1:      retl
+
+        .globl  BreakHooksOut
+BreakHooksOut:
+        cmpb    $0, breakHooksIn
+        je      1f
+        pushal
+        pushw   %ds
+        ldsw    breakKeyVector, %dx
+        movw    $0x251B, %ax
+        int     $0x21
+        popw    %ds
+        pushw   %ds
+        ldsw    breakVector, %dx
+        movw    $0x2523, %ax
+        int     $0x21
+        popw    %ds
+        movw    $0x3301, %ax
+        movb    breakChecking, %dl
+        int     $0x21
+        movb    $0, breakHooksIn
+        popal
+1:      retl
+
         .section .note.GNU-stack,"",@progbits

@@ -12,8 +12,8 @@
 
 // Defined in entry.S, in the code segment.
 extern "C" void CriticalErrorHandler();
-extern "C" void BreakHandler();
-extern "C" void BreakKeyHandler();
+extern "C" void BreakHooksIn();
+extern "C" void BreakHooksOut();
 // Defined in popup_kernel.S, in the code segment.
 extern "C" {
 #define KERNEL_HOOK_HANDLER(slot, interrupt, handler) void handler();
@@ -44,15 +44,6 @@ struct CriticalErrorHook {
   uint16_t previousOffset = 0;
 };
 CriticalErrorHook criticalHook;
-
-// What HookBreak replaced, while our break handlers are in.
-struct BreakHook {
-  bool installed = false;
-  uint8_t previousChecking = 0;   // function 33h: 0 off, 1 on
-  uint32_t previousBreak = 0;     // INT 23h, segment * 65536 + offset
-  uint32_t previousBreakKey = 0;  // INT 1Bh
-};
-BreakHook breakHook;
 
 }  // namespace
 
@@ -112,13 +103,6 @@ uint16_t CodeSegment() {
   uint16_t cs;
   asm volatile("movw %%cs, %0" : "=r"(cs));
   return cs;
-}
-
-// Function 33h: AL = 0 reads the break checking into DL, AL = 1 sets it.
-uint8_t BreakChecking(uint8_t al, uint8_t dl) {
-  uint32_t dx = dl;
-  asm volatile("int $0x21" : "+d"(dx) : "a"(static_cast<uint16_t>(0x3300 | al)) : "memory");
-  return static_cast<uint8_t>(dx);
 }
 
 }  // namespace
@@ -648,27 +632,9 @@ void UnhookCriticalError() {
 
 // ---- Break keys (Ctrl+C, Ctrl+Break) -------------------------------------
 
-void HookBreak() {
-  if (breakHook.installed) return;
-  breakHook.previousChecking = BreakChecking(0, 0);
-  breakHook.previousBreak = GetVector(0x23);
-  breakHook.previousBreakKey = GetVector(0x1B);
-  BreakChecking(1, 0);
-  uint16_t cs = CodeSegment();
-  SetVector(0x23, cs, Near(reinterpret_cast<const void*>(&BreakHandler)));
-  SetVector(0x1B, cs, Near(reinterpret_cast<const void*>(&BreakKeyHandler)));
-  breakHook.installed = true;
-}
+void HookBreak() { BreakHooksIn(); }
 
-void UnhookBreak() {
-  if (!breakHook.installed) return;
-  SetVector(0x1B, static_cast<uint16_t>(breakHook.previousBreakKey >> 16),
-            static_cast<uint16_t>(breakHook.previousBreakKey));
-  SetVector(0x23, static_cast<uint16_t>(breakHook.previousBreak >> 16),
-            static_cast<uint16_t>(breakHook.previousBreak));
-  BreakChecking(1, breakHook.previousChecking);
-  breakHook.installed = false;
-}
+void UnhookBreak() { BreakHooksOut(); }
 
 // ---- Interrupt vectors and the resident life -------------------------------
 
