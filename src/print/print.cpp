@@ -60,7 +60,7 @@ static_assert(kLineRoom <= kLineWorkBytes, "a printed line fits the working line
 
 // Writes value in decimal (a minus sign first when negative) into a field of
 // width characters, left-aligned, blank-padded or cut.
-void NumberField(int16_t value, uint8_t* field, uint16_t width) {
+__attribute__((noinline)) void NumberField(int16_t value, uint8_t* field, uint16_t width) {
   uint8_t text[11];
   uint16_t n = WriteDecimal(value, text);
   memset(field, ' ', width);

@@ -46,7 +46,7 @@ uint16_t AppendNumber(uint8_t* out, uint16_t at, int32_t value) {
   return static_cast<uint16_t>(at + WriteDecimal(value, out + at));
 }
 
-uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
+__attribute__((noinline)) uint16_t AppendText(uint8_t* out, uint16_t at, const char* text) {
   uint16_t n = TextLength(text);
   memcpy(out + at, text, n);
   return static_cast<uint16_t>(at + n);
