@@ -171,6 +171,60 @@ CriticalErrorHandler:
         movb    $0, %al
         iret
 
+// ---- Installing the critical-error handler ------------------------------------
+// CriticalHookIn (pc::HookCriticalError): once, until CriticalHookOut; saves
+//      the vector of INT 24h, makes CriticalErrorCell the cell and points the
+//      vector at CriticalErrorHandler.
+//      In: EAX = near address of the cell (in our DS).
+// CriticalHookOut (pc::UnhookCriticalError): when it is in, puts the vector
+//      back as it was.
+// In:  DS = ES = the data segment.
+// Out: nothing.
+// Uses: INT 21h functions 35h and 25h. Clobbers nothing.
+
+        .section .bss.critical_hook,"aw",@nobits
+criticalHookIn: .byte   0
+        .balign 2
+criticalVector: .word   0, 0            // INT 24h's previous offset, segment
+
+        .section .text.critical_hook,"ax",@progbits
+        .globl  CriticalHookIn
+CriticalHookIn:
+        cmpb    $0, criticalHookIn
+        jne     1f
+        pushal
+        movw    %ax, %cs:CriticalErrorCell
+        pushw   %es
+        movw    $0x3524, %ax
+        int     $0x21
+        movw    %bx, criticalVector
+        movw    %es, criticalVector + 2
+        popw    %es
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $CriticalErrorHandler, %dx
+        movw    $0x2524, %ax
+        int     $0x21
+        popw    %ds
+        movb    $1, criticalHookIn
+        popal
+1:      retl
+
+        .globl  CriticalHookOut
+CriticalHookOut:
+        cmpb    $0, criticalHookIn
+        je      1f
+        pushal
+        pushw   %ds
+        ldsw    criticalVector, %dx
+        movw    $0x2524, %ax
+        int     $0x21
+        popw    %ds
+        movb    $0, criticalHookIn
+        popal
+1:      retl
+
 // ---- Break handlers (INT 23h, INT 1Bh) -------------------------------------
 // Installed for the whole run (pc::HookBreak), so that Ctrl+C and
 // Ctrl+Break never end the program in the middle of its work.

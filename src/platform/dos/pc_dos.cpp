@@ -11,7 +11,8 @@
 #include "platform/kernel_layout.h"
 
 // Defined in entry.S, in the code segment.
-extern "C" void CriticalErrorHandler();
+extern "C" void CriticalHookIn(uint16_t* cell);
+extern "C" void CriticalHookOut();
 extern "C" void BreakHooksIn();
 extern "C" void BreakHooksOut();
 // Defined in popup_kernel.S, in the code segment.
@@ -20,6 +21,8 @@ extern "C" {
 KERNEL_HOOKS(KERNEL_HOOK_HANDLER)
 #undef KERNEL_HOOK_HANDLER
 [[noreturn]] void LeavePopup();
+// The handlers' code offsets, one word a hook slot in slot order.
+extern const uint16_t KernelHandlerOffsets[KERNEL_HOOK_COUNT];
 }
 // Defined in interrupt_calls.S.
 namespace pc {
@@ -34,18 +37,6 @@ pc::DosError DosCall(pc::DosRegs& regs);
 extern "C" char __stack_top[];
 
 namespace pc {
-
-namespace {
-
-// The vector that HookCriticalError replaced, while our handler is in.
-struct CriticalErrorHook {
-  bool installed = false;
-  uint16_t previousSegment = 0;
-  uint16_t previousOffset = 0;
-};
-CriticalErrorHook criticalHook;
-
-}  // namespace
 
 // INT 21h with the registers that carry no pointer or a pointer into DS;
 // DosCall (interrupt_calls.S) reads and writes it: the layouts must match.
@@ -72,8 +63,9 @@ inline uint16_t Near(const void* p) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-// Function 35h: interrupt vector n as segment * 65536 + offset.
-uint32_t GetVector(uint8_t n) {
+// Function 35h: interrupt vector n as segment * 65536 + offset. Out of line:
+// inlined into the hook loop of the pop-up's install it made that longer.
+[[gnu::noinline]] uint32_t GetVector(uint8_t n) {
   uint32_t off = 0;
   uint32_t seg = 0;
   asm volatile(
@@ -611,24 +603,10 @@ void DosExit(uint8_t code) {
 // ---- Critical-error interrupt (INT 24h) ------------------------------------
 
 void HookCriticalError(volatile uint16_t* lastErrorCell) {
-  if (criticalHook.installed) return;
-  uint32_t previous = GetVector(0x24);
-  criticalHook.previousOffset = static_cast<uint16_t>(previous);
-  criticalHook.previousSegment = static_cast<uint16_t>(previous >> 16);
-  // The handler finds the cell through the code segment.
-  asm volatile("movw %w0, %%cs:CriticalErrorCell"
-               :
-               : "r"(Near(const_cast<uint16_t*>(lastErrorCell)))
-               : "memory");
-  SetVector(0x24, CodeSegment(), Near(reinterpret_cast<const void*>(&CriticalErrorHandler)));
-  criticalHook.installed = true;
+  CriticalHookIn(const_cast<uint16_t*>(lastErrorCell));
 }
 
-void UnhookCriticalError() {
-  if (!criticalHook.installed) return;
-  SetVector(0x24, criticalHook.previousSegment, criticalHook.previousOffset);
-  criticalHook.installed = false;
-}
+void UnhookCriticalError() { CriticalHookOut(); }
 
 // ---- Break keys (Ctrl+C, Ctrl+Break) -------------------------------------
 
@@ -719,15 +697,7 @@ uint16_t ProgramParagraphs() {
 
 uint16_t KernelSegment() { return CodeSegment(); }
 
-uint16_t KernelHandler(uint8_t slot) {
-  using Handler = void (*)();
-  static constexpr Handler kHandlers[KERNEL_HOOK_COUNT] = {
-#define KERNEL_HOOK_HANDLER(slot, interrupt, handler) handler,
-      KERNEL_HOOKS(KERNEL_HOOK_HANDLER)
-#undef KERNEL_HOOK_HANDLER
-  };
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kHandlers[slot]));
-}
+uint16_t KernelHandler(uint8_t slot) { return KernelHandlerOffsets[slot]; }
 
 void SetResumePoint(void (*entry)()) {
   PokeWord(CodeSegment(), KERNEL_RESUME_POINT,

@@ -392,4 +392,16 @@ LeavePopup:
         lssl    %cs:KERNEL_SAVED_STACK, %esp
         retw
 
+// ---- The handlers' offsets ------------------------------------------------
+// One word a hook slot, in slot order, in the data segment: what
+// pc::KernelHandler answers.
+
+        .section .rodata.kernel_handlers,"a",@progbits
+        .balign 2
+        .globl  KernelHandlerOffsets
+KernelHandlerOffsets:
+#define KERNEL_HOOK_OFFSET(slot, interrupt, handler) .word handler;
+        KERNEL_HOOKS(KERNEL_HOOK_OFFSET)
+#undef KERNEL_HOOK_OFFSET
+
         .section .note.GNU-stack,"",@progbits
