@@ -45,9 +45,11 @@ constexpr pc::DosError kRefusedOutput = pc::DosError::AccessDenied;
 
 // ---- State -----------------------------------------------------------------
 
-// The print job's output, open only while PrintRange runs.
+// The print job's output, open only while PrintRange runs. OpenOutput sets
+// both values before anything reads them, so the record starts as zeros and
+// costs the program file no bytes.
 struct PrintJob {
-  uint16_t output = kNoHandle;
+  uint16_t output = 0;
   // The last-error code of the create when it failed (or the output was
   // refused); every write reports it again so the error prompt repeats.
   uint16_t createError = 0;
@@ -299,4 +301,5 @@ void PrintDialog() {
 void ResetPrintState() {
   printSettings = PrintSettings{};
   job = PrintJob{};
+  job.output = kNoHandle;
 }
