@@ -8,8 +8,9 @@ constexpr uint16_t kTextRows = 23;
 constexpr uint16_t kFirstTextRow = 2;
 constexpr uint16_t kSearchTextRoom = 25;
 // shownTop while the rows on screen are not the view's: the loop draws them
-// before it waits for the next key.
-constexpr int32_t kRedraw = -999;
+// before it waits for the next key. No top line is 0 (the loop keeps it at 1
+// or more before it compares), and a zero is the shortest value to store.
+constexpr int32_t kRedraw = 0;
 
 // Every value starts as zero, so that the record costs the program file no
 // bytes; the first activation gives the view its start (StartViewerValues),

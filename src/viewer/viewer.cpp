@@ -22,9 +22,10 @@ ViewerExit leaveTo = ViewerExit::ToMenu;
 // Clamps topLine into 1 .. topLimit - 1. A document shorter than one screen
 // has a limit below 2 and keeps top line 1.
 void ClampTopLine() {
-  if (viewer.topLine < 1) viewer.topLine = 1;
-  if (viewer.topLine >= viewer.topLimit) viewer.topLine = viewer.topLimit - 1;
-  if (viewer.topLine < 1) viewer.topLine = 1;
+  int32_t top = viewer.topLine;
+  if (top >= viewer.topLimit) top = viewer.topLimit - 1;
+  if (top < 1) top = 1;
+  viewer.topLine = top;
 }
 
 // The page prompt's answer: the view starts at the separator above the
