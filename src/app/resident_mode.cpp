@@ -50,15 +50,11 @@ Screen HotKeyMenu() {
 }
 
 Screen RemoveFromPopup() {
-  if (RemoveResident()) {
-    ShowMessage("TSR Removed.  Press Return to Exit");
-    Locate(25, 45);
-    WaitKey();
-    activation.quitRequested = true;
-    return Screen::Exit;
-  }
-  ShowMessage("Unable to remove TSR.  Reboot Now");
-  Locate(25, 40);
+  bool removed = RemoveResident();
+  ShowMessage(removed ? "TSR Removed.  Press Return to Exit" : "Unable to remove TSR.  Reboot Now");
+  Locate(25, removed ? 45 : 40);
   WaitKey();
-  return Screen::MainMenu;
+  if (!removed) return Screen::MainMenu;
+  activation.quitRequested = true;
+  return Screen::Exit;
 }
