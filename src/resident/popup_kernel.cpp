@@ -59,8 +59,7 @@ void MakeCurrentPsp(uint16_t psp) {
 // Before DOS 3.10: the critical-error flag's offset from the first
 // "80 3E a b c d e CD 28" in DOS's segment, 0 when there is none.
 uint16_t ScanForCritErr(uint16_t dosSeg) {
-  for (uint32_t at = 0; at < 0xFFFF; ++at) {
-    uint16_t p = static_cast<uint16_t>(at);
+  for (uint16_t p = 0; p != 0xFFFF; ++p) {
     if (pc::PeekByte(dosSeg, p) != kCritErrTest[0]) continue;
     if (pc::PeekByte(dosSeg, static_cast<uint16_t>(p + 1)) != kCritErrTest[1]) continue;
     if (pc::PeekByte(dosSeg, static_cast<uint16_t>(p + 7)) != kInt28[0]) continue;
