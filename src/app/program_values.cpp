@@ -21,7 +21,7 @@ void WriteStdout(const char* text) {
   pc::DosWrite(1, text, TextLength(text), written);
 }
 
-void WriteStdoutLine(const char* text) {
+__attribute__((noinline)) void WriteStdoutLine(const char* text) {
   WriteStdout(text);
   WriteStdout("\r\n");
 }

@@ -29,7 +29,7 @@ __attribute__((noinline)) void DeleteAt(Editor& e) {
   e.field[last] = kBlank;
 }
 
-void MoveRight(Editor& e) {
+__attribute__((noinline)) void MoveRight(Editor& e) {
   if (e.position + 1u < e.length) ++e.position;
 }
 

@@ -69,7 +69,7 @@ __attribute__((noinline)) bool MonoRetraceBitMoves() {
 }
 
 // INT 10h AX=1A00h (read display combination).
-pc::BiosRegs ReadDisplayCombination() {
+__attribute__((noinline)) pc::BiosRegs ReadDisplayCombination() {
   pc::BiosRegs r;
   r.ax = 0x1A00;
   pc::VideoBios(r);
@@ -77,7 +77,7 @@ pc::BiosRegs ReadDisplayCombination() {
 }
 
 // INT 10h AH=12h BL=10h (EGA information).
-pc::BiosRegs ReadEgaInformation() {
+__attribute__((noinline)) pc::BiosRegs ReadEgaInformation() {
   pc::BiosRegs r;
   r.ax = 0x1200;
   r.bx = 0x0010;
@@ -159,7 +159,7 @@ uint16_t MakeCell(uint8_t ch, uint16_t attr) {
 bool IsKeepAttr(uint16_t attr) { return LowByte(attr) == KeepAttr; }
 
 // INT 10h function 0Fh: AH columns, BH active page.
-pc::BiosRegs ReadVideoMode() {
+__attribute__((noinline)) pc::BiosRegs ReadVideoMode() {
   pc::BiosRegs r;
   r.ax = 0x0F00;
   pc::VideoBios(r);

@@ -526,7 +526,7 @@ DosError CallDosOnBlock(uint16_t ax, uint16_t seg, uint16_t& bx) {
 }
 }  // namespace
 
-DosError DosFree(uint16_t seg) {
+[[gnu::noinline]] DosError DosFree(uint16_t seg) {
   uint16_t bx = 0;
   return CallDosOnBlock(0x4900, seg, bx);
 }
@@ -689,7 +689,7 @@ uint16_t DataSegment() {
 
 // The code segment starts 10h paragraphs after the PSP; the data segment
 // follows the code and ends with the stack.
-uint16_t ProgramParagraphs() {
+[[gnu::noinline]] uint16_t ProgramParagraphs() {
   uint16_t psp = static_cast<uint16_t>(CodeSegment() - 0x10);
   uint16_t stackParas = static_cast<uint16_t>((Near(__stack_top) + 15u) >> 4);
   return static_cast<uint16_t>(DataSegment() - psp + stackParas);
