@@ -23,7 +23,11 @@ void DecodeBounded(const uint8_t (&raw)[format::kTrailerSize], DocumentTrailer& 
 }  // namespace
 
 bool ReadTrailer(uint16_t file, DocumentTrailer& trailer, uint8_t* rawOut) {
-  uint8_t raw[format::kTrailerSize] = {};
+  // The bytes go straight into rawOut when there is one.
+  uint8_t own[format::kTrailerSize];
+  uint8_t(&raw)[format::kTrailerSize] =
+      *reinterpret_cast<uint8_t(*)[format::kTrailerSize]>(rawOut != nullptr ? rawOut : own);
+  memset(raw, 0, format::kTrailerSize);
   uint32_t size = FileSeek(file, 2, 0);
   if (lastError != 0) return false;
   if (size < format::kTrailerSize) {
@@ -34,7 +38,6 @@ bool ReadTrailer(uint16_t file, DocumentTrailer& trailer, uint8_t* rawOut) {
   if (lastError != 0) return false;
   uint16_t got = FileRead(file, raw, format::kTrailerSize);
   DecodeBounded(raw, trailer);
-  if (rawOut != nullptr) memcpy(rawOut, raw, format::kTrailerSize);
   return lastError == 0 && got == format::kTrailerSize && trailer.Signature == format::kSignature;
 }
 

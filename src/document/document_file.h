@@ -13,7 +13,8 @@
 // derives from them (the line numbers, the top limit, the page label, the
 // page prompt's clamp, the window's size) then stays in range, whatever a
 // damaged or replaced file holds.
-// With raw, the 112 bytes read are copied there too.
+// With raw, the 112 bytes are read there (zeros where the file gave none),
+// rather than into a buffer of its own.
 bool ReadTrailer(uint16_t file, DocumentTrailer& trailer, uint8_t* raw = nullptr);
 
 // The in-memory page index: PageCount entries of 8 bytes in a DOS memory
