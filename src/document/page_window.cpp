@@ -15,6 +15,9 @@ constexpr uint8_t kSeparatorLength = 108;
 // The separator, which the three separator elements share, behind the two
 // shares: its length byte (0, or 108 characters of "="), one paragraph.
 constexpr uint16_t kSeparatorParagraphs = 1;
+// The walk's start while WindowText has yet to read it from the end offsets:
+// no end offset reaches it (a half's text ends below 65,535).
+constexpr uint16_t kNoWalkStart = 0xFFFF;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
 // from the first text byte, behind the words), then the texts of lines 1,
@@ -95,11 +98,6 @@ PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg, ui
   return source;
 }
 
-bool IsSeparator(uint16_t element) {
-  uint16_t linesPerPage = pageWindow.linesPerPage;
-  return element == 0 || element == linesPerPage + 1 || element == 2 * linesPerPage + 2;
-}
-
 }  // namespace
 
 uint16_t WindowElements() { return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3); }
@@ -146,6 +144,7 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom) {
 
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
+  pageWindow.walkStop = 0;
   uint16_t seg = ShareSegment(half);
   uint8_t encoded[format::kMaxEncodedLine];
   PageIndexEntry entry = IndexEntry(page);
@@ -181,6 +180,7 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
 
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   if (pageWindow.segment == 0) return;
+  pageWindow.walkStop = 0;
   uint16_t linesPerPage = pageWindow.linesPerPage;
   uint16_t next = static_cast<uint16_t>(page + 1);
   bool needFirst = page != pageWindow.firstPage;
@@ -207,22 +207,38 @@ void EmptyWindow() {
   pageWindow.firstPage = 0;
   pageWindow.secondPage = 0;
   pageWindow.windowFirst = kNoWindow;
+  pageWindow.walkStop = 0;
 }
 
 uint8_t WindowText(uint16_t element, uint8_t* out) {
+  pageWindow.walkElement = element;
+  pageWindow.walkStart = kNoWalkStart;
+  return WindowNextText(out);
+}
+
+uint8_t WindowNextText(uint8_t* out) {
+  uint16_t element = pageWindow.walkElement;
   if (pageWindow.segment == 0 || element >= WindowElements()) return 0;
-  if (IsSeparator(element)) {
+  pageWindow.walkElement = static_cast<uint16_t>(element + 1);
+  // Element e is line k of a half; k = 0 is the separator above the half,
+  // and k = L + 1 of the second half the separator below it.
+  uint16_t linesPerPage = pageWindow.linesPerPage;
+  WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;
+  uint16_t k =
+      element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
+  uint16_t start = pageWindow.walkStart;
+  if (k == 0 || k > linesPerPage) {
+    // A separator; line 1 of the half below it starts at offset 0.
+    pageWindow.walkStart = 0;
     uint8_t length = pc::PeekByte(SeparatorSegment(), 0) != 0 ? kSeparatorLength : 0;
     memset(out, '=', length);
     return length;
   }
-  uint16_t linesPerPage = pageWindow.linesPerPage;
-  WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;
-  uint16_t line =
-      element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
   uint16_t seg = ShareSegment(half);
-  uint16_t start = LineEnd(seg, static_cast<uint16_t>(line - 1));
-  uint16_t end = LineEnd(seg, line);
+  if (start == kNoWalkStart) start = LineEnd(seg, static_cast<uint16_t>(k - 1));
+  uint16_t end = pc::PeekWord(seg, static_cast<uint16_t>(2u * (k - 1u)));
+  pageWindow.walkStart = end;
+  // An end offset out of order or past the room reads as the empty text.
   if (end < start || end > pageWindow.textRoom) return 0;
   uint16_t length = static_cast<uint16_t>(end - start);
   if (length > format::kMaxLineChars) length = format::kMaxLineChars;
