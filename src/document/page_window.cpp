@@ -180,7 +180,6 @@ void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
 
 void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   if (pageWindow.segment == 0) return;
-  pageWindow.walkStop = 0;
   uint16_t linesPerPage = pageWindow.linesPerPage;
   uint16_t next = static_cast<uint16_t>(page + 1);
   bool needFirst = page != pageWindow.firstPage;
@@ -196,7 +195,14 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst = SeparatorAbove(page, linesPerPage) + 1;
+  int32_t first = SeparatorAbove(page, linesPerPage) + 1;
+  pageWindow.windowFirst = first;
+  // LineText's walk may give the lines up to the window's last element and
+  // before the closing separator; none of them yet.
+  int32_t held = first + 2 * static_cast<int32_t>(linesPerPage) + 2;
+  int32_t count = static_cast<int32_t>(trailer.PageCount) * (linesPerPage + 1);
+  pageWindow.walkStop = held < count ? held : count;
+  pageWindow.walkLine = pageWindow.walkStop;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;
@@ -210,9 +216,13 @@ void EmptyWindow() {
   pageWindow.walkStop = 0;
 }
 
-uint8_t WindowText(uint16_t element, uint8_t* out) {
+void StartWindowWalk(uint16_t element) {
   pageWindow.walkElement = element;
   pageWindow.walkStart = kNoWalkStart;
+}
+
+uint8_t WindowText(uint16_t element, uint8_t* out) {
+  StartWindowWalk(element);
   return WindowNextText(out);
 }
 

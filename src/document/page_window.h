@@ -38,7 +38,8 @@ struct PageWindow {
   uint16_t walkStart = 0;
   // LineText's walk (document_lines.h): the line WindowNextText gives next,
   // and the first it must not give (past the window or the document's
-  // lines); 0 while there is none. Every load of a page ends the walk.
+  // lines), which LoadPages sets; no walk while walkLine is not below
+  // walkStop. LoadPages ends the walk, and so does any other page load.
   int32_t walkLine = 0;
   int32_t walkStop = 0;
 };
@@ -72,9 +73,12 @@ uint16_t WindowElements();
 int32_t ElementOfLine(int32_t line);
 inline bool WindowHoldsLine(int32_t line) { return ElementOfLine(line) >= 0; }
 // Copies element e's text into out (room for 154 bytes); returns its length.
-// An element outside 0 .. 2L + 2 reads as the empty text. Starts the walk
-// at e + 1.
+// An element outside 0 .. 2L + 2 reads as the empty text. The walk then
+// goes on at e + 1.
 uint8_t WindowText(uint16_t element, uint8_t* out);
+// Starts the walk at element e without reading it: WindowNextText reads it
+// next.
+void StartWindowWalk(uint16_t element);
 // The element after the one WindowText or WindowNextText read last, as
 // WindowText gives it, while the window stays as it was: a line's text
 // starts where the one before it ends, so that it costs one end offset
