@@ -15,8 +15,9 @@ constexpr uint8_t kSeparatorLength = 108;
 // The separator, which the three separator elements share, behind the two
 // shares: its length byte (0, or 108 characters of "="), one paragraph.
 constexpr uint16_t kSeparatorParagraphs = 1;
-// The walk's start while WindowText has yet to read it from the end offsets:
-// no end offset reaches it (a half's text ends below 65,535).
+// The walk's start while it is still to be read from the end offsets (a
+// walk just started): no end offset reaches it, a half's text ending below
+// 65,535.
 constexpr uint16_t kNoWalkStart = 0xFFFF;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
@@ -195,13 +196,12 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  int32_t first = SeparatorAbove(page, linesPerPage) + 1;
-  pageWindow.windowFirst = first;
-  // LineText's walk may give the lines up to the window's last element and
-  // before the closing separator; none of them yet.
-  int32_t held = first + 2 * static_cast<int32_t>(linesPerPage) + 2;
-  int32_t count = static_cast<int32_t>(trailer.PageCount) * (linesPerPage + 1);
-  pageWindow.walkStop = held < count ? held : count;
+  pageWindow.windowFirst = SeparatorAbove(page, linesPerPage) + 1;
+  // LineText's walk may give the window's lines up to the separator below
+  // its second page, the closing separator excepted; none of them yet.
+  int32_t held = SeparatorAbove(static_cast<uint16_t>(page + 2), linesPerPage) + 1;
+  int32_t closing = SeparatorAbove(static_cast<uint16_t>(trailer.PageCount + 1), linesPerPage);
+  pageWindow.walkStop = held < closing ? held : closing;
   pageWindow.walkLine = pageWindow.walkStop;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;

@@ -76,11 +76,11 @@ inline bool WindowHoldsLine(int32_t line) { return ElementOfLine(line) >= 0; }
 // An element outside 0 .. 2L + 2 reads as the empty text. The walk then
 // goes on at e + 1.
 uint8_t WindowText(uint16_t element, uint8_t* out);
-// Starts the walk at element e without reading it: WindowNextText reads it
-// next.
+// Starts the walk at element e without reading it.
 void StartWindowWalk(uint16_t element);
-// The element after the one WindowText or WindowNextText read last, as
-// WindowText gives it, while the window stays as it was: a line's text
-// starts where the one before it ends, so that it costs one end offset
-// read. Past element 2L + 2 it reads the empty text.
+// Copies the text of the element the walk stands at into out, as
+// WindowText gives it, and moves the walk on by one element. While the
+// window stays as it was, each line after the first starts where the one
+// before it ended: it costs one end offset read. Past element 2L + 2 it
+// reads the empty text.
 uint8_t WindowNextText(uint8_t* out);
