@@ -196,10 +196,11 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst = SeparatorAbove(page, linesPerPage) + 1;
-  // LineText's walk may give the window's lines up to the separator below
-  // its second page, the closing separator excepted; none of them yet.
-  int32_t held = SeparatorAbove(static_cast<uint16_t>(page + 2), linesPerPage) + 1;
+  int32_t first = SeparatorAbove(page, linesPerPage) + 1;
+  pageWindow.windowFirst = first;
+  // LineText's walk may give the window's lines up to its last element
+  // (2L + 2), the closing separator excepted; none of them yet.
+  int32_t held = first + 2 * static_cast<int32_t>(linesPerPage) + 2;
   int32_t closing = SeparatorAbove(static_cast<uint16_t>(trailer.PageCount + 1), linesPerPage);
   pageWindow.walkStop = held < closing ? held : closing;
   pageWindow.walkLine = pageWindow.walkStop;
