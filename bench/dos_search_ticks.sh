@@ -20,7 +20,7 @@ for p in $(seq 1 1000); do
   done
   printf '\f'
 done >"$work/big.txt"
-"$build/bin/selfdoc" pack "$work/big.txt" -o "$work/DOC.EXE" --lines-per-page 60 >/dev/null
+"$build/bin/selfdoc" pack "$work/big.txt" -o "$work/DOC.EXE" --lines-per-page 60 --allow-many-pages >/dev/null
 cp "$build/src/platform/dos/ticks.exe" "$work/TICKS.EXE"
 cp "$build/tools/dostest/DOSTEST.COM" "$work/DOSTEST.COM"
 # Every line searched polls the keyboard once: IDLE lets those polls go by.

@@ -158,7 +158,7 @@ TEST_F(MainMenuTest, MainMenu_DisallowedChoice_ShowsNoticeWithBeep) {
   } cases[] = {
       {false, true, '2', true},  {false, true, key::F2, true},
       {true, false, '3', true},  {true, false, key::F3, true},
-      {true, true, '3', false},  // the hot-key menu (not built yet): the menu again
+      {true, true, '3', false},  // allowed: no notice
       {false, true, '3', false},
   };
   // clang-format on

@@ -11,14 +11,21 @@ bool CreateLineWindow() {
 }
 
 uint8_t LineText(int32_t line, uint8_t* out) {
-  if (line < 1 || line >= LineNumberCount()) return 0;
-  int32_t e = ElementOfLine(line);
-  if (e < 0) {
-    LoadPages(document.file, document.trailer, PairPageFor(line));
-    e = ElementOfLine(line);
-    if (e < 0) return 0;
+  // The line after the one read last, in the window it was read from, is
+  // where the walk stands (a run of lines, as the search and the print job
+  // read them, costs one end offset a line); any other starts a walk.
+  if (line != pageWindow.walkLine || line >= pageWindow.walkStop) {
+    if (line < 1 || line >= LineNumberCount()) return 0;
+    int32_t e = ElementOfLine(line);
+    if (e < 0) {
+      LoadPages(document.file, document.trailer, PairPageFor(line));
+      e = ElementOfLine(line);
+      if (e < 0) return 0;
+    }
+    StartWindowWalk(static_cast<uint16_t>(e));
   }
-  return WindowText(static_cast<uint16_t>(e), out);
+  pageWindow.walkLine = line + 1;
+  return WindowNextText(out);
 }
 
 uint16_t ReadyLines(int32_t first, int32_t last) {

@@ -15,7 +15,9 @@ bool CreateLineWindow();
 // Copies the text of document line line (a page line or a separator) into
 // out (room for 154 bytes) and returns its length. Lines outside
 // 1 .. LineNumberCount() - 1 are empty. When the window does not hold the
-// line it first moves to the pair that the pair rule gives for it.
+// line it first moves to the pair that the pair rule gives for it. The line
+// after the one read last, while the window stays, is read on from where
+// that one ended (one end offset): runs of lines are cheapest read forward.
 uint8_t LineText(int32_t line, uint8_t* out);
 
 // Makes lines first .. last ready to be read together, as far as two pages

@@ -461,6 +461,63 @@ TEST_F(DocumentLinesTest, LineText_LineOutsideTheWindow_MovesToItsPair) {
   EXPECT_EQ(Reads(), 1u);
 }
 
+TEST_F(DocumentLinesTest, LineText_RunsOfLines_ReadAsEachLineAlone) {
+  // Given documents whose lines differ in length, with empty lines and a
+  // short page, so that a line read where the one before it ended shows a
+  // wrong start; one of a single page (its closing separator is element
+  // L + 1) and one of five pages (the last pair moves by one page)
+  auto varied = [](uint16_t pages) {
+    fixture::DocumentPlan plan;
+    plan.linesPerPage = 6;
+    plan.separatorRule = true;
+    for (uint16_t p = 1; p <= pages; ++p) {
+      std::vector<std::string> lines;
+      for (uint16_t k = 1; k <= 6; ++k) {
+        lines.push_back(k == 3 ? "" : fixture::NumberedLine(p, k) + std::string(k * p % 7u, '.'));
+      }
+      if (p == 2) lines.resize(4);  // a short page
+      plan.pages.push_back(lines);
+    }
+    return plan;
+  };
+  for (uint16_t pages : {uint16_t{1}, uint16_t{5}}) {
+    fixture::DocumentPlan plan = varied(pages);
+    ResetProgramState();
+    OpenLines(plan);
+    // What each line of 0 .. the closing separator + 1 must read as.
+    const int32_t count = static_cast<int32_t>(pages) * 7;
+    std::vector<std::string> expected;
+    for (int32_t line = 0; line <= count + 1; ++line) {
+      int32_t p = line / 7;
+      int32_t k = line % 7;
+      std::string text;
+      if (line >= 1 && line < count) {
+        const auto& lines = plan.pages[static_cast<size_t>(p)];
+        text = k == 0 ? std::string(108, '=')
+                      : (static_cast<size_t>(k) <= lines.size() ? lines[k - 1] : "");
+      }
+      expected.push_back(text);
+    }
+    // When they are read forward in one run, then backward
+    for (int32_t line = 0; line <= count + 1; ++line)
+      EXPECT_EQ(Line(line), expected[line]) << pages << " pages, forward, line " << line;
+    for (int32_t line = count + 1; line >= 0; --line)
+      EXPECT_EQ(Line(line), expected[line]) << pages << " pages, backward, line " << line;
+  }
+  // and when the window moves between two lines in a row (five pages open),
+  // the second is read from the window it is then in, not from where the
+  // first was
+  const int32_t count = 5 * 7;
+  ASSERT_EQ(Line(5), fixture::NumberedLine(1, 5) + std::string(5, '.'));
+  ASSERT_EQ(ReadyLines(count - 1, count - 1), 4);
+  EXPECT_EQ(Line(6), fixture::NumberedLine(1, 6) + std::string(6, '.'));
+  // also when it moves without reading a page (to the last page alone,
+  // which it holds)
+  ASSERT_EQ(Line(29), fixture::NumberedLine(5, 1) + std::string(5, '.'));
+  LoadPages(document.file, document.trailer, 5);
+  EXPECT_EQ(Line(30), fixture::NumberedLine(5, 2) + std::string(3, '.'));
+}
+
 TEST_F(DocumentLinesTest, ReadyLines_Ranges_KeepOrMoveTheWindow) {
   // Given six pages of 20 lines, the window on pages 1 and 2 (lines 0 .. 42)
   OpenLines(fixture::NumberedDocument(6, 20));

@@ -15,6 +15,10 @@ constexpr uint8_t kSeparatorLength = 108;
 // The separator, which the three separator elements share, behind the two
 // shares: its length byte (0, or 108 characters of "="), one paragraph.
 constexpr uint16_t kSeparatorParagraphs = 1;
+// The walk's start while it is still to be read from the end offsets (a
+// walk just started): no end offset reaches it, a half's text ending below
+// 65,535.
+constexpr uint16_t kNoWalkStart = 0xFFFF;
 
 // A share: one word a line, the end of line k's text at word k - 1 (counted
 // from the first text byte, behind the words), then the texts of lines 1,
@@ -95,11 +99,6 @@ PageSource ReadPage(uint16_t file, const PageIndexEntry& entry, uint16_t seg, ui
   return source;
 }
 
-bool IsSeparator(uint16_t element) {
-  uint16_t linesPerPage = pageWindow.linesPerPage;
-  return element == 0 || element == linesPerPage + 1 || element == 2 * linesPerPage + 2;
-}
-
 }  // namespace
 
 uint16_t WindowElements() { return static_cast<uint16_t>(2 * pageWindow.linesPerPage + 3); }
@@ -146,6 +145,7 @@ bool CreateWindow(uint16_t linesPerPage, uint16_t pageRoom) {
 
 void LoadPage(uint16_t file, uint16_t page, WindowHalf half) {
   if (pageWindow.segment == 0) return;
+  pageWindow.walkStop = 0;
   uint16_t seg = ShareSegment(half);
   uint8_t encoded[format::kMaxEncodedLine];
   PageIndexEntry entry = IndexEntry(page);
@@ -196,7 +196,14 @@ void LoadPages(uint16_t file, const DocumentTrailer& trailer, uint16_t page) {
   }
   if (needFirst) LoadPage(file, page, WindowHalf::First);
   if (needSecond && next <= trailer.PageCount) LoadPage(file, next, WindowHalf::Second);
-  pageWindow.windowFirst = SeparatorAbove(page, linesPerPage) + 1;
+  int32_t first = SeparatorAbove(page, linesPerPage) + 1;
+  pageWindow.windowFirst = first;
+  // LineText's walk may give the window's lines up to its last element
+  // (2L + 2), the closing separator excepted; none of them yet.
+  int32_t held = first + 2 * static_cast<int32_t>(linesPerPage) + 2;
+  int32_t closing = SeparatorAbove(static_cast<uint16_t>(trailer.PageCount + 1), linesPerPage);
+  pageWindow.walkStop = held < closing ? held : closing;
+  pageWindow.walkLine = pageWindow.walkStop;
   pageWindow.firstPage = page;
   pageWindow.secondPage = next;
   pageWindow.separatorRule = trailer.SeparatorRule;
@@ -207,22 +214,42 @@ void EmptyWindow() {
   pageWindow.firstPage = 0;
   pageWindow.secondPage = 0;
   pageWindow.windowFirst = kNoWindow;
+  pageWindow.walkStop = 0;
+}
+
+void StartWindowWalk(uint16_t element) {
+  pageWindow.walkElement = element;
+  pageWindow.walkStart = kNoWalkStart;
 }
 
 uint8_t WindowText(uint16_t element, uint8_t* out) {
+  StartWindowWalk(element);
+  return WindowNextText(out);
+}
+
+uint8_t WindowNextText(uint8_t* out) {
+  uint16_t element = pageWindow.walkElement;
   if (pageWindow.segment == 0 || element >= WindowElements()) return 0;
-  if (IsSeparator(element)) {
+  pageWindow.walkElement = static_cast<uint16_t>(element + 1);
+  // Element e is line k of a half; k = 0 is the separator above the half,
+  // and k = L + 1 of the second half the separator below it.
+  uint16_t linesPerPage = pageWindow.linesPerPage;
+  WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;
+  uint16_t k =
+      element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
+  uint16_t start = pageWindow.walkStart;
+  if (k == 0 || k > linesPerPage) {
+    // A separator; line 1 of the half below it starts at offset 0.
+    pageWindow.walkStart = 0;
     uint8_t length = pc::PeekByte(SeparatorSegment(), 0) != 0 ? kSeparatorLength : 0;
     memset(out, '=', length);
     return length;
   }
-  uint16_t linesPerPage = pageWindow.linesPerPage;
-  WindowHalf half = element <= linesPerPage ? WindowHalf::First : WindowHalf::Second;
-  uint16_t line =
-      element <= linesPerPage ? element : static_cast<uint16_t>(element - linesPerPage - 1);
   uint16_t seg = ShareSegment(half);
-  uint16_t start = LineEnd(seg, static_cast<uint16_t>(line - 1));
-  uint16_t end = LineEnd(seg, line);
+  if (start == kNoWalkStart) start = LineEnd(seg, static_cast<uint16_t>(k - 1));
+  uint16_t end = pc::PeekWord(seg, static_cast<uint16_t>(2u * (k - 1u)));
+  pageWindow.walkStart = end;
+  // An end offset out of order or past the room reads as the empty text.
   if (end < start || end > pageWindow.textRoom) return 0;
   uint16_t length = static_cast<uint16_t>(end - start);
   if (length > format::kMaxLineChars) length = format::kMaxLineChars;

@@ -32,6 +32,16 @@ struct PageWindow {
   int32_t windowFirst = kNoWindow;
   uint16_t separatorRule = 0;  // the trailer's flag, taken by LoadPages
   uint16_t readInPlace = 0;    // pages read into their share, not the block buffer
+  // The walk of WindowText and WindowNextText: the element read next and
+  // the end offset of the line before it, where its text starts.
+  uint16_t walkElement = 0;
+  uint16_t walkStart = 0;
+  // LineText's walk (document_lines.h): the line WindowNextText gives next,
+  // and the first it must not give (past the window or the document's
+  // lines), which LoadPages sets; no walk while walkLine is not below
+  // walkStop. LoadPages ends the walk, and so does any other page load.
+  int32_t walkLine = 0;
+  int32_t walkStop = 0;
 };
 extern PageWindow pageWindow;
 
@@ -63,5 +73,14 @@ uint16_t WindowElements();
 int32_t ElementOfLine(int32_t line);
 inline bool WindowHoldsLine(int32_t line) { return ElementOfLine(line) >= 0; }
 // Copies element e's text into out (room for 154 bytes); returns its length.
-// An element outside 0 .. 2L + 2 reads as the empty text.
+// An element outside 0 .. 2L + 2 reads as the empty text. The walk then
+// goes on at e + 1.
 uint8_t WindowText(uint16_t element, uint8_t* out);
+// Starts the walk at element e without reading it.
+void StartWindowWalk(uint16_t element);
+// Copies the text of the element the walk stands at into out, as
+// WindowText gives it, and moves the walk on by one element. While the
+// window stays as it was, each line after the first starts where the one
+// before it ended: it costs one end offset read. Past element 2L + 2 it
+// reads the empty text.
+uint8_t WindowNextText(uint8_t* out);
