@@ -24,19 +24,24 @@ const char kKeyHelp[] =
 constexpr uint16_t kKeyHelpLength = sizeof(kKeyHelp) - 1;
 static_assert(kKeyHelpLength == 77, "the key-help line is 77 characters");
 
-struct Overlay {
-  const char* text;
-  uint16_t position;  // 1-based, in the key-help text
-};
-constexpr Overlay kPrintOverlay = {"F2-Print Page", 13};
-constexpr Overlay kResidentOverlay = {"F10-Exit TSR", 54};
-constexpr Overlay kContinueOverlay = {"SPACE BAR-Continue Search ", 1};
+// An overlay of the key-help line: the 1-based position it starts at (13,
+// 54, 1), as its first byte, then its text. No table of pointers and
+// positions beside the texts.
+constexpr char kPrintOverlay[] =
+    "\x0D"
+    "F2-Print Page";
+constexpr char kResidentOverlay[] =
+    "\x36"
+    "F10-Exit TSR";
+constexpr char kContinueOverlay[] =
+    "\x01"
+    "SPACE BAR-Continue Search ";
 
 // ---- Helpers ---------------------------------------------------------------
 
-void ApplyOverlay(uint8_t* line, const Overlay& overlay) {
-  uint16_t n = TextLength(overlay.text);
-  memcpy(line + overlay.position - 1, overlay.text, n);
+void ApplyOverlay(uint8_t* line, const char* overlay) {
+  const char* text = overlay + 1;
+  memcpy(line + static_cast<uint8_t>(overlay[0]) - 1, text, TextLength(text));
 }
 
 // Appends value in decimal behind a blank, or behind its minus sign when it
