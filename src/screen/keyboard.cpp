@@ -7,7 +7,7 @@ KeyCode PollKey() {
   r.ax = 0x0100;
   pc::KeyboardBios(r);
   if (r.zero) return 0;
-  r = pc::BiosRegs{};
+  // Function 00h reads AH alone: the block goes again as 01h left it.
   r.ax = 0x0000;
   pc::KeyboardBios(r);
   uint8_t ch = static_cast<uint8_t>(r.ax);
