@@ -18,13 +18,6 @@ constexpr uint16_t kPspTailLength = PSP_TAIL_LENGTH;
 constexpr uint16_t kPspTail = PSP_TAIL;
 constexpr uint16_t kPathRoom = sizeof(documentPath);
 
-const char kCrLf[] = "\r\n";
-
-void WriteBytes(const char* text, uint16_t length) {
-  uint16_t written = 0;
-  pc::DosWrite(1, text, length, written);
-}
-
 // What the command line asks for: whether "TSR:" appears in the tail, in any
 // letter case, and the hot key whose digit follows its colon (0 for anything
 // else).
@@ -96,8 +89,7 @@ void ProgramStart() {
   // back: from here to the end of the run they do nothing of their own.
   pc::HookBreak();
   FindOwnPath(documentPath);
-  WriteBytes(ResidentId, 76);
-  WriteStdout(kCrLf);
+  WriteStdoutLine(ResidentId);
 
   TsrSwitch tsr = ReadCommandTail();
   program.residentRequest = tsr.hotKey;
@@ -106,7 +98,7 @@ void ProgramStart() {
 
   if (tsr.found && document.trailer.ResidentAllowed == 0) {
     CloseDocumentFile();
-    WriteStdout(kCrLf);
+    WriteStdout("\r\n");
     EndWithLine("TSR option has been disabled.", 0);
   }
 
