@@ -5,6 +5,10 @@
 // prefixes), and so that every 32-bit register comes back as it was
 // whatever the BIOS or DOS does to the upper halves.
 //
+// BP addresses through SS: the program's stack segment is its data segment,
+// in the pop-up too (the kernel switches to the program's own stack first),
+// as the C++ code assumes wherever it hands out a local's near address.
+//
 // The block layouts must match the other side: BiosRegs in platform/pc.h
 // and DosRegs in pc_dos.cpp (the C++ side asserts the offsets).
 //
