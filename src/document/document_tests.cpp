@@ -319,7 +319,7 @@ TEST_F(DocumentTest, EmptyWindow_AfterBorrowedHalf_NextLoadReadsBothPages) {
   LoadPage(file, 5, WindowHalf::First);  // the print job's borrowing
   EXPECT_EQ(Element(1), "P5 L1");
   EmptyWindow();
-  EXPECT_EQ(pageWindow.windowFirst, -999);
+  EXPECT_EQ(pageWindow.windowFirst, kNoWindow);
   machine.ResetCounters();
   LoadPages(file, trailer, 2);
   EXPECT_EQ(Reads(), 2u);

@@ -18,8 +18,10 @@
 
 #include "document/format.h"
 
-// windowFirst while the window holds no pages.
-constexpr int32_t kNoWindow = -999;
+// windowFirst while the window holds no pages. No window starts at line 0
+// (the separator above page 1 is its element 0), and a zero start puts the
+// record in .bss, where it costs the program file no bytes.
+constexpr int32_t kNoWindow = 0;
 
 struct PageWindow {
   uint16_t linesPerPage = 0;
