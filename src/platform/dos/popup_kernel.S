@@ -88,8 +88,13 @@ PopupInt09:
 // In:  a tick.
 // Out: the tick passed on; with a request pending and DOS, the BIOS and the
 //      critical-error state all free, the previous handler first and then a
-//      pop-up inside this interrupt.
-// Uses: BX and DS for the flag tests, saved.
+//      pop-up inside this interrupt, unless the tick came inside another
+//      hardware interrupt's handler (one that enabled interrupts before its
+//      end of interrupt, as a keyboard handler may while it calls INT 15h):
+//      that interrupt stays in service while a pop-up runs, which would
+//      block it and every lower one (the keyboard: the pop-up could not read
+//      a key), so the request waits for a later tick.
+// Uses: AX, BX and DS for the tests, saved.
 
         .globl  PopupInt08
 PopupInt08:
@@ -122,7 +127,20 @@ PopupInt08:
         popw    %bx
         popw    %ds
         CALL_PREVIOUS HOOK_INT08
-        jmp     .Lrun_popup
+        // The master controller's in-service register, once the previous
+        // handler has ended the tick's own interrupt: any bit left is an
+        // interrupt this tick came inside (a slave's shows as IRQ 2).
+        pushw   %ax
+        movb    $0x0B, %al              // OCW3: the next read gives the ISR
+        outb    %al, $0x20
+        inb     $0x20, %al
+        testb   %al, %al
+        movb    $0x0A, %al              // reads give the IRR again, as usual
+        outb    %al, $0x20
+        popw    %ax
+        jz      .Lrun_popup
+        decw    %cs:KERNEL_REQUEST_TICKS
+        iret
 
 // ---- DOS idle (INT 28h) -----------------------------------------------------
 // In:  issued by DOS while it waits for console input.
