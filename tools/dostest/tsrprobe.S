@@ -12,7 +12,12 @@
 //                byte := i and its critical-error byte (InDOS - 1) := c
 //                (0 or 1), then m until a key is typed: L a loop without
 //                any call, I that loop with INT 28h on every pass (both see
-//                the key in the BIOS buffer), K a read with INT 16h 00h, C
+//                the key in the BIOS buffer), N the L loop with a slow
+//                keyboard handler hooked in front (every key interrupt
+//                enables interrupts and waits for a tick change before it
+//                passes the interrupt on: timer ticks come while the
+//                keyboard's interrupt is in service; unhooked after the
+//                hold), K a read with INT 16h 00h, C
 //                a read with DOS function 08h; the state held for
 //                HOLD_TICKS more (L and I go on with their loop, K and C
 //                wait without calls), so that it has lasted longer than a
@@ -191,9 +196,12 @@ foregroundState:
         je      2f
         cmp     al, 'C'
         je      3f
-        // L and I: BP not 0 for INT 28h on every pass, until a key is in the
-        // BIOS buffer.
-        xor     bp, bp
+        // L, N and I: BP not 0 for INT 28h on every pass, until a key is in
+        // the BIOS buffer.
+        cmp     al, 'N'
+        jne     10f
+        call    hookSlowKeyboard
+10:     xor     bp, bp
         cmp     al, 'I'
         jne     1f
         inc     bp
@@ -216,6 +224,7 @@ foregroundState:
         je      8b
         loop    7b
         pop     ds
+        call    unhookSlowKeyboard
         call    runOn
         jmp     waitKey
 2:      mov     ah, 0
@@ -230,6 +239,51 @@ foregroundState:
         call    runOn
         pop     ax
         jmp     printKey
+
+// N's keyboard handler in front of INT 09h, and out again (when it is in).
+// Keep every register but AX, BX and DX.
+hookSlowKeyboard:
+        push    es
+        mov     ax, 0x3509
+        int     0x21
+        mov     word ptr [slowPrevious], bx
+        mov     word ptr [slowPrevious + 2], es
+        pop     es
+        mov     dx, offset slowKeyboard
+        mov     ax, 0x2509
+        int     0x21
+        mov     byte ptr [slowHooked], 1
+        ret
+
+unhookSlowKeyboard:
+        cmp     byte ptr [slowHooked], 0
+        je      1f
+        push    ds
+        push    dx
+        lds     dx, [slowPrevious]
+        mov     ax, 0x2509
+        int     0x21
+        pop     dx
+        pop     ds
+        mov     byte ptr [slowHooked], 0
+1:      ret
+
+// A key interrupt: interrupts enabled, a wait for the BIOS tick count to
+// change, then on to the handler before this one (which reads the key and
+// ends the interrupt).
+slowKeyboard:
+        push    ds
+        push    ax
+        mov     ax, 0x40
+        mov     ds, ax
+        sti
+        mov     ax, ds:[0x6C]
+1:      cmp     ax, ds:[0x6C]
+        je      1b
+        cli
+        pop     ax
+        pop     ds
+        jmp     dword ptr cs:[slowPrevious]
 
 // The empty file named by the next word of the command tail, if there is
 // one (the name ends the tail or a space ends it).
@@ -928,6 +982,9 @@ lineBuffer:
 
         .balign 2
 callAx:     .word 0
+slowPrevious: .word 0, 0
+slowHooked: .byte 0
+        .balign 2
 callDx:     .word 0
 savedSp:    .word 0
 pageCursor: .word 0

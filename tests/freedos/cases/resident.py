@@ -3,12 +3,14 @@
 # up at the DOS prompt, over a program waiting in INT 16h (menu, viewer a
 # page on, F10, the hot key again opening the same view, the interrupted
 # screen given back byte for byte), over one waiting in INT 21h function 08h
-# (InDOS set, the kernel issuing INT 28h), over a busy loop; the hot key with
-# Shift as well passed on; no pop-up while DOS shows its critical-error
-# prompt (an empty B:), nor afterwards (the request lapsed); removal refused
-# while DOSTEST is hooked above the copy, then removal with the eleven
-# vectors and the free memory exactly as before the install, the hot key an
-# ordinary key again. With FREEDOS_XMS=1 the same on HimemX and DOS=HIGH.
+# (InDOS set, the kernel issuing INT 28h), over a busy loop and over the same
+# loop behind a key interrupt's handler that lets ticks in (the pop-up after
+# its end); the hot key with Shift as well passed on; no pop-up while DOS
+# shows its critical-error prompt (an empty B:), nor afterwards (the request
+# lapsed); removal refused while DOSTEST is hooked above the copy, then
+# removal with the eleven vectors and the free memory exactly as before the
+# install, the hot key an ordinary key again. With FREEDOS_XMS=1 the same on
+# HimemX and DOS=HIGH.
 import os
 import sys
 import time
@@ -108,6 +110,20 @@ pc.wait_text('TSRPROBE S 0 0 L')
 pc.keys('x')
 pc.prompt()
 pc.expect_file('BUSY.TXT', b'2D78\r\n')
+
+# The same loop with a keyboard handler in front that lets timer ticks in
+# before it ends its interrupt: the hot key's request comes due inside a key
+# interrupt, and the pop-up must wait for its end (inside it, the keyboard
+# would stay blocked under the pop-up's menu).
+pc.command('TSRPROBE S 0 0 N >SLOW.TXT')
+time.sleep(1)
+pc.keys('ctrl-alt-d')
+pc.expect_screen('resident_menu.txt')
+pc.keys('4')
+pc.wait_text('TSRPROBE S 0 0 N')
+pc.keys('x')
+pc.prompt()
+pc.expect_file('SLOW.TXT', b'2D78\r\n')
 
 # Ctrl+Alt+Shift+D is not the hot key: the program reads it.
 pc.command('TSRPROBE K >K1.TXT')
