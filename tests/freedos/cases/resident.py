@@ -99,31 +99,28 @@ pc.wait_same(before, 'the screen of the program waiting in INT 21h 08h')
 pc.keys('ret')
 pc.prompt()
 
-# Over a busy loop without any call: the pop-up comes at a tick. The loop
-# shows nothing: a second lets it start.
-pc.command('TSRPROBE S 0 0 L >BUSY.TXT')
-time.sleep(1)
-pc.keys('ctrl-alt-d')
-pc.expect_screen('resident_menu.txt')
-pc.keys('4')
-pc.wait_text('TSRPROBE S 0 0 L')
-pc.keys('x')
-pc.prompt()
-pc.expect_file('BUSY.TXT', b'2D78\r\n')
+# Over a busy loop without any call: the pop-up comes at a tick, its menu
+# left with "4", then "x" ends the loop, which writes the key it read. The
+# loop shows nothing: a second lets it start.
+def pop_up_over_loop(mode, output):
+    command = 'TSRPROBE S 0 0 %s' % mode
+    pc.command('%s >%s' % (command, output))
+    time.sleep(1)
+    pc.keys('ctrl-alt-d')
+    pc.expect_screen('resident_menu.txt')
+    pc.keys('4')
+    pc.wait_text(command)
+    pc.keys('x')
+    pc.prompt()
+    pc.expect_file(output, b'2D78\r\n')
 
+
+pop_up_over_loop('L', 'BUSY.TXT')
 # The same loop with a keyboard handler in front that lets timer ticks in
 # before it ends its interrupt: the hot key's request comes due inside a key
 # interrupt, and the pop-up must wait for its end (inside it, the keyboard
 # would stay blocked under the pop-up's menu).
-pc.command('TSRPROBE S 0 0 N >SLOW.TXT')
-time.sleep(1)
-pc.keys('ctrl-alt-d')
-pc.expect_screen('resident_menu.txt')
-pc.keys('4')
-pc.wait_text('TSRPROBE S 0 0 N')
-pc.keys('x')
-pc.prompt()
-pc.expect_file('SLOW.TXT', b'2D78\r\n')
+pop_up_over_loop('N', 'SLOW.TXT')
 
 # Ctrl+Alt+Shift+D is not the hot key: the program reads it.
 pc.command('TSRPROBE K >K1.TXT')
